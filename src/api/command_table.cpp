@@ -1,0 +1,51 @@
+#include "api/command_table.h"
+
+#include <iostream>
+
+namespace orbisk::api {
+
+namespace {
+const Json& member(const Json& args, std::string_view name, bool (Json::*check)() const noexcept,
+                   const char* kind) {
+  if (!args.is_object()) throw ApiError("bad_request", "arguments must be an object");
+  auto it = args.find(name);
+  if (it == args.end()) throw ApiError("bad_request", "missing argument '" + std::string(name) + "'");
+  if (!((*it).*check)())
+    throw ApiError("bad_request", "argument '" + std::string(name) + "' must be " + kind);
+  return *it;
+}
+}  // namespace
+
+std::string requireString(const Json& args, std::string_view name) {
+  return member(args, name, &Json::is_string, "a string").get<std::string>();
+}
+double requireNumber(const Json& args, std::string_view name) {
+  return member(args, name, &Json::is_number, "a number").get<double>();
+}
+bool requireBool(const Json& args, std::string_view name) {
+  return member(args, name, &Json::is_boolean, "a boolean").get<bool>();
+}
+const Json& requireObject(const Json& args, std::string_view name) {
+  return member(args, name, &Json::is_object, "an object");
+}
+
+void CommandTable::add(std::string name, Handler handler) { handlers_[std::move(name)] = std::move(handler); }
+
+bool CommandTable::has(std::string_view name) const { return handlers_.find(name) != handlers_.end(); }
+
+Json CommandTable::call(std::string_view name, const Json& args) const {
+  auto error = [](std::string code, std::string message) {
+    return Json{{"error", {{"code", std::move(code)}, {"message", std::move(message)}}}};
+  };
+  auto it = handlers_.find(name);
+  if (it == handlers_.end()) return error("unknown_command", "unknown command '" + std::string(name) + "'");
+  try {
+    return Json{{"result", it->second(args)}};
+  } catch (const ApiError& e) {
+    return error(e.code, e.what());
+  } catch (const std::exception& e) {
+    return error("failed", e.what());
+  }
+}
+
+}  // namespace orbisk::api
