@@ -1,0 +1,49 @@
+// The three native commands of the desktop window, each with the fallback an ordinary
+// browser offers when the bridge is absent (`orbisk serve`).
+import { call, desktopBridge } from './api';
+
+function downloadBlob(blob: Blob, fileName: string): void {
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = fileName;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 0);
+}
+
+// A finished PDF (its bytes) to a file the user chooses. The boolean (saved/cancelled)
+// is of no interest to callers; failures propagate so the caller can alert.
+export async function saveBinaryFile(bytes: Uint8Array, fileName: string): Promise<void> {
+  if (desktopBridge()) {
+    await call('save_pdf', { bytes: Array.from(bytes), defaultName: fileName });
+    return;
+  }
+  downloadBlob(new Blob([bytes as BlobPart], { type: 'application/pdf' }), fileName);
+}
+
+// CSV text (the core already prepends the byte-order mark). Failures are only logged.
+export async function saveCsvFile(content: string, fileName: string): Promise<void> {
+  try {
+    if (desktopBridge()) {
+      await call('save_text', { content, defaultName: fileName });
+      return;
+    }
+    downloadBlob(new Blob([content], { type: 'text/csv;charset=utf-8;' }), fileName);
+  } catch (error) {
+    console.error('CSV download failed:', error);
+  }
+}
+
+export async function openExternalLink(url: string): Promise<void> {
+  if (desktopBridge()) {
+    try {
+      await call('open_external', { url });
+      return;
+    } catch (error) {
+      console.error('open_external failed, falling back to window.open:', error);
+    }
+  }
+  window.open(url, '_blank');
+}

@@ -1,0 +1,51 @@
+// The sidebar's client list and its empty state. Each entry opens the client card on
+// click, Enter or Space; the selected client's entry is highlighted.
+import { useI18n } from '../i18n/I18nContext';
+import { UsersIcon } from '../ui/icons';
+import type { ClientRow } from './types';
+
+interface ClientListProps {
+  clients: ClientRow[];
+  searchText: string;
+  selectedClientId: string | null;
+  onSelect: (client: ClientRow) => void;
+  onLoadDemoData: () => void;
+}
+
+export function ClientList({ clients, searchText, selectedClientId, onSelect, onLoadDemoData }: ClientListProps) {
+  const { t } = useI18n();
+  if (clients.length === 0) {
+    return (
+      <div className="client-list client-list-empty">
+        <UsersIcon size={28} />
+        <p>{t('noClientFound')}</p>
+        {searchText === '' && (
+          <button type="button" className="button-secondary" onClick={onLoadDemoData}>{t('loadDemoData')}</button>
+        )}
+      </div>
+    );
+  }
+  return (
+    <ul className="client-list">
+      {clients.map((client) => (
+        <li key={client.id}>
+          <div role="button" tabIndex={0}
+            className={`client-entry${client.id === selectedClientId ? ' is-selected' : ''}`}
+            onClick={() => onSelect(client)}
+            onKeyDown={(event) => {
+              if (event.key === 'Enter' || event.key === ' ') {
+                event.preventDefault();
+                onSelect(client);
+              }
+            }}>
+            <span className="client-entry-name">{client.name}</span>
+            <span className={`status-badge ${client.status === 'active' ? 'is-active' : 'is-passive'}`}>
+              {client.status === 'active' ? t('active') : t('passive')}
+            </span>
+            {client.birth_place && <span className="client-entry-place">{client.birth_place}</span>}
+          </div>
+        </li>
+      ))}
+    </ul>
+  );
+}

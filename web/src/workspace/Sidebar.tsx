@@ -1,0 +1,104 @@
+// The sidebar, top to bottom: header, search and filters, client list, actions, the
+// settings panel when open, and the calendar slot.
+import { useState } from 'react';
+import { useI18n } from '../i18n/I18nContext';
+import type { AspectDef } from '../settings/chartSettings';
+import { SettingsPanel } from '../settings/SettingsPanel';
+import type { SettingsDraft } from '../settings/settingsDraft';
+import { CalendarIcon, DownloadIcon, GearIcon, LockIcon, PlusIcon, SearchIcon, UploadIcon } from '../ui/icons';
+import { ClientList } from './ClientList';
+import { LanguageMenu } from './LanguageMenu';
+import type { ClientRow, WorkspaceData } from './types';
+
+type StatusFilter = 'all' | 'active' | 'passive';
+
+interface SidebarProps {
+  data: WorkspaceData;
+  selectedClientId: string | null;
+  onSelectClient: (client: ClientRow) => void;
+  onChooseLanguage: (code: string) => void;
+  onOpenPrivacy: () => void;
+  settings: SettingsDraft;
+  onSettingsChange: (update: (draft: SettingsDraft) => SettingsDraft) => void;
+  aspectDefs: AspectDef[];
+}
+
+export function Sidebar(props: SidebarProps) {
+  const { data, selectedClientId, onSelectClient, onChooseLanguage, onOpenPrivacy } = props;
+  const { t } = useI18n();
+  const [searchText, setSearchText] = useState('');
+  const [statusFilter, setStatusFilter] = useState<StatusFilter>('all');
+  const [tagFilter, setTagFilter] = useState('');
+  const [settingsOpen, setSettingsOpen] = useState(false);
+
+  // The buttons always count every client, whatever the filters show.
+  const counts: Record<StatusFilter, number> = {
+    all: data.clients.length,
+    active: data.clients.filter((client) => client.status === 'active').length,
+    passive: data.clients.filter((client) => client.status === 'passive').length,
+  };
+  const tags = data.tagVocabulary ?? [];
+
+  return (
+    <aside className="sidebar">
+      <header className="sidebar-header">
+        <div className="sidebar-title-row">
+          <h1 className="serif product-name">Orbisk</h1>
+          <LanguageMenu onChoose={onChooseLanguage} />
+          <span className="local-pill"><span className="pulse-dot" />{t('localLabel')}</span>
+        </div>
+        <p className="sidebar-tagline">{t('clientJournal')}</p>
+      </header>
+
+      <div className="sidebar-filters">
+        <label className="search-box">
+          <SearchIcon size={14} />
+          <input type="search" value={searchText} placeholder={t('searchPlaceholder')}
+            onChange={(event) => setSearchText(event.target.value)} />
+        </label>
+        <div className="status-filter" role="group">
+          {(['all', 'active', 'passive'] as const).map((status) => (
+            <button key={status} type="button" aria-pressed={statusFilter === status}
+              className={statusFilter === status ? 'is-current' : undefined} onClick={() => setStatusFilter(status)}>
+              {t(status)} ({counts[status]})
+            </button>
+          ))}
+        </div>
+        {tags.length > 0 && (
+          <select className="tag-filter" value={tagFilter} title={t('filterByTagTitle')} onChange={(event) => setTagFilter(event.target.value)}>
+            <option value="">{t('allTags')}</option>
+            {tags.map((tag) => <option key={tag} value={tag}>{tag}</option>)}
+          </select>
+        )}
+      </div>
+
+      <ClientList clients={data.clients} searchText={searchText} selectedClientId={selectedClientId}
+        onSelect={onSelectClient} onLoadDemoData={() => undefined} />
+
+      <div className="sidebar-actions">
+        <button type="button" className="button-primary wide"><PlusIcon /> {t('newClientCard')}</button>
+        <div className="action-row">
+          <button type="button" className="button-secondary" title={t('exportBackup')}><DownloadIcon /> {t('exportBackup')}</button>
+          <button type="button" className="button-secondary"><UploadIcon /> {t('importBackup')}</button>
+        </div>
+        <div className="action-row">
+          <button type="button" className="button-secondary" title={t('privacyTitle')} onClick={onOpenPrivacy}>
+            <LockIcon /> {t('privacyBadge')}
+          </button>
+          <button type="button" className="button-secondary" aria-expanded={settingsOpen} onClick={() => setSettingsOpen(!settingsOpen)}>
+            <GearIcon /> {t('aiSettingsBtn')}
+          </button>
+        </div>
+      </div>
+
+      {settingsOpen && (
+        <SettingsPanel draft={props.settings} onChange={props.onSettingsChange} aspectDefs={props.aspectDefs}
+          onSaved={() => setSettingsOpen(false)} onReviewBirthPlaces={() => setSettingsOpen(false)} />
+      )}
+
+      <section className="calendar-slot" aria-label={t('sessionCalendar')}>
+        <h3><CalendarIcon size={14} /> {t('sessionCalendar')}</h3>
+      </section>
+    </aside>
+  );
+}
