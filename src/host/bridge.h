@@ -1,0 +1,41 @@
+// The page's script-message bridge: messages {command, args} from the page, answered
+// with the JSON text {"result": …} or {"error": {code, message}}. Core commands run on
+// worker threads; the three native commands run on the GTK thread (dialogs), with the
+// file write itself on a worker.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "api/command_table.h"
+
+namespace orbisk::host {
+
+// Only pages served from this origin may use the bridge.
+inline constexpr const char* kAppOrigin = "orbisk://app/";
+
+class Bridge {
+ public:
+  Bridge(const api::CommandTable& table, GtkWindow* window, WebKitWebView* view);
+  ~Bridge();  // waits for running commands
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+
+  // Connects to the content manager's "orbisk" handler.
+  void attach(WebKitUserContentManager* manager);
+
+ private:
+  struct Call;
+  static gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                            gpointer self);
+  void handle(Call* call, const api::Json& message);
+  void startSave(Call* call, const api::Json& args, bool pdf);
+  void runOnWorker(Call* call, std::function<api::Json()> work);
+
+  const api::CommandTable& table_;
+  GtkWindow* window_;
+  WebKitWebView* view_;
+  GThreadPool* pool_;
+};
+
+}  // namespace orbisk::host

@@ -1,0 +1,115 @@
+// The loopback face over real HTTP: who gets in, and what the page receives.
+#include <httplib.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "server/loopback_server.h"
+
+using orbisk::api::CommandTable;
+using orbisk::api::Json;
+using orbisk::server::LoopbackServer;
+
+namespace {
+
+class LoopbackServerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    table_ = new CommandTable;
+    table_->add("echo", [](const Json& args) { return args; });
+    server_ = new LoopbackServer(*table_, kToken);
+    std::string error;
+    ASSERT_TRUE(server_->bind(0, error)) << error;
+    thread_ = new std::thread([] { server_->run(); });
+  }
+  static void TearDownTestSuite() {
+    server_->stop();
+    thread_->join();
+    delete thread_;
+    delete server_;
+    delete table_;
+  }
+  static httplib::Result post(const std::string& path, const std::string& body, const httplib::Headers& headers) {
+    httplib::Client client("127.0.0.1", server_->port());
+    return client.Post(path, headers, body, "application/json");
+  }
+  static std::string host() { return "127.0.0.1:" + std::to_string(server_->port()); }
+
+  static constexpr const char* kToken = "a1b2c3";
+  static CommandTable* table_;
+  static LoopbackServer* server_;
+  static std::thread* thread_;
+};
+CommandTable* LoopbackServerTest::table_ = nullptr;
+LoopbackServer* LoopbackServerTest::server_ = nullptr;
+std::thread* LoopbackServerTest::thread_ = nullptr;
+
+TEST_F(LoopbackServerTest, ApiRequestsAreCheckedForTokenHostAndOrigin) {
+  const std::string port = std::to_string(server_->port());
+  struct Case {
+    const char* what;
+    httplib::Headers headers;
+    std::string body;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"right token", {{"X-Orbisk-Token", kToken}}, R"({"x":1})", 200},
+      {"right token, localhost host", {{"X-Orbisk-Token", kToken}, {"Host", "localhost:" + port}}, "{}", 200},
+      {"right token, own origin", {{"X-Orbisk-Token", kToken}, {"Origin", "http://127.0.0.1:" + port}}, "{}", 200},
+      {"no token", {}, "{}", 403},
+      {"wrong token", {{"X-Orbisk-Token", "a1b2c4"}}, "{}", 403},
+      {"token prefix", {{"X-Orbisk-Token", "a1b2"}}, "{}", 403},
+      {"foreign origin", {{"X-Orbisk-Token", kToken}, {"Origin", "http://evil.example"}}, "{}", 403},
+      {"origin on another port", {{"X-Orbisk-Token", kToken}, {"Origin", "http://127.0.0.1:1"}}, "{}", 403},
+      {"foreign host (rebinding)", {{"X-Orbisk-Token", kToken}, {"Host", "evil.example:" + port}}, "{}", 403},
+      {"body not JSON", {{"X-Orbisk-Token", kToken}}, "{nope", 400},
+  };
+  for (const auto& c : cases) {
+    auto res = post("/api/echo", c.body, c.headers);
+    ASSERT_TRUE(res) << c.what;
+    EXPECT_EQ(res->status, c.status) << c.what;
+    if (c.status == 403) {
+      EXPECT_EQ(Json::parse(res->body)["error"]["code"], "forbidden") << c.what;
+    }
+  }
+}
+
+TEST_F(LoopbackServerTest, ApiRepliesCarryResultOrError) {
+  auto ok = post("/api/echo", R"({"name":"Zoë <script>"})", {{"X-Orbisk-Token", kToken}});
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(Json::parse(ok->body)["result"]["name"], "Zoë <script>");
+  EXPECT_EQ(ok->get_header_value("Access-Control-Allow-Origin"), "");
+
+  auto unknown = post("/api/nothingHere", "{}", {{"X-Orbisk-Token", kToken}});
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->status, 404);
+  EXPECT_EQ(Json::parse(unknown->body)["error"]["code"], "unknown_command");
+}
+
+TEST_F(LoopbackServerTest, ServesEmbeddedPageWithoutToken) {
+  httplib::Client client("127.0.0.1", server_->port());
+  auto root = client.Get("/");
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->status, 200);
+  EXPECT_EQ(root->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_NE(root->body.find("<html"), std::string::npos);
+  auto index = client.Get("/index.html");
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->body, root->body);
+  auto missing = client.Get("/no/such/file.js");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+  auto rebind = client.Get("/", {{"Host", "evil.example:" + std::to_string(server_->port())}});
+  ASSERT_TRUE(rebind);
+  EXPECT_EQ(rebind->status, 403);
+}
+
+TEST(LoopbackToken, IsFreshAndLong) {
+  const std::string a = orbisk::server::makeToken();
+  const std::string b = orbisk::server::makeToken();
+  EXPECT_EQ(a.size(), 64u);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+}
+
+}  // namespace
