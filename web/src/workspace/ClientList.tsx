@@ -1,7 +1,8 @@
 // The sidebar's client list and its empty state. Each entry opens the client card on
 // click, Enter or Space; the selected client's entry is highlighted.
 import { useI18n } from '../i18n/I18nContext';
-import { UsersIcon } from '../ui/icons';
+import { formatCalendarDate } from '../i18n/dates';
+import { CalendarIcon, PinIcon, UsersIcon } from '../ui/icons';
 import type { ClientRow } from './types';
 
 interface ClientListProps {
@@ -13,7 +14,7 @@ interface ClientListProps {
 }
 
 export function ClientList({ clients, searchText, selectedClientId, onSelect, onLoadDemoData }: ClientListProps) {
-  const { t } = useI18n();
+  const { t, language } = useI18n();
   if (clients.length === 0) {
     return (
       <div className="client-list client-list-empty">
@@ -42,7 +43,12 @@ export function ClientList({ clients, searchText, selectedClientId, onSelect, on
             <span className={`status-badge ${client.status === 'active' ? 'is-active' : 'is-passive'}`}>
               {client.status === 'active' ? t('active') : t('passive')}
             </span>
-            {client.birth_place && <span className="client-entry-place">{client.birth_place}</span>}
+            <span className="client-entry-details">
+              {client.birth_date && (
+                <span><CalendarIcon size={12} /> {formatCalendarDate(client.birth_date, language.localeTag, { day: 'numeric', month: 'short', year: 'numeric' })}</span>
+              )}
+              {client.birth_place && <span className="client-entry-place"><PinIcon size={12} /> {client.birth_place}</span>}
+            </span>
           </div>
         </li>
       ))}

@@ -21,6 +21,7 @@ export function Workspace() {
   const [aspectDefs, setAspectDefs] = useState<AspectDef[]>([]);
   const [openModals, setOpenModals] = useState<Set<ModalId>>(new Set());
   const [, setDismissedOps] = useState<Record<string, string>>({});
+  const [preferencesState, setPreferencesState] = useState<'pending' | 'loaded' | 'failed'>('pending');
   const mainRef = useRef<HTMLElement>(null);
 
   const openModal = useCallback((id: ModalId) => setOpenModals((open) => new Set(open).add(id)), []);
@@ -41,8 +42,10 @@ export function Workspace() {
         setSettings(draftFromPreferences(prefs));
         setDismissedOps(prefs['orbisk-dismissed-ops'] ?? {});
         if (prefs['orbisk-lang']) await switchLanguage(prefs['orbisk-lang']);
+        if (!cancelled) setPreferencesState('loaded');
       } catch (error) {
         console.error('Error loading preferences:', error);
+        if (!cancelled) setPreferencesState('failed');
       }
     })();
     loadAspectDefs().then((defs) => !cancelled && setAspectDefs(defs), (error) => console.error('Error loading aspect table:', error));
@@ -57,7 +60,7 @@ export function Workspace() {
   }, [switchLanguage]);
 
   return (
-    <div className="workspace">
+    <div className="workspace" data-preferences={preferencesState}>
       <Sidebar
         data={data}
         selectedClientId={selectedClient?.id ?? null}

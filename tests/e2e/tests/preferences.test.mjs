@@ -1,0 +1,151 @@
+// Preferences go through the core: the page reads them at start-up and writes each at
+// its moment; what it wrote is there again after `orbisk serve` restarts.
+import assert from 'node:assert/strict';
+import { afterEach, beforeEach, describe, it } from 'node:test';
+import { openBrowser, screenshot } from '../lib/browser.mjs';
+import { makeHome, missingCommands, startServer } from '../lib/orbiskServer.mjs';
+import { openSettings, openWorkspace, PREFERENCE_COMMANDS, saveSettings } from '../lib/workspace.mjs';
+
+describe('preferences through the page', () => {
+  let home, server, browser, page, missing;
+
+  // A restart: the same data and config folders, a new process and token, a new tab.
+  async function restart() {
+    await browser.close();
+    await server.stop();
+    server = await startServer(home);
+    browser = await openBrowser();
+    page = await browser.newPage();
+    await openWorkspace(page, server);
+  }
+
+  beforeEach(async () => {
+    home = makeHome();
+    server = await startServer(home);
+    missing = await missingCommands(server, PREFERENCE_COMMANDS);
+    browser = await openBrowser();
+    page = await browser.newPage();
+  });
+  afterEach(async () => {
+    await browser?.close();
+    await server?.stop();
+    home?.remove();
+    browser = server = home = undefined;
+  });
+
+  it('reads the stored preferences at start-up', async (t) => {
+    if (missing.length) return t.skip(`the core does not offer ${missing.join(', ')} yet`);
+    const reply = await server.call('setPreference', { key: 'orbisk-astrologer-name', value: 'Astrologer Mira' });
+    assert.ok(!reply.error, JSON.stringify(reply));
+    await openWorkspace(page, server);
+    const panel = await openSettings(page);
+    assert.equal(await panel.getByPlaceholder('e.g. Astrologer Jane').inputValue(), 'Astrologer Mira');
+  });
+
+  it('switches the language at once, without a reload, and keeps it', async (t) => {
+    if (missing.length) return t.skip(`the core does not offer ${missing.join(', ')} yet`);
+    await openWorkspace(page, server);
+    await page.evaluate(() => { window.__sameDocument = true; });
+    await page.getByTitle('Select Language').click();
+    const menu = page.getByRole('menu');
+    assert.equal(await menu.getByRole('menuitem').count(), 13);
+    assert.equal(await menu.locator('.is-current').textContent(), 'English 🇺🇸');
+    const written = page.waitForResponse((response) => response.url().endsWith('/api/setPreference'));
+    await menu.getByRole('menuitem', { name: 'Deutsch 🇩🇪' }).click();
+    await written;
+    await page.getByTitle('Select Language').filter({ hasText: 'DE' }).waitFor();
+    assert.equal(await page.getByRole('menu').count(), 0, 'the menu closes');
+    assert.equal(await page.evaluate(() => window.__sameDocument), true, 'no reload');
+    const stored = await server.call('getPreferences');
+    assert.equal(stored.result['orbisk-lang'], 'de');
+
+    await restart();
+    await page.getByTitle('Select Language').filter({ hasText: 'DE' }).waitFor();
+    await page.getByTitle('Select Language').click();
+    assert.equal(await page.getByRole('menu').locator('.is-current').textContent(), 'Deutsch 🇩🇪');
+  });
+
+  it('stores every settings field on Save and shows them after a restart', async (t) => {
+    if (missing.length) return t.skip(`the core does not offer ${missing.join(', ')} yet`);
+    await openWorkspace(page, server);
+    let panel = await openSettings(page);
+    await panel.getByPlaceholder('e.g. Astrologer Jane').fill('  Jane Starling  ');
+    await panel.getByLabel('Invoices & Tax').check();
+    await panel.getByRole('button', { name: 'Add tax rate' }).click();
+    await panel.getByPlaceholder('Tax name (e.g. GST)').fill('GST');
+    const rate = panel.locator('.tax-rate');
+    await rate.fill('150');
+    assert.equal(await rate.inputValue(), '100', 'a rate is held to 0–100');
+    await rate.fill('5.5');
+    await panel.getByLabel('Comp.').check();
+    await panel.getByRole('combobox').first().selectOption('inclusive');
+    await panel.getByPlaceholder('Business / tax number').fill(' TX-42 ');
+    await panel.getByPlaceholder('Business address').fill('1 Orbit Lane\nLondon');
+    await panel.getByLabel('Monthly revenue target').fill('2500');
+    await panel.getByLabel('Currency').selectOption('€');
+    await panel.locator('input[type="password"]').fill('  test-key-1234567890  ');
+    await panel.locator('.model-settings select').selectOption('custom');
+    await panel.getByPlaceholder('Enter custom model (e.g. gemini-3.5-flash)').fill('my-model');
+    assert.equal(await saveSettings(page), 'API Key saved successfully!');
+
+    const stored = (await server.call('getPreferences')).result;
+    assert.equal(stored['orbisk-astrologer-name'], 'Jane Starling');
+    assert.equal(stored['orbisk-gemini-model'], 'my-model');
+    assert.deepEqual(stored['orbisk-monthly-target'], { amount: 2500, currency: '€' });
+    assert.deepEqual(stored['orbisk-tax-config'], {
+      enabled: true,
+      mode: 'inclusive',
+      components: [{ label: 'GST', rate: 5.5, compound: true }],
+      taxNumber: 'TX-42',
+      businessAddress: '1 Orbit Lane\nLondon',
+    });
+    assert.equal(stored['orbisk-gemini-api-key'].set, true);
+    assert.ok(!JSON.stringify(stored).includes('test-key-1234567890'), 'the key never comes back in full');
+
+    await restart();
+    panel = await openSettings(page);
+    assert.equal(await panel.getByPlaceholder('e.g. Astrologer Jane').inputValue(), 'Jane Starling');
+    assert.equal(await panel.getByLabel('Invoices & Tax').isChecked(), true);
+    assert.equal(await panel.getByPlaceholder('Tax name (e.g. GST)').inputValue(), 'GST');
+    assert.equal(await panel.locator('.tax-rate').inputValue(), '5.5');
+    assert.equal(await panel.getByLabel('Comp.').isChecked(), true);
+    assert.equal(await panel.getByPlaceholder('Business / tax number').inputValue(), 'TX-42');
+    assert.equal(await panel.getByLabel('Monthly revenue target').inputValue(), '2500');
+    assert.equal(await panel.getByLabel('Currency').inputValue(), '€');
+    assert.equal(await panel.getByPlaceholder('Enter custom model (e.g. gemini-3.5-flash)').inputValue(), 'my-model');
+    assert.equal(await panel.locator('input[type="password"]').inputValue(), '', 'the stored key is not in the page');
+    await screenshot(page, 'settings-saved-1280x800');
+  });
+
+  it('stores the house system as soon as it changes', async (t) => {
+    if (missing.length) return t.skip(`the core does not offer ${missing.join(', ')} yet`);
+    await openWorkspace(page, server);
+    const panel = await openSettings(page);
+    const written = page.waitForResponse((response) => response.url().endsWith('/api/setPreference'));
+    await panel.getByLabel('House System').selectOption('koch');
+    await written;
+    await restart();
+    const reopened = await openSettings(page);
+    assert.equal(await reopened.getByLabel('House System').inputValue(), 'koch');
+  });
+
+  it('holds an orb typed as 20 to 15 and stores it at once', async (t) => {
+    if (missing.length) return t.skip(`the core does not offer ${missing.join(', ')} yet`);
+    const missingDefs = await missingCommands(server, ['aspectDefs']);
+    if (missingDefs.length) return t.skip('the core does not offer aspectDefs yet');
+    await openWorkspace(page, server);
+    const panel = await openSettings(page);
+    const square = panel.locator('.orb-row[data-aspect="square"]');
+    const written = page.waitForResponse((response) => response.url().endsWith('/api/setPreference'));
+    await square.locator('.orb-value').fill('20');
+    await written;
+    assert.equal(await square.locator('.orb-value').inputValue(), '15');
+    const semisextile = panel.locator('.orb-row[data-aspect="semisextile"]');
+    assert.equal(await semisextile.locator('.orb-value').isDisabled(), true, 'minor aspects start switched off');
+    await restart();
+    const reopened = await openSettings(page);
+    assert.equal(await reopened.locator('.orb-row[data-aspect="square"] .orb-value').inputValue(), '15');
+    const stored = (await server.call('getPreferences')).result['orbisk-aspect-orbs'];
+    assert.deepEqual(stored.square, { orb: 15, enabled: true });
+  });
+});
