@@ -1,0 +1,87 @@
+#include "chart/chart_cli.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <optional>
+
+#include "chart/aspects.h"
+#include "chart/chart.h"
+#include "chart/chart_error.h"
+#include "chart/chart_json.h"
+#include "chart/patterns.h"
+#include "chart/timezone.h"
+
+namespace orbisk::chart {
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: orbisk chart --date YYYY-MM-DD [--time HH:MM] [--tz ZONE] --lat DEGREES --lon DEGREES\n"
+    "                    [--system placidus|koch|regiomontanus|porphyry|equal|whole-sign] [--aspects]\n";
+
+std::optional<double> parseDegrees(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return std::nullopt;
+  return v;
+}
+
+int fail(const std::string& message) {
+  std::cerr << "orbisk chart: " << message << "\n" << USAGE;
+  return 2;
+}
+
+}  // namespace
+
+int runChartCommand(const std::vector<std::string>& args) {
+  std::map<std::string, std::string> values;
+  bool withAspects = false;
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    const std::string& a = args[k];
+    if (a == "--help" || a == "-h") {
+      std::cout << USAGE;
+      return 0;
+    }
+    if (a == "--aspects") {
+      withAspects = true;
+      continue;
+    }
+    if (a != "--date" && a != "--time" && a != "--tz" && a != "--lat" && a != "--lon" && a != "--system") {
+      return fail("unknown option " + a);
+    }
+    if (k + 1 >= args.size()) return fail(a + " needs a value");
+    values[a] = args[++k];
+  }
+  if (!values.count("--date")) return fail("--date is required");
+  if (!values.count("--lat") || !values.count("--lon")) return fail("--lat and --lon are required");
+  const auto lat = parseDegrees(values["--lat"]);
+  const auto lon = parseDegrees(values["--lon"]);
+  if (!lat || !lon) return fail("--lat and --lon must be numbers of degrees");
+  const std::string system = values.count("--system") ? values["--system"] : "placidus";
+  if (!isHouseSystem(system)) return fail("unknown house system " + system);
+
+  const auto instant = localToUtc(values["--date"], values["--time"], values["--tz"]);
+  if (!instant) return fail("invalid date " + values["--date"]);
+  try {
+    const Chart chart = computeChart(*instant, *lat, *lon, system);
+    nlohmann::ordered_json out = toJson(chart);
+    if (withAspects) {
+      const std::vector<BodyPosition> planets(chart.planets.begin(), chart.planets.end());
+      const OrbSettings settings = defaultOrbSettings();
+      nlohmann::ordered_json aspects = nlohmann::ordered_json::array();
+      for (const auto& hit : aspectsWithin(planets, &settings)) aspects.push_back(toJson(hit));
+      nlohmann::ordered_json patterns = nlohmann::ordered_json::array();
+      for (const auto& p : findPatterns(planets, settings)) patterns.push_back(toJson(p));
+      out["aspects"] = aspects;
+      out["patterns"] = patterns;
+    }
+    std::cout << out.dump(2) << "\n";
+    return 0;
+  } catch (const ChartError& e) {
+    return fail(e.what());
+  }
+}
+
+}  // namespace orbisk::chart

@@ -1,0 +1,62 @@
+// Angles (Ascendant, Midheaven), house cusps in six systems, and the house of a longitude.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "chart/instant.h"
+
+namespace orbisk::chart {
+
+struct Angles {
+  double ascendant = 0;  // [0, 360)
+  double mc = 0;         // [0, 360)
+  double ramc = 0;       // local sidereal time in degrees, [0, 360)
+  double obliquity = 0;  // mean obliquity of the ecliptic
+};
+
+using Cusps = std::array<double, 12>;  // index k is the cusp of house k + 1
+
+struct HouseSystemInfo {
+  const char* id;
+  const char* label;
+};
+
+// In the order the settings list offers them.
+inline constexpr std::array<HouseSystemInfo, 6> HOUSE_SYSTEMS = {{
+    {"placidus", "Placidus (default)"},
+    {"koch", "Koch"},
+    {"regiomontanus", "Regiomontanus"},
+    {"porphyry", "Porphyry"},
+    {"equal", "Equal"},
+    {"whole-sign", "Whole Sign"},
+}};
+bool isHouseSystem(std::string_view id);
+
+// Julian centuries from J2000.0, UTC used directly as the time scale.
+double julianCenturies(Instant t);
+double meanObliquity(Instant t);
+// Longitude of the ecliptic point whose right ascension is `ra` (degrees).
+double raToLongitude(double ra, double obliquity);
+Angles computeAngles(Instant t, double latitude, double longitude);
+
+// The rules of the systems; none where the system has no cusps at this latitude (or a cusp
+// is not a finite number).
+std::optional<Cusps> placidusCusps(const Angles& a, double latitude);
+std::optional<Cusps> kochCusps(const Angles& a, double latitude);
+std::optional<Cusps> regiomontanusCusps(const Angles& a, double latitude);
+Cusps porphyryCusps(const Angles& a);
+Cusps equalCusps(const Angles& a);
+Cusps wholeSignCusps(double ascendant);
+
+// Shared by Koch and Regiomontanus, whose formulas give the cusps of houses 2, 3, 11 and
+// 12 only modulo 180: each is moved into the quadrant that follows its angle. None if any
+// of them is not a finite number.
+std::optional<Cusps> assembleQuadrantCusps(double asc, double mc, double cusp2, double cusp3, double cusp11,
+                                           double cusp12);
+
+// House number 1..12; a longitude exactly on a cusp is in the house that begins there.
+int houseOf(double lon, const Cusps& cusps);
+
+}  // namespace orbisk::chart
