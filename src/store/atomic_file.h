@@ -1,0 +1,17 @@
+// Replacing a small file so that a reader (or a crash) sees either the old or the new
+// content, never a mix: write a temporary file beside it, flush it to disk, rename.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace orbisk::store {
+
+// Throws StoreError when the file cannot be written; the old content then stays.
+void writeFileAtomically(const std::string& path, const std::string& content, mode_t mode = 0600);
+
+// Creates the folder and its parents when missing (new folders 0700).
+void makePrivateFolders(const std::string& path);
+
+}  // namespace orbisk::store

@@ -1,0 +1,302 @@
+#include "store/database.h"
+
+#include <libpq-fe.h>
+
+#include <regex>
+#include <vector>
+
+#include "store/diagnostic_log.h"
+#include "store/pg_values.h"
+#include "store/private_cluster.h"
+#include "store/schema.h"
+
+namespace orbisk::store {
+
+namespace {
+
+// The outreach list: rows still to act on, with their client's name.
+constexpr const char* ALERT_LIST_SQL =
+    "SELECT a.*, c.name as client_name FROM transit_alerts a JOIN clients c ON a.client_id = c.id "
+    "WHERE a.dismissed = FALSE AND (a.snooze_until IS NULL OR a.snooze_until <= CURRENT_DATE) "
+    "ORDER BY a.target_date ASC";
+
+std::string field(const PGresult* r, int code) {
+  const char* v = PQresultErrorField(r, code);
+  return v ? v : "";
+}
+
+// Data errors (class 22) quote the offending value, which is a parameter; the log gets
+// the message with quoted parts blanked. The caller still receives the whole message.
+std::string loggableMessage(const std::string& sqlstate, const std::string& message) {
+  if (sqlstate.rfind("22", 0) != 0) return message;
+  static const std::regex quoted("\"[^\"]*\"");
+  return std::regex_replace(message, quoted, "\"…\"");
+}
+
+std::string connectionError(PGconn* conn) {
+  std::string msg = conn ? PQerrorMessage(conn) : "out of memory";
+  while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+  return msg;
+}
+
+struct ConnSettings {
+  std::vector<std::string> keys, values;
+  void set(const std::string& k, const std::string& v) {
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (keys[i] == k) {
+        values[i] = v;
+        return;
+      }
+    keys.push_back(k);
+    values.push_back(v);
+  }
+  bool has(const std::string& k) const {
+    for (const auto& key : keys)
+      if (key == k) return true;
+    return false;
+  }
+  PGconn* connect() const {
+    std::vector<const char*> k, v;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      k.push_back(keys[i].c_str());
+      v.push_back(values[i].c_str());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    return PQconnectdbParams(k.data(), v.data(), 0);
+  }
+};
+
+ConnSettings parseSettings(const std::string& conninfo) {
+  char* err = nullptr;
+  PQconninfoOption* opts = PQconninfoParse(conninfo.c_str(), &err);
+  if (!opts) {
+    std::string msg = err ? err : "invalid connection settings";
+    PQfreemem(err);
+    throw StoreError("invalid database URL: " + msg);
+  }
+  ConnSettings s;
+  for (PQconninfoOption* o = opts; o->keyword; ++o)
+    if (o->val && *o->val) s.set(o->keyword, o->val);
+  PQconninfoFree(opts);
+  return s;
+}
+
+// Connects to the named database, creating it first when the server does not have it.
+PGconn* connectCreating(ConnSettings settings, const std::string& defaultName) {
+  if (!settings.has("dbname")) settings.set("dbname", defaultName);
+  // Notices ("already exists, skipping") would go to stderr; dates and times in ISO form.
+  settings.set("options", "-c client_min_messages=warning -c DateStyle=ISO,YMD");
+  settings.set("client_encoding", "UTF8");
+  settings.set("application_name", "orbisk");
+  std::string dbname;
+  for (size_t i = 0; i < settings.keys.size(); ++i)
+    if (settings.keys[i] == "dbname") dbname = settings.values[i];
+
+  PGconn* conn = settings.connect();
+  if (PQstatus(conn) == CONNECTION_OK) return conn;
+  const std::string first = connectionError(conn);
+  PQfinish(conn);
+  if (first.find("does not exist") == std::string::npos) throw StoreError(first);
+
+  ConnSettings admin = settings;
+  admin.set("dbname", "postgres");
+  PGconn* adminConn = admin.connect();
+  if (PQstatus(adminConn) != CONNECTION_OK) {
+    std::string msg = connectionError(adminConn);
+    PQfinish(adminConn);
+    throw StoreError(first + "; cannot create it: " + msg);
+  }
+  char* ident = PQescapeIdentifier(adminConn, dbname.c_str(), dbname.size());
+  const std::string create = std::string("CREATE DATABASE ") + (ident ? ident : "\"\"") + " ENCODING 'UTF8'";
+  PQfreemem(ident);
+  PGresult* r = PQexec(adminConn, create.c_str());
+  const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || field(r, PG_DIAG_SQLSTATE) == "42P04";
+  const std::string createError = field(r, PG_DIAG_MESSAGE_PRIMARY);
+  PQclear(r);
+  PQfinish(adminConn);
+  if (!ok) throw StoreError("cannot create database: " + createError);
+
+  conn = settings.connect();
+  if (PQstatus(conn) != CONNECTION_OK) {
+    std::string msg = connectionError(conn);
+    PQfinish(conn);
+    throw StoreError(msg);
+  }
+  return conn;
+}
+
+}  // namespace
+
+Database::Database(DatabaseOptions options) : options_(std::move(options)) {
+  worker_ = std::thread([this] { workerLoop(); });
+  post([this] { open(); });
+}
+
+Database::~Database() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  worker_.join();
+  if (conn_) PQfinish(conn_);
+  if (cluster_) cluster_->stop();
+}
+
+void Database::post(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  changed_.notify_all();
+}
+
+void Database::workerLoop() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
+      if (stopping_) return;  // queued work is dropped: its callers see a broken promise
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+}
+
+void Database::open() {
+  try {
+    ConnSettings settings;
+    if (options_.databaseUrl.empty()) {
+      cluster_ = std::make_unique<PrivateCluster>(options_.dataDir);
+      cluster_->start();
+      settings = parseSettings(cluster_->conninfo());
+    } else {
+      settings = parseSettings(options_.databaseUrl);
+    }
+    PGconn* conn = connectCreating(std::move(settings), options_.databaseName);
+    // The batch runs as one multi-statement execution.
+    PGresult* r = PQexec(conn, MIGRATION_BATCH);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const std::string message = field(r, PG_DIAG_MESSAGE_PRIMARY);
+    PQclear(r);
+    if (!ok) {
+      PQfinish(conn);
+      throw StoreError(message.empty() ? INIT_FAILED : message);
+    }
+    conn_ = conn;
+    {
+      std::lock_guard lock(mutex_);
+      state_.loading = false;
+    }
+    changed_.notify_all();
+    reloadAlerts();  // the outreach refresh runs once as soon as the database is open
+  } catch (const std::exception& e) {
+    logDiagnostic("Database initialization failed:", e.what());
+    {
+      std::lock_guard lock(mutex_);
+      state_.loading = false;
+      state_.error = *e.what() ? std::string(e.what()) : std::string(INIT_FAILED);
+    }
+    changed_.notify_all();
+  }
+}
+
+DatabaseState Database::state() const {
+  std::lock_guard lock(mutex_);
+  return state_;
+}
+
+bool Database::waitUntilOpened() const {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return !state_.loading; });
+  return !state_.error;
+}
+
+Json Database::execute(const std::string& sql, const Json& params) {
+  if (!conn_) throw StoreError(NOT_INITIALIZED);
+  std::vector<std::optional<std::string>> texts;
+  if (params.is_array())
+    for (const auto& p : params) texts.push_back(parameterText(p));
+  else if (!params.is_null())
+    throw StoreError("query parameters must be a list");
+  std::vector<const char*> values;
+  for (const auto& t : texts) values.push_back(t ? t->c_str() : nullptr);
+
+  PGresult* r = PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                             nullptr, nullptr, 0);
+  const ExecStatusType status = PQresultStatus(r);
+  if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+    Json rows = rowsToJson(r);
+    PQclear(r);
+    return rows;
+  }
+  // Only the primary message: the server's DETAIL line repeats row values.
+  std::string message = field(r, PG_DIAG_MESSAGE_PRIMARY);
+  const std::string sqlstate = field(r, PG_DIAG_SQLSTATE);
+  PQclear(r);
+  if (message.empty()) message = connectionError(conn_);
+  logDiagnostic("SQL query error:", sql + " | " + (sqlstate.empty() ? "" : sqlstate + " ") +
+                                        loggableMessage(sqlstate, message));
+  throw StoreError(message);
+}
+
+std::future<Json> Database::queryAsync(std::string sql, Json params) {
+  auto promise = std::make_shared<std::promise<Json>>();
+  std::future<Json> result = promise->get_future();
+  post([this, promise, sql = std::move(sql), params = std::move(params)] {
+    try {
+      promise->set_value(execute(sql, params));
+    } catch (...) {
+      promise->set_exception(std::current_exception());
+    }
+  });
+  return result;
+}
+
+Json Database::query(const std::string& sql, const Json& params) {
+  // Called from the worker itself (the outreach scan): run in place, not behind itself.
+  if (std::this_thread::get_id() == worker_.get_id()) return execute(sql, params);
+  return queryAsync(sql, params).get();
+}
+
+void Database::reloadAlerts() {
+  try {
+    std::function<void(const WorkerQuery&)> scan;
+    {
+      std::lock_guard lock(mutex_);
+      scan = alertScan_;
+    }
+    if (scan) scan([this](const std::string& sql, const Json& params) { return execute(sql, params); });
+    Json rows = execute(ALERT_LIST_SQL, Json::array());
+    std::lock_guard lock(mutex_);
+    transitAlerts_ = std::move(rows);
+  } catch (const std::exception& e) {
+    logDiagnostic("Failed to refresh transit alerts:", e.what());
+  }
+}
+
+void Database::refreshAlerts() {
+  if (std::this_thread::get_id() == worker_.get_id()) return reloadAlerts();
+  auto done = std::make_shared<std::promise<void>>();
+  auto finished = done->get_future();
+  post([this, done] {
+    reloadAlerts();
+    done->set_value();
+  });
+  finished.wait();
+}
+
+Json Database::transitAlerts() const {
+  std::lock_guard lock(mutex_);
+  return transitAlerts_;
+}
+
+void Database::setAlertScan(std::function<void(const WorkerQuery&)> scan) {
+  std::lock_guard lock(mutex_);
+  alertScan_ = std::move(scan);
+}
+
+}  // namespace orbisk::store
