@@ -4,7 +4,13 @@
 
 namespace orbisk::chart {
 
-double normalize360(double x) { return std::fmod(std::fmod(x, 360.0) + 360.0, 360.0); }
+double normalize360(double x) {
+  // ((x mod 360) + 360) mod 360, without the rounding of adding 360 to a value already in
+  // range (a stored table sample must come back bit for bit).
+  double r = std::fmod(x, 360.0);
+  if (r < 0) r += 360.0;
+  return r >= 360.0 ? 0.0 : r;
+}
 
 double wrap180(double x) {
   const double r = std::fmod(std::fmod(x + 180.0, 360.0) + 360.0, 360.0) - 180.0;

@@ -151,7 +151,7 @@ int makePack(const std::string& planetsPath, const std::string& minorPath, const
                                                                  {&minorPath, MINOR_BODY_FILE}};
   for (const auto& [path, fileIndex] : inputs) {
     std::ifstream in(*path, std::ios::binary);
-    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    const auto doc = nlohmann::ordered_json::parse(in, nullptr, false);  // keeps the body order
     if (doc.is_discarded() || !doc.contains("bodies") || !doc["bodies"].is_object()) {
       std::cerr << "orbisk_ephemeris: " << *path << " is not an ephemeris document\n";
       return 1;
