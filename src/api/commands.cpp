@@ -1,19 +1,41 @@
 #include "api/commands.h"
 
-#include "api/app.h"
+#include <cstdlib>
+
+#include "chart/aspects.h"
+#include "store/atomic_file.h"
+#include "store/diagnostic_log.h"
 
 namespace orbisk::api {
-
-struct Services::State {
-  AppOptions options;
-};
 
 void Services::start(const AppOptions& options) {
   state = std::make_shared<State>();
   state->options = options;
+
+  try {
+    store::makePrivateFolders(options.dataDir);
+    store::openDiagnosticLog(options.dataDir);
+  } catch (const std::exception& e) {
+    store::logDiagnostic("Cannot open the log file:", e.what());  // stderr still works
+  }
+
+  store::DatabaseOptions db;
+  db.dataDir = options.dataDir;
+  db.databaseUrl = options.databaseUrl;
+  state->database = std::make_unique<store::Database>(db);
+
+  // ORBISK_NO_KEYRING keeps tests and scripted runs away from the user's real keyring.
+  const bool useKeyring = std::getenv("ORBISK_NO_KEYRING") == nullptr;
+  const Json aspectDefaults = Json::parse(chart::orbSettingsToJson(chart::defaultOrbSettings()));
+  state->preferences = std::make_unique<store::Preferences>(options.configDir, aspectDefaults, useKeyring);
+  state->keyringProbe = std::async(std::launch::async, [prefs = state->preferences.get()] {
+    prefs->keyringAvailable();
+  });
 }
 
-Services::~Services() = default;
+Services::~Services() {
+  if (state && state->keyringProbe.valid()) state->keyringProbe.wait();
+}
 
 void registerAppCommands(CommandTable& table, Services&) {
   table.add("appInfo", [](const Json&) { return Json{{"name", "Orbisk"}, {"version", "0.2.0"}}; });
@@ -21,6 +43,7 @@ void registerAppCommands(CommandTable& table, Services&) {
 
 void registerAllCommands(CommandTable& table, Services& services) {
   registerAppCommands(table, services);
+  registerStoreCommands(table, services);
 }
 
 }  // namespace orbisk::api

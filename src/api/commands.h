@@ -2,16 +2,19 @@
 // Each subsystem's commands live in a <subsystem>_commands.cpp beside this file.
 #pragma once
 
+#include <future>
 #include <memory>
 
+#include "api/app.h"
 #include "api/command_table.h"
+#include "store/database.h"
+#include "store/preferences.h"
 
 namespace orbisk::api {
 
-struct AppOptions;
-
 struct Services {
-  // Opens what the run needs (database, preferences) without blocking on the database.
+  // Opens what the run needs (database, preferences) without blocking on the database:
+  // the database starts opening at once in the background.
   void start(const AppOptions& options);
   ~Services();
 
@@ -19,7 +22,16 @@ struct Services {
   std::shared_ptr<State> state;
 };
 
+struct Services::State {
+  AppOptions options;
+  std::unique_ptr<store::Database> database;
+  std::unique_ptr<store::Preferences> preferences;
+  std::future<void> keyringProbe;  // asks the keyring once, off the request path
+};
+
 void registerAppCommands(CommandTable& table, Services& services);
+// databaseState, loadWorkspaceData, getPreferences, setPreference, refreshAlerts
+void registerStoreCommands(CommandTable& table, Services& services);
 void registerAllCommands(CommandTable& table, Services& services);
 
 }  // namespace orbisk::api

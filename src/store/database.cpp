@@ -14,6 +14,8 @@ namespace orbisk::store {
 
 namespace {
 
+constexpr const char* MIGRATION_LOCK_KEY = "7310593858020254569";  // any fixed number, ours alone
+
 // The outreach list: rows still to act on, with their client's name.
 constexpr const char* ALERT_LIST_SQL =
     "SELECT a.*, c.name as client_name FROM transit_alerts a JOIN clients c ON a.client_id = c.id "
@@ -111,7 +113,9 @@ PGconn* connectCreating(ConnSettings settings, const std::string& defaultName) {
   const std::string create = std::string("CREATE DATABASE ") + (ident ? ident : "\"\"") + " ENCODING 'UTF8'";
   PQfreemem(ident);
   PGresult* r = PQexec(adminConn, create.c_str());
-  const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || field(r, PG_DIAG_SQLSTATE) == "42P04";
+  // Another run creating it at the same moment fails either way; it exists then.
+  const std::string state = field(r, PG_DIAG_SQLSTATE);
+  const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || state == "42P04" || state == "23505";
   const std::string createError = field(r, PG_DIAG_MESSAGE_PRIMARY);
   PQclear(r);
   PQfinish(adminConn);
@@ -177,8 +181,13 @@ void Database::open() {
       settings = parseSettings(options_.databaseUrl);
     }
     PGconn* conn = connectCreating(std::move(settings), options_.databaseName);
-    // The batch runs as one multi-statement execution.
-    PGresult* r = PQexec(conn, MIGRATION_BATCH);
+    // The batch runs as one multi-statement execution, which the server treats as one
+    // transaction. Two runs opening a new database at once would collide in CREATE TABLE
+    // IF NOT EXISTS; a transaction-scoped advisory lock lets the second wait and then
+    // find everything in place.
+    const std::string batch = std::string("SELECT pg_advisory_xact_lock(") + MIGRATION_LOCK_KEY + ");\n" +
+                              MIGRATION_BATCH;
+    PGresult* r = PQexec(conn, batch.c_str());
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     const std::string message = field(r, PG_DIAG_MESSAGE_PRIMARY);
     PQclear(r);

@@ -1,0 +1,78 @@
+// Commands of the practice data store: the database's state, the workspace load, the
+// outreach list and the preferences.
+#include <ctime>
+#include <regex>
+
+#include "api/commands.h"
+#include "store/revenue_text.h"
+#include "store/workspace_data.h"
+
+namespace orbisk::api {
+
+namespace {
+
+int currentLocalYear() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return tm.tm_year + 1900;
+}
+
+// Optional text argument: absent or null gives nullopt.
+std::optional<std::string> optionalString(const Json& args, const char* name) {
+  if (!args.is_object()) throw ApiError("bad_request", "arguments must be an object");
+  auto it = args.find(name);
+  if (it == args.end() || it->is_null()) return std::nullopt;
+  if (!it->is_string()) throw ApiError("bad_request", std::string("argument '") + name + "' must be a string");
+  return it->get<std::string>();
+}
+
+bool isUuid(const std::string& s) {
+  static const std::regex uuid("[0-9a-fA-F]{8}(-[0-9a-fA-F]{4}){3}-[0-9a-fA-F]{12}");
+  return std::regex_match(s, uuid);
+}
+
+}  // namespace
+
+void registerStoreCommands(CommandTable& table, Services& services) {
+  std::shared_ptr<Services::State> state = services.state;
+
+  table.add("databaseState", [state](const Json&) {
+    const store::DatabaseState s = state->database->state();
+    return Json{{"loading", s.loading}, {"error", s.error ? Json(*s.error) : Json(nullptr)}};
+  });
+
+  table.add("loadWorkspaceData", [state](const Json& args) {
+    store::WorkspaceLoadInput input;
+    input.selectedClientId = optionalString(args, "selectedClientId");
+    if (input.selectedClientId && !isUuid(*input.selectedClientId))
+      throw ApiError("bad_request", "argument 'selectedClientId' must be a client id");
+    // The currency picked in the new-session form, shown with 0 when there is no revenue.
+    input.formCurrency = optionalString(args, "formCurrency").value_or("$");
+    input.currentYear = currentLocalYear();
+    input.numberLocale = store::systemNumberLocale();
+    state->database->waitUntilOpened();
+    return store::loadWorkspaceData(*state->database, input);
+  });
+
+  table.add("refreshAlerts", [state](const Json&) {
+    state->database->waitUntilOpened();
+    state->database->refreshAlerts();
+    return Json{{"transitAlerts", state->database->transitAlerts()}};
+  });
+
+  table.add("getPreferences", [state](const Json&) { return state->preferences->loadForPage(); });
+
+  table.add("setPreference", [state](const Json& args) {
+    const std::string key = requireString(args, "key");
+    if (!args.contains("value")) throw ApiError("bad_request", "missing argument 'value'");
+    try {
+      state->preferences->set(key, args["value"]);
+    } catch (const std::invalid_argument& e) {
+      throw ApiError("bad_request", e.what());
+    }
+    return Json::object();
+  });
+}
+
+}  // namespace orbisk::api
