@@ -36,7 +36,7 @@ double unwrapNear(double a, double ref) {
 
 std::optional<LonLat> interpolateEphemeris(const EphemerisSeries& s, Instant t) {
   if (s.n <= 0) return std::nullopt;
-  const double x = static_cast<double>(t - EPHEMERIS_EPOCH_MS) / (s.stepDays * static_cast<double>(DAY_MS));
+  const double x = (static_cast<double>(t) - static_cast<double>(EPHEMERIS_EPOCH_MS)) / (s.stepDays * static_cast<double>(DAY_MS));
   if (!(x >= 0) || x > static_cast<double>(s.n - 1)) return std::nullopt;
   const auto i = static_cast<std::int64_t>(std::floor(x));
   const double f = x - static_cast<double>(i);

@@ -1,5 +1,8 @@
 #include "chart/positions.h"
 
+#include <cmath>
+
+#include "chart/chart_error.h"
 #include "chart/ephemeris.h"
 #include "chart/zodiac.h"
 
@@ -7,36 +10,53 @@ namespace orbisk::chart {
 
 namespace {
 constexpr Instant HALF_DAY_MS = 43'200'000;
-}
+
+bool neverRetrograde(astro::Body b) { return b == astro::Body::Sun || b == astro::Body::Moon; }
+}  // namespace
 
 double tropicalLongitude(astro::Body body, Instant t) {
   return normalize360(astro::apparentEcliptic(body, t).lon);
 }
 
-std::array<BodyPosition, 10> computePlanets(Instant t) {
+std::array<BodyPosition, 10> computePlanets(Instant t, RetroProbe probe) {
+  if (t > MAX_INSTANT_MS || t < -MAX_INSTANT_MS) throw ChartError("Invalid date");
   const EphemerisFile& tables = planetEphemeris();
   std::array<double, 10> lon{};
-  std::array<double, 10> earlier{};
-  // The library evaluations are grouped by instant (the Moon, then every probe at t - 12 h,
-  // then at t + 12 h): the Swiss Ephemeris reuses the Earth and nutation of the previous
-  // call when the instant repeats.
+  std::array<bool, 10> retro{};
+  std::array<bool, 10> askLibrary{};
   for (std::size_t k = 0; k < BODIES.size(); ++k) {
     const BodyInfo& b = BODIES[k];
-    if (b.body == astro::Body::Moon) {
-      lon[k] = tropicalLongitude(b.body, t);
-      continue;
-    }
-    const EphemerisSeries* series = tables.find(b.key);
+    const EphemerisSeries* series = b.body == astro::Body::Moon ? nullptr : tables.find(b.key);
     const auto sample = series != nullptr ? interpolateEphemeris(*series, t) : std::nullopt;
     lon[k] = sample ? sample->lon : tropicalLongitude(b.body, t);
+    if (neverRetrograde(b.body)) continue;
+    askLibrary[k] = true;
+    // Not in the first and last day of a series, where clamped end samples make the
+    // interpolation much coarser.
+    if (probe == RetroProbe::SkipWhenTablesDecide && series != nullptr && t - HALF_DAY_MS >= EPHEMERIS_EPOCH_MS + DAY_MS &&
+        t + HALF_DAY_MS <= EPHEMERIS_EPOCH_MS + (series->n - 2) * DAY_MS) {
+      const auto before = interpolateEphemeris(*series, t - HALF_DAY_MS);
+      const auto after = interpolateEphemeris(*series, t + HALF_DAY_MS);
+      if (before && after) {
+        const double net = wrap180(after->lon - before->lon);
+        if (std::fabs(net) > RETRO_TABLE_MARGIN_DEG) {
+          retro[k] = net < 0;
+          askLibrary[k] = false;
+        }
+      }
+    }
   }
-  for (std::size_t k = 2; k < BODIES.size(); ++k) earlier[k] = tropicalLongitude(BODIES[k].body, t - HALF_DAY_MS);
-  std::array<BodyPosition, 10> out;
+  // Library probes grouped by instant: the Swiss Ephemeris reuses the Earth and the
+  // nutation of the previous call when the instant repeats.
+  std::array<double, 10> earlier{};
   for (std::size_t k = 0; k < BODIES.size(); ++k) {
-    bool retro = false;
-    if (k >= 2) retro = wrap180(tropicalLongitude(BODIES[k].body, t + HALF_DAY_MS) - earlier[k]) < 0;
-    out[k] = makeBodyPosition(BODIES[k].key, BODIES[k].glyph, lon[k], retro);
+    if (askLibrary[k]) earlier[k] = tropicalLongitude(BODIES[k].body, t - HALF_DAY_MS);
   }
+  for (std::size_t k = 0; k < BODIES.size(); ++k) {
+    if (askLibrary[k]) retro[k] = wrap180(tropicalLongitude(BODIES[k].body, t + HALF_DAY_MS) - earlier[k]) < 0;
+  }
+  std::array<BodyPosition, 10> out;
+  for (std::size_t k = 0; k < BODIES.size(); ++k) out[k] = makeBodyPosition(BODIES[k].key, BODIES[k].glyph, lon[k], retro[k]);
   return out;
 }
 

@@ -135,5 +135,23 @@ TEST(Positions, RetrogradeFromTheNetDayOfMotion) {
   }
 }
 
+// Skipping the library where the tables' net daily motion is clearly away from zero must
+// give the library's flags: checked at stations (where the library decides), near the ends
+// of the tables, and at instants spread over the range.
+TEST(Positions, TableShortcutGivesTheLibrarysFlags) {
+  std::vector<Instant> instants = {at("2024-04-25", "12:54"), at("2023-09-04", "14:00"), at("1900-01-01", "06:00"),
+                                   at("1900-01-02", "11:00"), at("2099-12-31", "13:00"), at("2099-12-30", "12:00")};
+  for (int k = 0; k < 150; ++k) instants.push_back(EPHEMERIS_EPOCH_MS + k * 48'692'123'456LL);  // about 1.5 years apart
+  for (Instant t : instants) {
+    const auto fast = computePlanets(t);
+    const auto strict = computePlanets(t, RetroProbe::AlwaysLibrary);
+    for (std::size_t k = 0; k < BODIES.size(); ++k) {
+      EXPECT_EQ(fast[k].retro, strict[k].retro) << isoUtc(t) << " " << BODIES[k].key;
+      EXPECT_EQ(fast[k].longitude, strict[k].longitude);
+    }
+  }
+  EXPECT_THROW(computePlanets(MAX_INSTANT_MS + 1), std::runtime_error);
+}
+
 }  // namespace
 }  // namespace orbisk::chart
