@@ -13,7 +13,7 @@ APT_PACKAGES=(
   libsecret-1-dev librsvg2-dev libcairo2-dev libjpeg-dev
   libswe-dev swe-basic-data
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth dbus-x11 xdg-utils
+  xvfb xauth dbus-x11 xdg-utils xdotool imagemagick
   chromium
   fonts-noto-core fonts-noto-cjk fonts-dejavu-core fontconfig
 )

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The desktop window under Xvfb: the page loads from the embedded files, the bridge
+# answers, save_text writes through the native dialog (driven with xdotool), a cancelled
+# dialog gives false, a misspelled argument fails before any dialog, and without a
+# display the program points to `orbisk serve`.
+# Usage: desktop_smoke.sh <path to orbisk>
+set -uo pipefail
+bin=$1
+work=$(mktemp -d)
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+fail=0
+check() { if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAIL: $1: expected [$3], got [$2]"; fail=1; fi; }
+
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$bin" --data-dir "$work/nodisplay" 2>&1); status=$?
+check "no display exits non-zero" "$([ $status -ne 0 ] && echo yes)" yes
+check "no display names orbisk serve" "$(echo "$out" | grep -c 'orbisk serve')" 1
+
+for n in $(seq 90 120); do [ -e /tmp/.X11-unix/X$n ] || break; done
+Xvfb :$n -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=:$n
+for _ in $(seq 1 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+bridge() {  # $1 = async function body run in the page; prints its result line
+  ORBISK_TEST_SCRIPT="$1" timeout 90 "$bin" --data-dir "$work/data" 2>"$work/stderr.log" | grep '^ORBISK_TEST' | head -1
+}
+answer_dialog() {  # $1 = keys to send once the save dialog is up: a path, or "Escape"
+  for _ in $(seq 1 120); do
+    w=$(xdotool search --onlyvisible --name '^Orbisk$' 2>/dev/null | head -1)
+    [ -n "$w" ] && break
+    sleep 0.5
+  done
+  [ -n "$w" ] || return 0
+  sleep 0.5
+  xdotool windowfocus --sync "$w"
+  if [ "$1" = Escape ]; then xdotool key Escape; return; fi
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$1"
+  sleep 0.3
+  xdotool key Return
+}
+send='const m = (c, a) => window.webkit.messageHandlers.orbisk.postMessage({command: c, args: a});'
+
+check "page and bridge" "$(bridge "$send const r = JSON.parse(await m('appInfo', {})); return [document.title, location.origin === 'null' ? location.href.split('/index')[0] : location.origin, r.result.version];")" \
+  'ORBISK_TEST_RESULT ["Orbisk — Astrologer'"'"'s Client Journal & CRM","orbisk://app","0.2.0"]'
+
+echo "old content that is longer" > "$work/out.csv"
+answer_dialog "$work/out.csv" &
+dialog=$!
+check "save_text through the dialog" "$(bridge "$send return await m('save_text', {content: '\ufeffname\n', defaultName: 'orbisk_clients.csv'});")" \
+  'ORBISK_TEST_RESULT "{\"result\":true}"'
+wait $dialog
+check "file replaced whole" "$(od -An -c "$work/out.csv" | tr -s ' ')" " 357 273 277 n a m e \n"
+
+answer_dialog Escape &
+dialog=$!
+check "cancelled dialog gives false" "$(bridge "$send return await m('save_pdf', {bytes: [37, 80, 68, 70], defaultName: 'Receipt_1.pdf'});")" \
+  'ORBISK_TEST_RESULT "{\"result\":false}"'
+wait $dialog
+
+check "misspelled defaultName fails before any dialog" \
+  "$(bridge "$send return JSON.parse(await m('save_text', {content: 'x', defaultname: 'a.csv'})).error.code;")" \
+  'ORBISK_TEST_RESULT "bad_request"'
+
+exit $fail
