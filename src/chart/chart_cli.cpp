@@ -1,5 +1,6 @@
 #include "chart/chart_cli.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -26,6 +27,29 @@ std::optional<double> parseDegrees(const std::string& text) {
   const double v = std::strtod(text.c_str(), &end);
   if (end != text.c_str() + text.size()) return std::nullopt;
   return v;
+}
+
+// The command line asks for exact forms, stricter than stored birth data (which rolls
+// out-of-range fields over): YYYY-MM-DD with a real calendar day, HH:MM or HH:MM:SS.
+bool isCalendarDate(const std::string& text) {
+  int y = 0, m = 0, d = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || text.size() != 10) return false;
+  if (m < 1 || m > 12 || d < 1) return false;
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+bool isClockTime(const std::string& text) {
+  int h = 0, m = 0, sec = 0;
+  char tail = 0;
+  if (text.size() == 5) return std::sscanf(text.c_str(), "%2d:%2d%c", &h, &m, &tail) == 2 && h < 24 && m < 60 && h >= 0 && m >= 0;
+  if (text.size() == 8) {
+    return std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &h, &m, &sec, &tail) == 3 && h >= 0 && h < 24 && m >= 0 &&
+           m < 60 && sec >= 0 && sec < 60;
+  }
+  return false;
 }
 
 int fail(const std::string& message) {
@@ -62,6 +86,10 @@ int runChartCommand(const std::vector<std::string>& args) {
   const std::string system = values.count("--system") ? values["--system"] : "placidus";
   if (!isHouseSystem(system)) return fail("unknown house system " + system);
 
+  if (!isCalendarDate(values["--date"])) return fail("invalid date " + values["--date"] + " (expected YYYY-MM-DD)");
+  if (values.count("--time") && !isClockTime(values["--time"])) {
+    return fail("invalid time " + values["--time"] + " (expected HH:MM)");
+  }
   const auto instant = localToUtc(values["--date"], values["--time"], values["--tz"]);
   if (!instant) return fail("invalid date " + values["--date"]);
   try {

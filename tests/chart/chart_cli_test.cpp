@@ -37,6 +37,10 @@ TEST(ChartCommand, PrintsTheChartRecord) {
 TEST(ChartCommand, BadInputIsReportedNotCrashed) {
   const std::vector<std::vector<std::string>> bad = {
       {"--date", "not-a-date", "--lat", "1", "--lon", "2"},
+      {"--date", "1990-02-29", "--lat", "1", "--lon", "2"},
+      {"--date", "1990-13-01", "--lat", "1", "--lon", "2"},
+      {"--date", "1990-01-01", "--time", "24:00", "--lat", "1", "--lon", "2"},
+      {"--date", "1990-01-01", "--time", "noon", "--lat", "1", "--lon", "2"},
       {"--date", "2000-01-01", "--lat", "nan", "--lon", "2"},
       {"--date", "2000-01-01", "--lat", "91", "--lon", "2"},
       {"--date", "2000-01-01", "--lat", "1"},
@@ -51,6 +55,7 @@ TEST(ChartCommand, BadInputIsReportedNotCrashed) {
     EXPECT_NE(r.err.find("orbisk chart:"), std::string::npos);
     EXPECT_TRUE(r.out.empty());
   }
+  EXPECT_EQ(run({"--date", "2000-02-29", "--time", "23:59:59", "--lat", "1", "--lon", "2"}).code, 0);
   const CommandRun pole = run({"--date", "2000-01-01", "--lat", "90", "--lon", "0"});
   ASSERT_EQ(pole.code, 0);
   EXPECT_EQ(nlohmann::json::parse(pole.out)["houseSystem"], "whole-sign");
