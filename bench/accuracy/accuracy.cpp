@@ -91,6 +91,37 @@ double debianAsteroid(int ipl, Instant t) {
   return x[0];
 }
 
+// Defined star slots (J2000 position at 1000 light-years, no proper motion) against the
+// library's own fixed-star positions of two stars whose proper motion is tiny (about 2
+// mas/year), 1800-2200.
+void starCheck() {
+  struct Star {
+    const char* name;
+    double raHours, decDegrees;
+  } stars[] = {{"Deneb", 20 + 41 / 60.0 + 25.91514 / 3600, 45 + 16 / 60.0 + 49.2197 / 3600},
+               {"Rigel", 5 + 14 / 60.0 + 32.27210 / 3600, -(8 + 12 / 60.0 + 5.8981 / 3600)}};
+  std::printf("\nDefineStar slots vs the library's fixed-star positions (arcseconds, longitude / latitude)\n");
+  for (const auto& star : stars) {
+    astro::DefineStar(astro::Body::Star1, star.raHours, star.decDegrees, 1000);
+    Stat lon, lat;
+    for (int year = 1800; year <= 2200; year += 25) {
+      const Instant t = *utcInstant(year, 1, 1, 0, 0);
+      const auto e = astro::Ecliptic(astro::GeoVector(astro::Body::Star1, t, true));
+      double x[6];
+      char err[AS_MAXCH];
+      char name[64];
+      std::snprintf(name, sizeof name, "%s", star.name);
+      if (swe_fixstar2_ut(name, julianDayUt(t), SEFLG_SWIEPH, x, err) < 0) {
+        std::printf("  %s: %s\n", star.name, err);
+        break;
+      }
+      lon.add(arcsec(e.elon, x[0]), std::to_string(year));
+      lat.add((e.elat - x[1]) * 3600, std::to_string(year));
+    }
+    std::printf("  %-8s longitude max %.3f (at %s), latitude max %.3f\n", star.name, lon.max, lon.worstAt.c_str(), lat.max);
+  }
+}
+
 // Over the whole table range, the largest distance between the interpolated tables and
 // the library (three instants per day), which bounds how far the tables' net daily motion
 // can be from the library's; and a direct comparison of the retrograde flags with and
@@ -136,7 +167,15 @@ void retroSweep() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string dir = argc > 1 ? argv[1] : std::string(ORBISK_ROOT) + "/../shared/reference";
+  std::string dir = std::string(ORBISK_ROOT) + "/../shared/reference";
+  bool quick = false;
+  for (int k = 1; k < argc; ++k) {
+    if (std::string(argv[k]) == "--quick") {
+      quick = true;
+    } else {
+      dir = argv[k];
+    }
+  }
   swe_set_ephe_path(std::string(astro::ephemerisPath()).c_str());
   const json eph = readRecords(dir + "/ephemeris-public.json");
   const json houses = readRecords(dir + "/houses-public.json");
@@ -287,7 +326,8 @@ int main(int argc, char** argv) {
     std::printf("  %-14s %10.3f / %8.3f               %10.4f / %8.4f   %s\n", id, s.max, s.rms(), tr.max, tr.rms(),
                 s.worstAt.c_str());
   }
-  if (argc > 2 && std::string(argv[2]) == "--quick") return 0;
+  starCheck();
+  if (quick) return 0;
   retroSweep();
   return 0;
 }
