@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include "chart/chart_error.h"
@@ -67,8 +69,18 @@ std::array<double, 6> calc(Instant t, int body, int flags) {
   ensureOpen();
   std::array<double, 6> x{};
   char error[AS_MAXCH] = "";
-  if (swe_calc_ut(julianDayUt(t), body, flags | SEFLG_SWIEPH, x.data(), error) < 0) {
-    throw ChartError(std::string("Ephemeris error: ") + error);
+  const int used = swe_calc_ut(julianDayUt(t), body, flags | SEFLG_SWIEPH, x.data(), error);
+  if (used < 0) throw ChartError(std::string("Ephemeris error: ") + error);
+  // Without its files the library falls back to an analytical theory (arcseconds off);
+  // say so once, since it means a broken installation. Outside the files' years
+  // (1800-2399) the fallback is expected and stays silent.
+  const double jd = julianDayUt(t);
+  if ((used & SEFLG_SWIEPH) == 0 && body != SE_ECL_NUT && jd > 2378496.5 && jd < 2597641.5) {
+    static std::once_flag warned;
+    std::call_once(warned, [&] {
+      std::fprintf(stderr, "Ephemeris warning: the Swiss Ephemeris files were not found in \"%s\"; %s\n",
+                   std::string(ephemerisPath()).c_str(), error);
+    });
   }
   return x;
 }

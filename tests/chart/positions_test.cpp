@@ -36,7 +36,13 @@ TEST(Positions, AstronomyLayerMatchesKnownValues) {
   EXPECT_LT(arcsec(withAb, without), 25);
   const double gast = astro::SiderealTime(j2000);
   EXPECT_NEAR(gast, 18.697, 0.001);  // 18h 41m 50s
+  // Heliocentric Earth is opposite the geocentric Sun (to within the aberration and light
+  // time that only the geocentric position has).
+  EXPECT_LT(arcsec(astro::Ecliptic(astro::HelioVector(Body::Earth, j2000)).elon, 280.3689 + 180), 25);
+  const astro::Vector earth = astro::GeoVector(Body::Earth, j2000, true);
+  EXPECT_EQ(earth.x * earth.x + earth.y * earth.y + earth.z * earth.z, 0);
   EXPECT_EQ(astro::bodyFromName("Star3"), Body::Star3);
+  EXPECT_FALSE(astro::bodyFromName("Vulcan"));
   EXPECT_EQ(astro::bodyName(Body::Earth), "Earth");
 }
 
