@@ -90,6 +90,9 @@ int runChartCommand(const std::vector<std::string>& args) {
   if (values.count("--time") && !isClockTime(values["--time"])) {
     return fail("invalid time " + values["--time"] + " (expected HH:MM)");
   }
+  if (!values["--tz"].empty() && !isKnownTimeZone(values["--tz"])) {
+    std::cerr << "orbisk chart: unknown time zone " << values["--tz"] << "; the time is taken as UTC\n";
+  }
   const auto instant = localToUtc(values["--date"], values["--time"], values["--tz"]);
   if (!instant) return fail("invalid date " + values["--date"]);
   try {

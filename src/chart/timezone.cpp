@@ -74,6 +74,8 @@ double orDefault(double v, double fallback) { return (std::isnan(v) || v == 0) ?
 
 }  // namespace
 
+bool isKnownTimeZone(std::string_view zone) { return loadZone(zone).has_value(); }
+
 double tzOffsetMinutes(Instant t, std::string_view zone) {
   const auto tz = loadZone(zone);
   if (!tz) return 0;

@@ -10,6 +10,9 @@
 
 namespace orbisk::chart {
 
+// Whether `zone` names a zone of the system's time-zone database.
+bool isKnownTimeZone(std::string_view zone);
+
 // Minutes east of UTC of `zone` at `t` (may be fractional); 0 for an unknown zone.
 double tzOffsetMinutes(Instant t, std::string_view zone);
 

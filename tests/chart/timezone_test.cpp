@@ -76,6 +76,15 @@ TEST(TimeZones, UnreadableDatesGiveNoInstant) {
   }
 }
 
+TEST(TimeZones, KnownZones) {
+  EXPECT_TRUE(isKnownTimeZone("Europe/Oslo"));
+  EXPECT_TRUE(isKnownTimeZone("America/Argentina/Buenos_Aires"));
+  EXPECT_FALSE(isKnownTimeZone("Europe/Osl"));
+  EXPECT_FALSE(isKnownTimeZone("../zoneinfo/UTC"));
+  EXPECT_FALSE(isKnownTimeZone("localtime"));
+  EXPECT_FALSE(isKnownTimeZone(""));
+}
+
 TEST(TimeZones, TextsOfStoredValues) {
   const Instant t = utc("1990-05-17", "14:30");
   EXPECT_EQ(dateText(t), "1990-05-17");
