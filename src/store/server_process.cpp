@@ -46,6 +46,11 @@ pid_t spawnChild(const ChildSpec& spec) {
   if (pid > 0) return pid;
 
   ::setsid();
+  // Our threads may block stop signals (to wait for them in one place); the server must
+  // start with none blocked.
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
   // Move the inherited descriptors out of the way first, so dup2 onto 3, 4, ... never
   // overwrites one that is still to be copied.
   std::vector<int> moved;

@@ -101,8 +101,11 @@ void expectFullShape(Database& db) {
     EXPECT_EQ(cols[i]["def"], std::string(want.def));
   }
   for (const char* currencyCol : {"sessions.currency", "packages.currency"})
-    for (const auto& c : cols)
-      if (c["col"] == currencyCol) EXPECT_EQ(c["len"], 10) << currencyCol;
+    for (const auto& c : cols) {
+      if (c["col"] == currencyCol) {
+        EXPECT_EQ(c["len"], 10) << currencyCol;
+      }
+    }
 
   const Json cons = constraintsOf(db);
   std::vector<std::string> defs;
