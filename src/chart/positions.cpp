@@ -1,6 +1,7 @@
 #include "chart/positions.h"
 
 #include <cmath>
+#include <optional>
 
 #include "chart/chart_error.h"
 #include "chart/ephemeris.h"
@@ -12,6 +13,22 @@ namespace {
 constexpr Instant HALF_DAY_MS = 43'200'000;
 
 bool neverRetrograde(astro::Body b) { return b == astro::Body::Sun || b == astro::Body::Moon; }
+
+// The retrograde flag where the tables' net motion over t -/+ 12 h is clearly away from
+// zero; none where the library must decide: near a station, and within the first and last
+// sample interval, whose clamped end samples make the interpolation much coarser.
+std::optional<bool> retroFromTables(const EphemerisSeries& series, Instant t) {
+  const double step = series.stepDays * static_cast<double>(DAY_MS);
+  const double first = static_cast<double>(EPHEMERIS_EPOCH_MS) + step;
+  const double last = static_cast<double>(EPHEMERIS_EPOCH_MS) + static_cast<double>(series.n - 2) * step;
+  if (static_cast<double>(t - HALF_DAY_MS) < first || static_cast<double>(t + HALF_DAY_MS) > last) return std::nullopt;
+  const auto before = interpolateEphemeris(series, t - HALF_DAY_MS);
+  const auto after = interpolateEphemeris(series, t + HALF_DAY_MS);
+  if (!before || !after) return std::nullopt;
+  const double net = wrap180(after->lon - before->lon);
+  if (std::fabs(net) <= RETRO_TABLE_MARGIN_DEG) return std::nullopt;
+  return net < 0;
+}
 }  // namespace
 
 double tropicalLongitude(astro::Body body, Instant t) {
@@ -30,21 +47,11 @@ std::array<BodyPosition, 10> computePlanets(Instant t, RetroProbe probe) {
     const auto sample = series != nullptr ? interpolateEphemeris(*series, t) : std::nullopt;
     lon[k] = sample ? sample->lon : tropicalLongitude(b.body, t);
     if (neverRetrograde(b.body)) continue;
-    askLibrary[k] = true;
-    // Not in the first and last day of a series, where clamped end samples make the
-    // interpolation much coarser.
-    if (probe == RetroProbe::SkipWhenTablesDecide && series != nullptr && t - HALF_DAY_MS >= EPHEMERIS_EPOCH_MS + DAY_MS &&
-        t + HALF_DAY_MS <= EPHEMERIS_EPOCH_MS + (series->n - 2) * DAY_MS) {
-      const auto before = interpolateEphemeris(*series, t - HALF_DAY_MS);
-      const auto after = interpolateEphemeris(*series, t + HALF_DAY_MS);
-      if (before && after) {
-        const double net = wrap180(after->lon - before->lon);
-        if (std::fabs(net) > RETRO_TABLE_MARGIN_DEG) {
-          retro[k] = net < 0;
-          askLibrary[k] = false;
-        }
-      }
-    }
+    const auto decided = probe == RetroProbe::SkipWhenTablesDecide && series != nullptr
+                             ? retroFromTables(*series, t)
+                             : std::nullopt;
+    retro[k] = decided.value_or(false);
+    askLibrary[k] = !decided;
   }
   // Library probes grouped by instant: the Swiss Ephemeris reuses the Earth and the
   // nutation of the previous call when the instant repeats.
