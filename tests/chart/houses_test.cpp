@@ -60,6 +60,18 @@ TEST(Houses, AgreeWithReferenceCusps) {
   }
 }
 
+// Cusps known only modulo 180 are moved into the quadrant after their angle.
+TEST(Houses, QuadrantAssembly) {
+  const auto c = assembleQuadrantCusps(100, 10, /*cusp2*/ 300, /*cusp3*/ 140, /*cusp11*/ 220, /*cusp12*/ 70);
+  ASSERT_TRUE(c);
+  const Cusps expected = {100, 120, 140, 190, 220, 250, 280, 300, 320, 10, 40, 70};
+  for (int k = 0; k < 12; ++k) EXPECT_NEAR((*c)[k], expected[k], 1e-9) << "cusp " << k + 1;
+  // A cusp on its angle stays; a non-finite one means no cusps.
+  EXPECT_NEAR((*assembleQuadrantCusps(100, 10, 100, 140, 10, 70))[1], 100, 1e-9);
+  EXPECT_FALSE(assembleQuadrantCusps(100, 10, NAN, 140, 220, 70));
+  EXPECT_FALSE(assembleQuadrantCusps(100, 10, 300, 140, INFINITY, 70));
+}
+
 TEST(Houses, PlacidusAtTheEquatorTrisectsRightAscension) {
   for (Instant t : {0LL, 700'000'000'000LL, -1'000'000'000'000LL}) {
     const Angles a = computeAngles(t, 0, 10);
