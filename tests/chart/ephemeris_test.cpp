@@ -71,7 +71,7 @@ TEST(Interpolation, SamplesBoundariesAndClamping) {
   EXPECT_NEAR(interpolateEphemeris(wide.series, DAY0 + 3 * DAY_MS)->lon, 13, 1e-12);
 }
 
-TEST(EmbeddedTables, HoldEveryBodyForTwoHundredYears) {
+TEST(EphemerisTables, HoldEveryBodyForTwoHundredYears) {
   const char* planets[] = {"Sun", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto"};
   const char* minor[] = {"Chiron", "Ceres", "Pallas", "Juno", "Vesta"};
   ASSERT_EQ(planetEphemeris().bodies.size(), 9u);
@@ -89,7 +89,7 @@ TEST(EmbeddedTables, HoldEveryBodyForTwoHundredYears) {
   EXPECT_NEAR(planetEphemeris().find("Sun")->lonAt(36524), 279.859, 0.002);
 }
 
-TEST(EmbeddedTables, RejectsDamagedImages) {
+TEST(EphemerisTables, RejectsDamagedImages) {
   const auto image = embeddedEphemerisPack();
   EXPECT_NO_THROW(indexEphemerisPack(image.data(), image.size()));
   EXPECT_THROW(indexEphemerisPack(image.data(), 10), std::runtime_error);
