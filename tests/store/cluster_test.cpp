@@ -88,8 +88,9 @@ TEST(CrashChild, DISABLED_CommitThenWaitForTheKill) {
   options.dataDir = dir;
   Database db(options);
   ASSERT_TRUE(db.waitUntilOpened());
-  db.query("INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ('Committed', '1990-01-02', "
-           "'03:04', 'Paris')");
+  db.query("INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ($1, '1990-01-02', '03:04', "
+           "'Paris')",
+           {std::getenv("ORBISK_CRASH_ROW")});
   const char ok[] = "committed\n";
   ASSERT_EQ(::write(3, ok, sizeof ok - 1), static_cast<ssize_t>(sizeof ok - 1));
   for (;;) ::pause();
@@ -122,12 +123,16 @@ TEST(PrivateCluster, KilledRunRestartsCleanlyWithEveryCommittedRow) {
   };
   const std::vector<Case> cases = {{"the program is killed", false},
                                    {"the program and its server are killed", true}};
+  // One folder for all cases: the first run creates the cluster, each later one finds
+  // the rows of the runs before it.
+  const std::string dir = testing::makeTempDir("crash");
+  Json expected = Json::array();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string dir = testing::makeTempDir("crash");
     int report[2];
     ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
     ::setenv("ORBISK_CRASH_DATA_DIR", dir.c_str(), 1);
+    ::setenv("ORBISK_CRASH_ROW", c.what, 1);
     ChildSpec spec;
     spec.argv = {fs::read_symlink("/proc/self/exe").string(),
                  "--gtest_filter=CrashChild.DISABLED_CommitThenWaitForTheKill", "--gtest_also_run_disabled_tests"};
@@ -143,16 +148,15 @@ TEST(PrivateCluster, KilledRunRestartsCleanlyWithEveryCommittedRow) {
     ::kill(child, SIGKILL);
     waitChild(child);
     ASSERT_TRUE(committed) << "the child never committed its row";
+    expected.push_back({{"name", c.what}});
 
     DatabaseOptions options;
     options.dataDir = dir;
-    {
-      Database db(options);
-      ASSERT_TRUE(db.waitUntilOpened()) << db.state().error.value_or("");
-      EXPECT_EQ(db.query("SELECT name FROM clients"), Json::parse(R"([{"name":"Committed"}])"));
-    }
-    fs::remove_all(dir);
+    Database db(options);
+    ASSERT_TRUE(db.waitUntilOpened()) << db.state().error.value_or("");
+    EXPECT_EQ(db.query("SELECT name FROM clients ORDER BY created_at"), expected);
   }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,11 +3,16 @@
 // that needs a clean database asks for a fresh one inside it.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -20,6 +25,38 @@ inline std::string makeTempDir(const std::string& tag) {
   std::string pattern = (std::filesystem::temp_directory_path() / ("orbisk-" + tag + "-XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   return pattern;
+}
+
+// initdb is the slow part of starting a cluster, and ctest runs every test in a process
+// of its own. So the cluster manager makes one cluster per build, next to the test
+// program, and each process starts its server on a copy of it.
+inline std::string clusterTemplate() {
+  namespace fs = std::filesystem;
+  const std::string dir = (fs::read_symlink("/proc/self/exe").parent_path() / "orbisk-test-cluster").string();
+  const int lock = ::open((dir + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ::flock(lock, LOCK_EX);
+  if (!fs::exists(dir + "/ready")) {
+    fs::remove_all(dir);
+    {
+      store::PrivateCluster made(dir);
+      made.start();
+    }  // stopped cleanly: the copy needs no recovery
+    std::ofstream(dir + "/ready") << "made by the cluster manager\n";
+  }
+  ::close(lock);
+  return dir + "/pgdata";
+}
+
+// Copies a stopped cluster, keeping modes and the owner (the server's account as root).
+inline void copyCluster(const std::string& from, const std::string& to) {
+  namespace fs = std::filesystem;
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  struct stat owner {};
+  ::stat(from.c_str(), &owner);
+  ::lchown(to.c_str(), owner.st_uid, owner.st_gid);
+  for (const auto& entry : fs::recursive_directory_iterator(to))
+    ::lchown(entry.path().c_str(), owner.st_uid, owner.st_gid);
+  ::chmod(to.c_str(), 0700);
 }
 
 class TestCluster : public ::testing::Environment {
@@ -36,6 +73,7 @@ class TestCluster : public ::testing::Environment {
   store::PrivateCluster& cluster() {
     if (!cluster_) {
       dataDir_ = makeTempDir("test-cluster");
+      copyCluster(clusterTemplate(), dataDir_ + "/pgdata");
       cluster_ = std::make_unique<store::PrivateCluster>(dataDir_);
       cluster_->start();
     }
