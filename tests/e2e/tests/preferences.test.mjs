@@ -6,8 +6,23 @@ import { openBrowser, screenshot } from '../lib/browser.mjs';
 import { makeHome, missingCommands, startServer } from '../lib/orbiskServer.mjs';
 import { openSettings, openWorkspace, PREFERENCE_COMMANDS, saveSettings } from '../lib/workspace.mjs';
 
-describe('preferences through the page', () => {
-  let home, server, browser, page, missing;
+// Asked once, before the tests are declared: which commands this core lacks.
+async function unavailable(commands) {
+  const home = makeHome();
+  const server = await startServer(home);
+  try {
+    const missing = await missingCommands(server, commands);
+    return missing.length ? `the core does not offer ${missing.join(', ')} yet` : false;
+  } finally {
+    await server.stop();
+    home.remove();
+  }
+}
+const withoutPreferences = await unavailable(PREFERENCE_COMMANDS);
+const withoutAspectTable = withoutPreferences || (await unavailable(['aspectDefs']));
+
+describe('preferences through the page', { skip: withoutPreferences }, () => {
+  let home, server, browser, page;
 
   // A restart: the same data and config folders, a new process and token, a new tab.
   async function restart() {
@@ -22,7 +37,6 @@ describe('preferences through the page', () => {
   beforeEach(async () => {
     home = makeHome();
     server = await startServer(home);
-    missing = await missingCommands(server, PREFERENCE_COMMANDS);
     browser = await openBrowser();
     page = await browser.newPage();
   });
@@ -33,8 +47,7 @@ describe('preferences through the page', () => {
     browser = server = home = undefined;
   });
 
-  it('reads the stored preferences at start-up', async (t) => {
-    if (missing.length) return t.skip(`the core does not offer ${missing.join(', ')} yet`);
+  it('reads the stored preferences at start-up', async () => {
     const reply = await server.call('setPreference', { key: 'orbisk-astrologer-name', value: 'Astrologer Mira' });
     assert.ok(!reply.error, JSON.stringify(reply));
     await openWorkspace(page, server);
@@ -42,8 +55,7 @@ describe('preferences through the page', () => {
     assert.equal(await panel.getByPlaceholder('e.g. Astrologer Jane').inputValue(), 'Astrologer Mira');
   });
 
-  it('switches the language at once, without a reload, and keeps it', async (t) => {
-    if (missing.length) return t.skip(`the core does not offer ${missing.join(', ')} yet`);
+  it('switches the language at once, without a reload, and keeps it', async () => {
     await openWorkspace(page, server);
     await page.evaluate(() => { window.__sameDocument = true; });
     await page.getByTitle('Select Language').click();
@@ -65,8 +77,7 @@ describe('preferences through the page', () => {
     assert.equal(await page.getByRole('menu').locator('.is-current').textContent(), 'Deutsch 🇩🇪');
   });
 
-  it('stores every settings field on Save and shows them after a restart', async (t) => {
-    if (missing.length) return t.skip(`the core does not offer ${missing.join(', ')} yet`);
+  it('stores every settings field on Save and shows them after a restart', async () => {
     await openWorkspace(page, server);
     let panel = await openSettings(page);
     await panel.getByPlaceholder('e.g. Astrologer Jane').fill('  Jane Starling  ');
@@ -117,8 +128,7 @@ describe('preferences through the page', () => {
     await screenshot(page, 'settings-saved-1280x800');
   });
 
-  it('stores the house system as soon as it changes', async (t) => {
-    if (missing.length) return t.skip(`the core does not offer ${missing.join(', ')} yet`);
+  it('stores the house system as soon as it changes', async () => {
     await openWorkspace(page, server);
     const panel = await openSettings(page);
     const written = page.waitForResponse((response) => response.url().endsWith('/api/setPreference'));
@@ -129,10 +139,7 @@ describe('preferences through the page', () => {
     assert.equal(await reopened.getByLabel('House System').inputValue(), 'koch');
   });
 
-  it('holds an orb typed as 20 to 15 and stores it at once', async (t) => {
-    if (missing.length) return t.skip(`the core does not offer ${missing.join(', ')} yet`);
-    const missingDefs = await missingCommands(server, ['aspectDefs']);
-    if (missingDefs.length) return t.skip('the core does not offer aspectDefs yet');
+  it('holds an orb typed as 20 to 15 and stores it at once', { skip: withoutAspectTable }, async () => {
     await openWorkspace(page, server);
     const panel = await openSettings(page);
     const square = panel.locator('.orb-row[data-aspect="square"]');
