@@ -1,0 +1,26 @@
+// The texts that stay as in English in a translated table: proper names (of house
+// systems, of techniques named after a person or a letter), codes and number patterns.
+// Anything else equal to the English text is an untranslated value.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+
+// Allowed in every language (a script of its own may still transcribe them).
+inline const std::set<std::string>& sameAsEnglishAnywhere() {
+  static const std::set<std::string> keys = {
+      "houseSystemKoch",           // Walter Koch
+      "houseSystemRegiomontanus",  // Johannes Müller, called Regiomontanus
+  };
+  return keys;
+}
+
+// Allowed in one language only; each entry must really be equal to English there.
+inline std::set<std::string> sameAsEnglishIn(const std::string& code) {
+  static const std::map<std::string, std::set<std::string>> keys = {
+      {"tr", {"patYod"}},  // the Hebrew letter
+  };
+  auto it = keys.find(code);
+  return it == keys.end() ? std::set<std::string>() : it->second;
+}
