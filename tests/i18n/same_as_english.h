@@ -1,5 +1,6 @@
 // The texts that stay as in English in a translated table: proper names (of house
-// systems, of techniques named after a person or a letter), codes and number patterns.
+// systems, of techniques named after a person or a letter), codes, and the few words
+// that are spelt the same in that language (astrological Latin, international words).
 // Anything else equal to the English text is an untranslated value.
 #pragma once
 
@@ -19,7 +20,8 @@ inline const std::set<std::string>& sameAsEnglishAnywhere() {
 // Allowed in one language only; each entry must really be equal to English there.
 inline std::set<std::string> sameAsEnglishIn(const std::string& code) {
   static const std::map<std::string, std::set<std::string>> keys = {
-      {"tr", {"patYod"}},  // the Hebrew letter
+      {"tr", {"patYod"}},  // Yod: the Hebrew letter
+      {"de", {"patYod", "patStellium", "aspOpposition", "colStatus"}},
   };
   auto it = keys.find(code);
   return it == keys.end() ? std::set<std::string>() : it->second;
