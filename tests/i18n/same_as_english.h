@@ -22,6 +22,7 @@ inline std::set<std::string> sameAsEnglishIn(const std::string& code) {
   static const std::map<std::string, std::set<std::string>> keys = {
       {"tr", {"patYod"}},  // Yod: the Hebrew letter
       {"de", {"patYod", "patStellium", "aspOpposition", "colStatus"}},
+      {"es", {"patYod", "patStellium", "profectionNatal", "modCardinal", "modMutable", "localLabel"}},
   };
   auto it = keys.find(code);
   return it == keys.end() ? std::set<std::string>() : it->second;
