@@ -23,6 +23,8 @@ inline std::set<std::string> sameAsEnglishIn(const std::string& code) {
       {"tr", {"patYod"}},  // Yod: the Hebrew letter
       {"de", {"patYod", "patStellium", "aspOpposition", "colStatus"}},
       {"es", {"patYod", "patStellium", "profectionNatal", "modCardinal", "modMutable", "localLabel"}},
+      {"fr", {"patYod", "patStellium", "aspSextile", "aspOpposition", "aspQuintile", "dignityDomicile",
+              "dignityExaltation", "elemAir", "modCardinal", "modMutable", "shapeLocomotive"}},
   };
   auto it = keys.find(code);
   return it == keys.end() ? std::set<std::string>() : it->second;
