@@ -25,6 +25,7 @@ inline std::set<std::string> sameAsEnglishIn(const std::string& code) {
       {"es", {"patYod", "patStellium", "profectionNatal", "modCardinal", "modMutable", "localLabel"}},
       {"fr", {"patYod", "patStellium", "aspSextile", "aspOpposition", "aspQuintile", "dignityDomicile",
               "dignityExaltation", "elemAir", "modCardinal", "modMutable", "shapeLocomotive"}},
+      {"pt", {"patYod", "patStellium", "profectionNatal", "modCardinal", "localLabel"}},
   };
   auto it = keys.find(code);
   return it == keys.end() ? std::set<std::string>() : it->second;
