@@ -27,7 +27,8 @@ Chart computeChart(Instant t, double latitude, double longitude, std::string_vie
   chart.latitude = latitude;
   chart.longitude = longitude;
   chart.angles = computeAngles(t, latitude, longitude);
-  chart.planets = computePlanets(t);
+  const auto planets = computePlanets(t);
+  chart.planets.assign(planets.begin(), planets.end());
   if (!std::isfinite(chart.angles.ascendant) || !std::isfinite(chart.angles.mc)) {
     throw ChartError("No chart can be drawn for this place and time");
   }

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chart/bodies.h"
 #include "chart/houses.h"
@@ -16,7 +17,7 @@ struct Chart {
   double latitude = 0;
   double longitude = 0;
   Angles angles;
-  std::array<BodyPosition, 10> planets;
+  std::vector<BodyPosition> planets;  // the ten BODIES; nine bodies for a heliocentric chart
   std::string houseSystem;  // the system actually used
   Cusps cusps{};
 };

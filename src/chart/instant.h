@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orbisk::chart {
 
@@ -34,5 +35,8 @@ std::optional<Instant> utcInstant(double year, double month, double day, double 
 
 // "1990-05-17T11:30:00.000Z"; years outside 0..9999 are written with sign and six digits.
 std::string isoUtc(Instant t);
+// The instant of a text isoUtc wrote (four-digit years); none for anything else, such as
+// the empty birthUtc of a composite chart.
+std::optional<Instant> parseIsoUtc(std::string_view text);
 
 }  // namespace orbisk::chart

@@ -1,0 +1,35 @@
+// The data lines of the chart-analysis panels: what each panel hands to its Interpret
+// action (and what the page shows as the panel's plain text).
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "chart/bodies.h"
+#include "chart/chart_extras.h"
+#include "chart/declinations.h"
+#include "chart/fixed_stars.h"
+#include "chart/houses.h"
+#include "chart/minor_bodies.h"
+#include "chart/points.h"
+
+namespace orbisk::chart {
+
+std::vector<std::string> sectLines(const Sect& sect);
+std::vector<std::string> balanceLines(const Balance& balance);
+std::vector<std::string> shapeLines(const ChartShape& shape);
+// The four points among `extras` (minor bodies are skipped), with their houses.
+std::vector<std::string> pointLines(const std::vector<ChartExtra>& extras, const Cusps& cusps);
+std::vector<std::string> declinationLines(const std::vector<Declination>& decs,
+                                          const std::vector<DeclinationAspect>& aspects);
+std::vector<std::string> fixedStarLines(const std::vector<StarConjunction>& conjunctions);
+std::vector<std::string> asteroidLines(const std::vector<MinorBodyPosition>& bodies);
+std::vector<std::string> midpointLines(const std::vector<Midpoint>& midpoints);
+// Planets without a dignity give no line.
+std::vector<std::string> dignityLines(std::span<const BodyPosition> planets);
+
+// "0.3" — orbs are shown with one decimal.
+std::string oneDecimal(double x);
+
+}  // namespace orbisk::chart

@@ -1,0 +1,22 @@
+#include "chart/profection.h"
+
+#include <algorithm>
+
+#include "chart/points.h"
+#include "chart/zodiac.h"
+
+namespace orbisk::chart {
+
+Profection annualProfection(double ascendant, Instant birth, Instant at) {
+  const CivilTime b = civilFromInstant(birth), a = civilFromInstant(at);
+  std::int64_t age = a.year - b.year;
+  if (a.month < b.month || (a.month == b.month && a.day < b.day)) --age;
+  Profection p;
+  p.age = static_cast<int>(std::max<std::int64_t>(0, age));
+  p.sign = (signOf(ascendant) + p.age) % 12;
+  p.house = p.age % 12 + 1;
+  p.timeLord = SIGN_RULERS[static_cast<std::size_t>(p.sign)];
+  return p;
+}
+
+}  // namespace orbisk::chart

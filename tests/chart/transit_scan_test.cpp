@@ -1,0 +1,170 @@
+// The transit scanner: names, crossings, the 12-day rule, and the shortcut root search
+// against the plain halvings and against the true crossing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <regex>
+#include <set>
+
+#include "chart/positions.h"
+#include "chart/timezone.h"
+#include "chart/transit_scan.h"
+#include "chart/zodiac.h"
+
+namespace orbisk::chart {
+namespace {
+
+using astro::Body;
+
+Instant at(const char* date, const char* time) { return *localToUtc(date, time, ""); }
+
+std::int64_t dayNumber(const std::string& date) { return *localToUtc(date, "00:00", "") / DAY_MS; }
+
+std::vector<FoundTransit> named(const std::vector<FoundTransit>& all, const std::string& name) {
+  std::vector<FoundTransit> out;
+  for (const auto& t : all)
+    if (t.transit_name == name) out.push_back(t);
+  return out;
+}
+
+TEST(TransitScan, ProducesExactlyTheFortyNineAlertNames) {
+  const std::vector<std::string> names = allTransitAlertNames();
+  EXPECT_EQ(names.size(), 49u);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 49u);
+  EXPECT_EQ(names[0], "Solar Return");
+  EXPECT_EQ(names[1], "Mars Return");
+  EXPECT_EQ(names[2], "Transit Mars ☌ Natal Sun");
+  EXPECT_EQ(names[3], "Jupiter Return");
+  const std::set<std::string> all(names.begin(), names.end());
+  for (const char* expected : {"Saturn Return", "Transit Jupiter ⚹ Natal Moon", "Transit Saturn ☍ Natal Sun",
+                               "Transit Pluto □ Natal Sun", "Transit Neptune △ Natal Moon", "Transit Uranus ☌ Natal Sun"})
+    EXPECT_TRUE(all.count(expected)) << expected;
+  // Sextiles only for Jupiter and Saturn; no Moon, Mars, Jupiter or Saturn "Transit ... ☌"
+  // to themselves (those are returns).
+  for (const char* absent : {"Transit Uranus ⚹ Natal Sun", "Transit Jupiter ☌ Natal Jupiter", "Moon Return",
+                             "Transit Mars ☌ Natal Moon", "Sun Return"})
+    EXPECT_FALSE(all.count(absent)) << absent;
+  const std::regex form("Solar Return|(Mars|Jupiter|Saturn) Return|Transit (Mars|Jupiter|Saturn|Uranus|Neptune|Pluto) "
+                        "(☌|⚹|□|△|☍) Natal (Sun|Moon)");
+  for (const auto& n : names) EXPECT_TRUE(std::regex_match(n, form)) << n;
+}
+
+TEST(TransitScan, LabelsReturnsAndTransits) {
+  EXPECT_EQ(label(Body::Sun, Body::Sun, 0, "☌"), "Solar Return");
+  EXPECT_EQ(label(Body::Saturn, Body::Saturn, 0, "☌"), "Saturn Return");
+  EXPECT_EQ(label(Body::Mars, Body::Sun, 0, "☌"), "Transit Mars ☌ Natal Sun");
+  EXPECT_EQ(label(Body::Jupiter, Body::Moon, 60, "⚹"), "Transit Jupiter ⚹ Natal Moon");
+}
+
+TEST(TransitScan, TableHoldsDailyLongitudesOfTheSevenTransitingBodies) {
+  const Instant start = at("2026-01-01", "07:30");
+  const TransitTable table = buildTransitTable(start, 3);
+  ASSERT_EQ(table.lon.size(), 7u);
+  for (Body b : TRANSIT_BODIES) {
+    ASSERT_EQ(table.lon.at(b).size(), 4u);
+    EXPECT_EQ(table.lon.at(b)[2], tropicalLongitude(b, start + 2 * DAY_MS));
+  }
+  EXPECT_FALSE(table.lon.count(Body::Moon));
+}
+
+// A birthday in the window gives one Solar Return, within a day of the birthday.
+TEST(TransitScan, SolarReturnInsideTheWindowFoundOnceNearTheBirthday) {
+  const Instant birth = at("1985-05-17", "14:20");
+  const Instant now = at("2026-03-01", "10:00");
+  const TransitTable table = buildTransitTable(now - 30 * DAY_MS, 210);
+  const auto returns = named(findClientAspects(natalLongitudes(birth), table), "Solar Return");
+  ASSERT_EQ(returns.size(), 1u);
+  EXPECT_LE(std::llabs(dayNumber(returns[0].target_date) - dayNumber("2026-05-17")), 1);
+  // A window that ends before the birthday has none.
+  const TransitTable early = buildTransitTable(at("2025-06-01", "00:00"), 300);
+  EXPECT_TRUE(named(findClientAspects(natalLongitudes(birth), early), "Solar Return").empty());
+}
+
+TEST(TransitScan, TransitExactAtTheFirstSampleIsFoundOnce) {
+  const Instant start = at("2026-02-10", "09:15");
+  const TransitTable table = buildTransitTable(start, 30);
+  // Natal Sun exactly where the transiting Sun is at day 0: the first interval starts on 0.
+  const auto atStart = named(findClientAspects({{Body::Sun, table.lon.at(Body::Sun)[0]}}, table), "Solar Return");
+  ASSERT_EQ(atStart.size(), 1u);
+  EXPECT_EQ(atStart[0].target_date, "2026-02-10");
+  // Exactly on a later sample: both neighbouring intervals see it, the 12-day rule keeps one.
+  const auto atFifth = named(findClientAspects({{Body::Sun, table.lon.at(Body::Sun)[5]}}, table), "Solar Return");
+  ASSERT_EQ(atFifth.size(), 1u);
+  EXPECT_EQ(atFifth[0].target_date, "2026-02-15");
+}
+
+// Index of the first day on which the body's daily motion changes direction.
+int stationIndex(const std::vector<double>& lon) {
+  for (std::size_t k = 1; k + 1 < lon.size(); ++k)
+    if ((wrap180(lon[k] - lon[k - 1]) > 0) != (wrap180(lon[k + 1] - lon[k]) > 0)) return static_cast<int>(k);
+  return -1;
+}
+
+TEST(TransitScan, StationNearANatalPointKeepsAlertsThirteenDaysApart) {
+  // Saturn turns retrograde in July 2025 near 2 Aries and direct in late November near
+  // 25 Pisces: a natal Sun at 0.5 Aries is crossed three times between May 2025 and March 2026.
+  const TransitTable table = buildTransitTable(at("2025-04-01", "00:00"), 400);
+  const auto hits = named(findClientAspects({{Body::Sun, 0.5}}, table), "Transit Saturn ☌ Natal Sun");
+  ASSERT_EQ(hits.size(), 3u);
+  for (std::size_t i = 1; i < hits.size(); ++i)
+    EXPECT_GT(dayNumber(hits[i].target_date) - dayNumber(hits[i - 1].target_date), 12);
+
+  // A point a hair short of Jupiter's station: crossed going in and coming back a few days
+  // apart. The first crossing stays, the second is inside 12 days and dropped.
+  const std::vector<double>& jupiter = table.lon.at(Body::Jupiter);
+  const int k = stationIndex(jupiter);
+  ASSERT_GT(k, 0);
+  const double towards = wrap180(jupiter[k] - jupiter[k - 1]) > 0 ? 1 : -1;
+  const double point = normalize360(jupiter[k] - towards * 0.01);
+  const auto near = named(findClientAspects({{Body::Jupiter, point}}, table), "Jupiter Return");
+  ASSERT_EQ(near.size(), 1u);
+  EXPECT_LE(std::llabs(dayNumber(near[0].target_date) - dayNumber(dateText(table.start + k * DAY_MS))), 12);
+}
+
+// The shortcut must return what the 24 halvings return, to the bit, and the dates must
+// be those of the true crossing (the first millisecond past it, found by a search over
+// whole milliseconds).
+TEST(TransitScan, ShortcutRootSearchEqualsTheHalvingsAndTheTrueCrossing) {
+  std::mt19937_64 rng(5);
+  std::uniform_int_distribution<Instant> births(at("1940-01-01", "00:00"), at("2010-12-31", "00:00"));
+  const Instant start = at("2026-01-01", "06:45");
+  const TransitTable table = buildTransitTable(start, 365);
+  int checked = 0;
+  for (int client = 0; client < 50; ++client) {
+    const NatalLongitudes natal = natalLongitudes(births(rng));
+    // Every crossing of every row, as findClientAspects meets them (before de-duplication).
+    for (const ScanConfigRow& row : scanConfig()) {
+      const auto& lon = table.lon.at(row.transit);
+      for (Body n : row.natal) {
+        for (int angle : row.angles) {
+          std::vector<double> offsets = {static_cast<double>(angle)};
+          if (angle != 0 && angle != 180) offsets.push_back(360 - angle);
+          for (double theta : offsets) {
+            for (int l = 0; l < table.days; ++l) {
+              const double c = wrap180(lon[l] - natal.at(n) - theta);
+              const double p = wrap180(lon[l + 1] - natal.at(n) - theta);
+              if ((c > 0) == (p > 0) || std::fabs(c) >= 40 || std::fabs(p) >= 40) continue;
+              const Instant lo = start + l * DAY_MS;
+              const double fast = bisectFromSamples(row.transit, natal.at(n), theta, lo, lo + DAY_MS, c, p);
+              const double slow = bisect(row.transit, natal.at(n), theta, lo, lo + DAY_MS);
+              ASSERT_EQ(fast, slow) << astro::bodyName(row.transit) << " " << angle << " client " << client;
+              Instant a = lo, b = lo + DAY_MS;  // first whole millisecond past the crossing
+              while (b - a > 1) {
+                const Instant m = a + (b - a) / 2;
+                ((wrap180(tropicalLongitude(row.transit, m) - natal.at(n) - theta) > 0) == (c > 0) ? a : b) = m;
+              }
+              EXPECT_EQ(dateText(static_cast<Instant>(fast)), dateText(b));
+              EXPECT_LT(std::fabs(fast - static_cast<double>(b)), 6.0);
+              ++checked;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 250);
+}
+
+}  // namespace
+}  // namespace orbisk::chart
