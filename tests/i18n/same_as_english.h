@@ -26,6 +26,7 @@ inline std::set<std::string> sameAsEnglishIn(const std::string& code) {
       {"fr", {"patYod", "patStellium", "aspSextile", "aspOpposition", "aspQuintile", "dignityDomicile",
               "dignityExaltation", "elemAir", "modCardinal", "modMutable", "shapeLocomotive"}},
       {"pt", {"patYod", "patStellium", "profectionNatal", "modCardinal", "localLabel"}},
+      {"it", {"patYod", "patStellium", "aspQuintile"}},
   };
   auto it = keys.find(code);
   return it == keys.end() ? std::set<std::string>() : it->second;
