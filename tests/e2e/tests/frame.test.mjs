@@ -99,6 +99,16 @@ describe('workspace frame', () => {
     await page.setViewportSize({ width: 1280, height: 800 });
   });
 
+  it('stacks the sidebar above the main area on a narrow window', async () => {
+    await page.setViewportSize({ width: 600, height: 800 });
+    await openWorkspace(page, server);
+    const sidebar = await page.locator('.sidebar').boundingBox();
+    const main = await page.locator('.main-area').boundingBox();
+    assert.ok(sidebar.y + sidebar.height <= main.y + 1, 'sidebar above the main area');
+    assert.equal(Math.round(sidebar.width), 600);
+    await page.setViewportSize({ width: 1280, height: 800 });
+  });
+
   for (const size of [{ width: 1280, height: 800 }, { width: 800, height: 600 }]) {
     it(`nothing overlaps or is cut off at ${size.width}×${size.height}`, async () => {
       await page.setViewportSize(size);

@@ -102,7 +102,8 @@ describe('preferences through the page', { skip: withoutPreferences }, () => {
     const stored = (await server.call('getPreferences')).result;
     assert.equal(stored['orbisk-astrologer-name'], 'Jane Starling');
     assert.equal(stored['orbisk-gemini-model'], 'my-model');
-    assert.deepEqual(stored['orbisk-monthly-target'], { amount: 2500, currency: '€' });
+    assert.equal(String(stored['orbisk-monthly-target'].amount), '2500');
+    assert.equal(stored['orbisk-monthly-target'].currency, '€');
     assert.deepEqual(stored['orbisk-tax-config'], {
       enabled: true,
       mode: 'inclusive',

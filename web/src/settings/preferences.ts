@@ -23,7 +23,7 @@ export interface OrbEntry {
 export type OrbSettings = Record<string, OrbEntry | null>;
 
 export interface MonthlyTarget {
-  amount?: number;
+  amount?: number | string; // loaded as the field's text, stored as a whole number
   currency?: string;
 }
 

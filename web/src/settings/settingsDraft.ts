@@ -53,7 +53,8 @@ export function draftFromPreferences(prefs: LoadedPreferences): SettingsDraft {
           businessAddress: tax.businessAddress ?? '',
         }
       : INITIAL_DRAFT.tax,
-    targetAmount: target && typeof target.amount === 'number' ? String(target.amount) : '',
+    // The stored amount shows as text (a saved 0 shows as "0"); nothing stored shows empty.
+    targetAmount: target?.amount === undefined || target.amount === null ? '' : String(target.amount),
     targetCurrency: target?.currency || DEFAULT_CURRENCY,
     houseSystem: prefs['orbisk-house-system'] || DEFAULT_HOUSE_SYSTEM,
     aspectOrbs: prefs['orbisk-aspect-orbs'] ?? {},
