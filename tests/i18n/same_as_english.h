@@ -27,6 +27,7 @@ inline std::set<std::string> sameAsEnglishIn(const std::string& code) {
               "dignityExaltation", "elemAir", "modCardinal", "modMutable", "shapeLocomotive"}},
       {"pt", {"patYod", "patStellium", "profectionNatal", "modCardinal", "localLabel"}},
       {"it", {"patYod", "patStellium", "aspQuintile"}},
+      {"id", {"patYod", "patStellium", "colStatus"}},
   };
   auto it = keys.find(code);
   return it == keys.end() ? std::set<std::string>() : it->second;
