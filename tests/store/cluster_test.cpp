@@ -123,9 +123,9 @@ TEST(PrivateCluster, KilledRunRestartsCleanlyWithEveryCommittedRow) {
   };
   const std::vector<Case> cases = {{"the program is killed", false},
                                    {"the program and its server are killed", true}};
-  // One folder for all cases: the first run creates the cluster, each later one finds
-  // the rows of the runs before it.
+  // One folder for all cases, each run finding the rows of the runs before it.
   const std::string dir = testing::makeTempDir("crash");
+  testing::copyCluster(testing::clusterTemplate(), dir + "/pgdata");
   Json expected = Json::array();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

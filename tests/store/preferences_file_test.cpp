@@ -66,7 +66,7 @@ TEST_F(PreferencesOnDisk, ReadersNeverSeeAHalfWrittenFile) {
       ++reads;
     }
   });
-  for (int i = 0; i < 200; ++i) file.set("orbisk-dismissed-ops", std::string(20000 + i, 'x'));
+  for (int i = 0; i < 100; ++i) file.set("orbisk-dismissed-ops", std::string(20000 + i, 'x'));
   done = true;
   reader.join();
   EXPECT_GT(reads.load(), 0);

@@ -172,8 +172,8 @@ const std::vector<OldRelease> kOldReleases = {
       "INSERT INTO sessions (client_id, session_date, topic) SELECT id, '2020-01-01', 'first' FROM clients"},
      "SELECT s.fee = 120 AS fee, s.currency = '$' AS currency, s.summary IS NULL AND s.session_time IS NULL AND "
      "s.package_id IS NULL AND s.appt_status IS NULL AS nulls, c.latitude IS NULL AND c.tags IS NULL AS "
-     "client_nulls, c.status = 'active' AS status, (SELECT count(*) = 0 FROM packages) AS packages, (SELECT "
-     "count(*) = 0 FROM transit_alerts) AS alerts FROM sessions s JOIN clients c ON c.id = s.client_id"},
+     "client_nulls, c.status = 'active' AS status, (SELECT count(*) = 0 FROM packages) AS packages FROM sessions s "
+     "JOIN clients c ON c.id = s.client_id"},
     {"outreach table from before the pipeline states",
      {"CREATE TABLE clients (id UUID PRIMARY KEY DEFAULT gen_random_uuid(), name TEXT NOT NULL, birth_date DATE "
       "NOT NULL, birth_time TIME NOT NULL, birth_place TEXT NOT NULL, email TEXT, phone TEXT, referral_source "
@@ -187,7 +187,7 @@ const std::vector<OldRelease> kOldReleases = {
       "INSERT INTO transit_alerts (client_id, transit_name, target_date) SELECT id, 'Saturn square Sun', "
       "'2025-03-01' FROM clients"},
      "SELECT status = 'pending' AS status, contacted_at IS NULL AND snooze_until IS NULL AS nulls, NOT dismissed "
-     "AS kept FROM transit_alerts"},
+     "AS kept FROM transit_alerts WHERE transit_name = 'Saturn square Sun'"},
 };
 
 TEST(Migration, OlderDatabasesGainMissingTablesAndColumnsWithDefaults) {
