@@ -36,6 +36,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# The private database server refuses to run as root; when Orbisk itself runs as root it
+# starts the server under this system account (without it, under "nobody").
+if ! getent passwd orbisk >/dev/null; then
+  as_root useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin orbisk
+fi
+
 npm_install() {
   local dir=$1
   [ -f "$dir/package.json" ] || return 0
