@@ -42,8 +42,10 @@ answer_dialog() {  # $1 = keys to send once the save dialog is up: a path, or "E
 }
 send='const m = (c, a) => window.webkit.messageHandlers.orbisk.postMessage({command: c, args: a});'
 
-check "page and bridge" "$(bridge "$send const r = JSON.parse(await m('appInfo', {})); return [document.title, location.origin === 'null' ? location.href.split('/index')[0] : location.origin, r.result.version];")" \
-  'ORBISK_TEST_RESULT ["Orbisk — Astrologer'"'"'s Client Journal & CRM","orbisk://app","0.2.0"]'
+check "page and bridge" "$(bridge "$send const r = JSON.parse(await m('appInfo', {})); return [document.title, location.href, r.result.version];")" \
+  'ORBISK_TEST_RESULT ["Orbisk — Astrologer'"'"'s Client Journal & CRM","orbisk://app/index.html","0.2.0"]'
+check "the page's scripts run in the window" "$(bridge "for (let i = 0; i < 100 && !document.querySelector('#root > *'); i++) await new Promise(r => setTimeout(r, 100)); return document.querySelector('#root > *') !== null;")" \
+  'ORBISK_TEST_RESULT true'
 
 echo "old content that is longer" > "$work/out.csv"
 answer_dialog "$work/out.csv" &
