@@ -47,6 +47,10 @@ check "page and bridge" "$(bridge "$send const r = JSON.parse(await m('appInfo',
 check "the page's scripts run in the window" "$(bridge "for (let i = 0; i < 100 && !document.querySelector('#root > *'); i++) await new Promise(r => setTimeout(r, 100)); return document.querySelector('#root > *') !== null;")" \
   'ORBISK_TEST_RESULT true'
 
+check "navigation away from the app's origin is refused" \
+  "$(bridge "location.href = 'https://example.invalid/'; await new Promise(r => setTimeout(r, 1500)); return location.href;")" \
+  'ORBISK_TEST_RESULT "orbisk://app/index.html"'
+
 echo "old content that is longer" > "$work/out.csv"
 answer_dialog "$work/out.csv" &
 dialog=$!
