@@ -118,6 +118,8 @@ describe('workspace frame', () => {
       await page.getByLabel('Invoices & Tax').check();
       await page.getByRole('button', { name: 'Add tax rate' }).click();
       await screenshot(page, `settings-${size.width}x${size.height}`);
+      await page.locator('.settings-panel').getByRole('button', { name: 'Save', exact: true }).scrollIntoViewIfNeeded();
+      await screenshot(page, `settings-lower-${size.width}x${size.height}`);
       const problems = await page.evaluate(() => {
         const found = [];
         if (document.documentElement.scrollWidth > window.innerWidth) found.push('the page scrolls sideways');
