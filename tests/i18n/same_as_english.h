@@ -1,14 +1,14 @@
-// The texts that stay as in English in a translated table: proper names (of house
-// systems, of techniques named after a person or a letter), codes, and the few words
-// that are spelt the same in that language (astrological Latin, international words).
-// Anything else equal to the English text is an untranslated value.
+// The texts that may stay as in English in a translated table: proper names (of house
+// systems, of configurations named after a letter), and the few words that the language
+// spells exactly as English does (astrological Latin, international words). Anything
+// else equal to the English text is an untranslated value.
 #pragma once
 
 #include <map>
 #include <set>
 #include <string>
 
-// Allowed in every language (a script of its own may still transcribe them).
+// Allowed in every language (a script of its own transcribes them anyway).
 inline const std::set<std::string>& sameAsEnglishAnywhere() {
   static const std::set<std::string> keys = {
       "houseSystemKoch",           // Walter Koch
@@ -17,10 +17,14 @@ inline const std::set<std::string>& sameAsEnglishAnywhere() {
   return keys;
 }
 
-// Allowed in one language only; each entry must really be equal to English there.
+// Allowed in one language only; each entry must really be equal to English there, so a
+// key that gets translated later has to leave the list.
+//   patYod       the Hebrew letter, kept by the Latin-script languages
+//   patStellium  Latin, used as is by their astrologers
+//   the others   the language's own word happens to be spelt like the English one
 inline std::set<std::string> sameAsEnglishIn(const std::string& code) {
   static const std::map<std::string, std::set<std::string>> keys = {
-      {"tr", {"patYod"}},  // Yod: the Hebrew letter
+      {"tr", {"patYod"}},
       {"de", {"patYod", "patStellium", "aspOpposition", "colStatus"}},
       {"es", {"patYod", "patStellium", "profectionNatal", "modCardinal", "modMutable", "localLabel"}},
       {"fr", {"patYod", "patStellium", "aspSextile", "aspOpposition", "aspQuintile", "dignityDomicile",

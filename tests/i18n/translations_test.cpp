@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "i18n/email_tables.h"
 #include "i18n/strings.h"
 #include "same_as_english.h"
 
@@ -72,4 +73,13 @@ TEST(Translations, ValuesEqualToEnglishOnlyWhereListed) {
     for (const auto& key : same) std::cout << " " << key;
     std::cout << "\n";
   }
+}
+
+TEST(Translations, EveryLanguageShipsBothTables) {
+  for (const auto& language : languages()) {
+    EXPECT_NE(findStringTable(language.code), nullptr) << language.code;
+    EXPECT_NE(findEmailTable(language.code), nullptr) << language.code;
+  }
+  EXPECT_EQ(shippedTableCodes().size(), 13u);
+  EXPECT_EQ(shippedEmailTableCodes().size(), 13u);
 }
