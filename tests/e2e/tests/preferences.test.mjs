@@ -129,6 +129,16 @@ describe('preferences through the page', { skip: withoutPreferences }, () => {
     await screenshot(page, 'settings-saved-1280x800');
   });
 
+  it('saves an empty monthly target as 0, shown as "0" after a restart', async () => {
+    await openWorkspace(page, server);
+    const panel = await openSettings(page);
+    assert.equal(await panel.getByLabel('Monthly revenue target').inputValue(), '');
+    await saveSettings(page);
+    await restart();
+    const reopened = await openSettings(page);
+    assert.equal(await reopened.getByLabel('Monthly revenue target').inputValue(), '0');
+  });
+
   it('stores the house system as soon as it changes', async () => {
     await openWorkspace(page, server);
     const panel = await openSettings(page);

@@ -61,29 +61,15 @@ export function draftFromPreferences(prefs: LoadedPreferences): SettingsDraft {
   };
 }
 
-// The tax configuration as receipts and the preference take it: number and address
-// trimmed, and left out when empty.
-export function taxConfigOf(draft: SettingsDraft): TaxConfig {
-  const { taxNumber, businessAddress, ...rest } = draft.tax;
-  const config: TaxConfig = { ...rest };
-  if (taxNumber.trim()) config.taxNumber = taxNumber.trim();
-  if (businessAddress.trim()) config.businessAddress = businessAddress.trim();
-  return config;
-}
-
-// The amount field read as a whole number; an empty or non-numeric field stores 0.
-export function targetAmountOf(draft: SettingsDraft): number {
-  const amount = Number.parseInt(draft.targetAmount, 10);
-  return Number.isNaN(amount) ? 0 : amount;
-}
-
-// "Save": the keys in their fixed order, one after the other. The stored access key is
-// only replaced when the user typed in its field (the page never holds the stored key).
+// "Save": the keys in their fixed order, one after the other, as the fields hold them;
+// the core trims the texts, drops an empty tax number or address and reads the target
+// amount as a whole number. The stored access key is only replaced when the user typed
+// in its field (the page never holds the stored key).
 export async function saveSettings(draft: SettingsDraft): Promise<void> {
-  await storePreference('orbisk-astrologer-name', draft.astrologerName.trim());
+  await storePreference('orbisk-astrologer-name', draft.astrologerName);
   await storePreference('orbisk-house-system', draft.houseSystem);
-  if (draft.apiKeyEdited) await storePreference('orbisk-gemini-api-key', draft.apiKey.trim());
-  await storePreference('orbisk-gemini-model', draft.model.trim());
-  await storePreference('orbisk-tax-config', taxConfigOf(draft));
-  await storePreference('orbisk-monthly-target', { amount: targetAmountOf(draft), currency: draft.targetCurrency });
+  if (draft.apiKeyEdited) await storePreference('orbisk-gemini-api-key', draft.apiKey);
+  await storePreference('orbisk-gemini-model', draft.model);
+  await storePreference('orbisk-tax-config', draft.tax);
+  await storePreference('orbisk-monthly-target', { amount: draft.targetAmount, currency: draft.targetCurrency });
 }
