@@ -88,6 +88,16 @@ pid_t lockFilePid(const std::string& pgdata) {
   return in ? static_cast<pid_t>(pid) : 0;
 }
 
+// The server notes its state in line 8 of its lock file ("starting", "ready", ...);
+// reading it avoids connection attempts that would each log a refusal while it starts.
+bool lockFileSaysReady(const std::string& pgdata) {
+  std::ifstream in(pgdata + "/postmaster.pid");
+  std::string line;
+  for (int i = 0; i < 8 && std::getline(in, line); ++i) {
+  }
+  return line.rfind("ready", 0) == 0;
+}
+
 std::string lastLogLine(const std::string& path) {
   std::ifstream in(path);
   std::string line, last;
@@ -279,7 +289,7 @@ void PrivateCluster::launch(const std::string& binDir) {
   for (int attempt = 0;; ++attempt) {
     const pid_t pid = spawnChild(spec);
     for (;;) {
-      if (serverAnswers(0)) {
+      if (lockFileSaysReady(pgdataDir()) && serverAnswers(0)) {
         serverPid_ = pid;
         return;
       }
