@@ -14,7 +14,8 @@ export const PREFERENCE_COMMANDS = ['getPreferences', 'setPreference'];
 
 export async function openSettings(page) {
   const panel = page.locator('.settings-panel');
-  if (!(await panel.isVisible())) await page.getByRole('button', { name: 'Settings', exact: true }).click();
+  // The gear button, found by its toggle state so this works in every language.
+  if (!(await panel.isVisible())) await page.locator('.sidebar-actions button[aria-expanded]').click();
   await panel.waitFor();
   return panel;
 }
@@ -28,6 +29,13 @@ export async function saveSettings(page) {
   await alert.accept();
   await page.locator('.settings-panel').waitFor({ state: 'detached' });
   return message;
+}
+
+// Picks a language from the menu and waits until its table is in place.
+export async function chooseLanguage(page, menuLabel, code) {
+  await page.getByTitle('Select Language').click();
+  await page.getByRole('menu').getByRole('menuitem', { name: menuLabel }).click();
+  await page.locator(`.workspace[lang="${code}"]`).waitFor();
 }
 
 export async function expectNoPageErrors(browser) {

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { openBrowser, screenshot } from '../lib/browser.mjs';
 import { makeHome, startServer } from '../lib/orbiskServer.mjs';
-import { openSettings, openWorkspace } from '../lib/workspace.mjs';
+import { chooseLanguage, openSettings, openWorkspace } from '../lib/workspace.mjs';
 
 const ASSURANCE_START = 'A quick note on your privacy: all of your birth details and our session notes are kept only on my own computer';
 
@@ -109,17 +109,24 @@ describe('workspace frame', () => {
     await page.setViewportSize({ width: 1280, height: 800 });
   });
 
-  for (const size of [{ width: 1280, height: 800 }, { width: 800, height: 600 }]) {
-    it(`nothing overlaps or is cut off at ${size.width}×${size.height}`, async () => {
-      await page.setViewportSize(size);
+  const layouts = [
+    { width: 1280, height: 800, language: 'English 🇺🇸', code: 'en', name: '1280x800' },
+    { width: 800, height: 600, language: 'English 🇺🇸', code: 'en', name: '800x600' },
+    // German labels run longest.
+    { width: 800, height: 600, language: 'Deutsch 🇩🇪', code: 'de', name: '800x600-de' },
+  ];
+  for (const { width, height, language, code, name } of layouts) {
+    it(`nothing overlaps or is cut off at ${name}`, async () => {
+      await page.setViewportSize({ width, height });
       await openWorkspace(page, server);
-      await screenshot(page, `dashboard-${size.width}x${size.height}`);
+      await chooseLanguage(page, language, code);
+      await screenshot(page, `dashboard-${name}`);
       await openSettings(page);
-      await page.getByLabel('Invoices & Tax').check();
-      await page.getByRole('button', { name: 'Add tax rate' }).click();
-      await screenshot(page, `settings-${size.width}x${size.height}`);
-      await page.locator('.settings-panel').getByRole('button', { name: 'Save', exact: true }).scrollIntoViewIfNeeded();
-      await screenshot(page, `settings-lower-${size.width}x${size.height}`);
+      await page.locator('.tax-settings input[type="checkbox"]').first().check();
+      await page.locator('.tax-block .button-link').click();
+      await screenshot(page, `settings-${name}`);
+      await page.locator('.settings-panel .button-primary').scrollIntoViewIfNeeded();
+      await screenshot(page, `settings-lower-${name}`);
       const problems = await page.evaluate(() => {
         const found = [];
         if (document.documentElement.scrollWidth > window.innerWidth) found.push('the page scrolls sideways');
@@ -144,7 +151,7 @@ describe('workspace frame', () => {
         return found;
       });
       assert.deepEqual(problems, []);
-      await page.getByLabel('Invoices & Tax').uncheck();
+      await page.locator('.tax-settings input[type="checkbox"]').first().uncheck();
     });
   }
 });

@@ -5,6 +5,10 @@ import { afterEach, beforeEach, describe, it } from 'node:test';
 import { openBrowser, screenshot } from '../lib/browser.mjs';
 import { makeHome, missingCommands, startServer } from '../lib/orbiskServer.mjs';
 import { openSettings, openWorkspace, PREFERENCE_COMMANDS, saveSettings } from '../lib/workspace.mjs';
+import { readFileSync } from 'node:fs';
+
+// The German table as shipped: the page must show exactly these texts after the switch.
+const german = JSON.parse(readFileSync(new URL('../../../src/i18n/de.json', import.meta.url), 'utf8'));
 
 // Asked once, before the tests are declared: which commands this core lacks.
 async function unavailable(commands) {
@@ -57,6 +61,7 @@ describe('preferences through the page', { skip: withoutPreferences }, () => {
 
   it('switches the language at once, without a reload, and keeps it', async () => {
     await openWorkspace(page, server);
+    await openSettings(page);
     await page.evaluate(() => { window.__sameDocument = true; });
     await page.getByTitle('Select Language').click();
     const menu = page.getByRole('menu');
@@ -68,11 +73,19 @@ describe('preferences through the page', { skip: withoutPreferences }, () => {
     await page.getByTitle('Select Language').filter({ hasText: 'DE' }).waitFor();
     assert.equal(await page.getByRole('menu').count(), 0, 'the menu closes');
     assert.equal(await page.evaluate(() => window.__sameDocument), true, 'no reload');
+    // Every text follows, and the open settings panel stays open, re-labelled.
+    const sidebar = page.locator('.sidebar');
+    await sidebar.getByText(german.noClientFound, { exact: true }).waitFor();
+    await sidebar.getByRole('button', { name: `${german.all} (0)`, exact: true }).waitFor();
+    await sidebar.getByRole('button', { name: german.aiSettingsBtn, exact: true }).waitFor();
+    await page.locator('.settings-panel').getByText(german.houseSystemLabel, { exact: true }).waitFor();
+    await page.getByRole('heading', { name: german.title }).waitFor();
     const stored = await server.call('getPreferences');
     assert.equal(stored.result['orbisk-lang'], 'de');
 
     await restart();
     await page.getByTitle('Select Language').filter({ hasText: 'DE' }).waitFor();
+    await page.locator('.sidebar').getByText(german.noClientFound, { exact: true }).waitFor();
     await page.getByTitle('Select Language').click();
     assert.equal(await page.getByRole('menu').locator('.is-current').textContent(), 'Deutsch 🇩🇪');
   });

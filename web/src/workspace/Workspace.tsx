@@ -15,7 +15,7 @@ import { Sidebar } from './Sidebar';
 import { useWorkspaceData } from './useWorkspaceData';
 
 export function Workspace() {
-  const { switchLanguage } = useI18n();
+  const { language, switchLanguage } = useI18n();
   const { data, selectedClient, reload, selectClient, returnToDashboard } = useWorkspaceData();
   const [settings, setSettings] = useState<SettingsDraft>(INITIAL_DRAFT);
   const [aspectDefs, setAspectDefs] = useState<AspectDef[]>([]);
@@ -60,7 +60,7 @@ export function Workspace() {
   }, [switchLanguage]);
 
   return (
-    <div className="workspace" data-preferences={preferencesState}>
+    <div className="workspace" lang={language.code} data-preferences={preferencesState}>
       <Sidebar
         data={data}
         selectedClientId={selectedClient?.id ?? null}
