@@ -6,21 +6,23 @@ import { CalendarIcon, PinIcon, UsersIcon } from '../ui/icons';
 import type { ClientRow } from './types';
 
 interface ClientListProps {
-  clients: ClientRow[];
+  clients: ClientRow[]; // the entries the filters leave
+  noClientsAtAll: boolean;
   searchText: string;
   selectedClientId: string | null;
   onSelect: (client: ClientRow) => void;
   onLoadDemoData: () => void;
 }
 
-export function ClientList({ clients, searchText, selectedClientId, onSelect, onLoadDemoData }: ClientListProps) {
+export function ClientList({ clients, noClientsAtAll, searchText, selectedClientId, onSelect, onLoadDemoData }: ClientListProps) {
   const { t, language } = useI18n();
   if (clients.length === 0) {
     return (
       <div className="client-list client-list-empty">
         <UsersIcon size={28} />
         <p>{t('noClientFound')}</p>
-        {searchText === '' && (
+        {/* Demo data is offered only to an empty practice, not to an empty search. */}
+        {searchText === '' && noClientsAtAll && (
           <button type="button" className="button-secondary" onClick={onLoadDemoData}>{t('loadDemoData')}</button>
         )}
       </div>

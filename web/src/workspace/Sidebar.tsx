@@ -9,8 +9,7 @@ import { CalendarIcon, DownloadIcon, GearIcon, LockIcon, PlusIcon, SearchIcon, U
 import { ClientList } from './ClientList';
 import { LanguageMenu } from './LanguageMenu';
 import type { ClientRow, WorkspaceData } from './types';
-
-type StatusFilter = 'all' | 'active' | 'passive';
+import { useSidebarFilter, type StatusFilter } from './useSidebarFilter';
 
 interface SidebarProps {
   data: WorkspaceData;
@@ -25,7 +24,7 @@ interface SidebarProps {
 
 export function Sidebar(props: SidebarProps) {
   const { data, selectedClientId, onSelectClient, onChooseLanguage, onOpenPrivacy } = props;
-  const { t } = useI18n();
+  const { t, language } = useI18n();
   const [searchText, setSearchText] = useState('');
   const [statusFilter, setStatusFilter] = useState<StatusFilter>('all');
   const [tagFilter, setTagFilter] = useState('');
@@ -37,7 +36,7 @@ export function Sidebar(props: SidebarProps) {
     active: data.clients.filter((client) => client.status === 'active').length,
     passive: data.clients.filter((client) => client.status === 'passive').length,
   };
-  const tags = data.tagVocabulary ?? [];
+  const { listed, tagVocabulary: tags } = useSidebarFilter(data.clients, { searchText, status: statusFilter, tag: tagFilter }, language.code);
 
   return (
     <aside className="sidebar">
@@ -72,7 +71,7 @@ export function Sidebar(props: SidebarProps) {
         )}
       </div>
 
-      <ClientList clients={data.clients} searchText={searchText} selectedClientId={selectedClientId}
+      <ClientList clients={listed} noClientsAtAll={data.clients.length === 0} searchText={searchText} selectedClientId={selectedClientId}
         onSelect={onSelectClient} onLoadDemoData={() => undefined} />
 
       <div className="sidebar-actions">

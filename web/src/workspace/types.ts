@@ -40,8 +40,6 @@ export interface WorkspaceData {
   sessions: SessionRow[];
   packages: PackageRow[];
   stats: StatsRecord;
-  // Tag vocabulary of all clients, when the core sends it (the tag drop-down needs it).
-  tagVocabulary?: string[];
   selectedClient?: ClientRow | null;
   selectedSessions?: SessionRow[];
   selectedPackages?: PackageRow[];
