@@ -32,6 +32,8 @@ struct Services::State {
 void registerAppCommands(CommandTable& table, Services& services);
 // databaseState, loadWorkspaceData, getPreferences, setPreference, refreshAlerts
 void registerStoreCommands(CommandTable& table, Services& services);
+// aspectDefs
+void registerSettingsCommands(CommandTable& table, Services& services);
 void registerAllCommands(CommandTable& table, Services& services);
 
 }  // namespace orbisk::api
