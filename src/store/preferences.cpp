@@ -27,7 +27,13 @@ Json Preferences::loadForPage() {
 void Preferences::set(const std::string& key, const Json& value) {
   const std::string text = preferenceTextToStore(key, value);
   if (key == PREF_GEMINI_API_KEY) {
+    const auto stored = file_.load();
+    auto plain = stored.find(key);
     std::lock_guard lock(keyMutex_);
+    // The settings field only ever holds the masked form of a saved key; saving the
+    // panel untouched sends that back, which must leave the key as it is.
+    const std::string current = keys_.read(plain == stored.end() ? "" : plain->second);
+    if (!current.empty() && text == maskAccessKey(current)) return;
     keys_.write(text);
     file_.erase(key);
     return;

@@ -25,7 +25,7 @@ class Preferences {
   Json loadForPage();
 
   // Writes one key. The access key goes to its own store and leaves no plain copy in
-  // the preferences file. Throws std::invalid_argument (unknown key, wrong value kind)
+  // the preferences file; its masked form (what the settings field shows) changes nothing. Throws std::invalid_argument (unknown key, wrong value kind)
   // or StoreError (cannot write).
   void set(const std::string& key, const Json& value);
 

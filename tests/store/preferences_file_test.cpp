@@ -113,6 +113,13 @@ TEST_F(PreferencesOnDisk, AccessKeyWithoutKeyringGoesToItsOwnFileAndIsOnlyShownM
   EXPECT_EQ(loaded.dump().find("secret"), std::string::npos);
   EXPECT_EQ(readAll(dir + "/preferences.json").find("secret"), std::string::npos);
   EXPECT_EQ(logged.find("secret"), std::string::npos);
+
+  // Saving the settings panel sends the field back as it shows it: the masked form.
+  prefs.set("orbisk-gemini-api-key", "••••1234");
+  EXPECT_EQ(prefs.accessKey(), key);
+  prefs.set("orbisk-gemini-api-key", "");
+  EXPECT_EQ(prefs.accessKey(), "");
+  EXPECT_FALSE(fs::exists(dir + "/gemini-api-key"));
 }
 
 TEST_F(PreferencesOnDisk, PlainPreferenceKeyIsReadWhenNoStoreHoldsOneAndMovedOnSave) {
