@@ -34,6 +34,9 @@ void registerAppCommands(CommandTable& table, Services& services);
 void registerStoreCommands(CommandTable& table, Services& services);
 // aspectDefs
 void registerSettingsCommands(CommandTable& table, Services& services);
+// sidebarClients, addClient, updateClient, toggleClientStatus, deleteClient, searchPlaces,
+// ensureClientCoordinates, resolveClientLocations, birthPlaceReview, saveReviewedBirthPlace
+void registerClientCommands(CommandTable& table, Services& services);
 void registerAllCommands(CommandTable& table, Services& services);
 
 }  // namespace orbisk::api

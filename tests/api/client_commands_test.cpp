@@ -1,0 +1,332 @@
+// Clients and their birth places through the commands the page calls, against a real
+// database and a local stand-in for the geocoding service.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "api/app.h"
+#include "store/diagnostic_log.h"
+#include "store/test_cluster.h"
+#include "workspace/fake_geocoder.h"
+
+namespace orbisk::api {
+namespace {
+
+namespace fs = std::filesystem;
+using orbisk::testing::FakeGeocoder;
+using orbisk::testing::placeJson;
+using orbisk::testing::results;
+using orbisk::testing::TestCluster;
+
+class ClientCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = orbisk::testing::makeTempDir("clients");
+    options.dataDir = root + "/data";
+    options.configDir = root + "/config";
+    const auto db = TestCluster::get().freshDatabase("clients");
+    options.databaseUrl = db.databaseUrl + " dbname='" + db.databaseName + "'";
+    ::setenv("ORBISK_GEOCODING_URL", geocoder.options().baseUrl.c_str(), 1);
+    app = std::make_unique<App>(options);
+    store::DatabaseOptions directOptions;
+    directOptions.databaseUrl = options.databaseUrl;
+    direct = std::make_unique<store::Database>(directOptions);
+    ASSERT_TRUE(direct->waitUntilOpened());
+    store::setDiagnosticLogObserver([this](const std::string& line) {
+      std::lock_guard lock(logMutex);
+      log += line + "\n";
+    });
+  }
+  void TearDown() override {
+    store::setDiagnosticLogObserver({});
+    direct.reset();
+    app.reset();
+    ::unsetenv("ORBISK_GEOCODING_URL");
+    fs::remove_all(root);
+  }
+
+  Json call(const char* name, const Json& args) { return app->commands().call(name, args); }
+  Json result(const char* name, const Json& args) {
+    const Json r = call(name, args);
+    EXPECT_TRUE(r.contains("result")) << name << ": " << r.dump().substr(0, 300);
+    return r.value("result", Json());
+  }
+  Json row(const std::string& id) {
+    const Json rows = direct->query("SELECT * FROM clients WHERE id = $1", Json::array({id}));
+    return rows.empty() ? Json(nullptr) : rows[0];
+  }
+  static Json form(const std::string& name, const std::string& place, Json extra = Json::object()) {
+    Json f = {{"name", name}, {"birth_date", "1990-04-05"}, {"birth_time", "07:30"}, {"birth_place", place}};
+    f.update(extra);
+    return f;
+  }
+  // The four place columns of a row, as one value for comparisons.
+  Json placeColumns(const std::string& id) {
+    const Json r = row(id);
+    return {r["latitude"], r["longitude"], r["timezone"], r["country"]};
+  }
+  std::string addClient(const Json& args) { return result("addClient", args)["client"]["id"]; }
+  std::string logText() {
+    std::lock_guard lock(logMutex);
+    return log;
+  }
+
+  FakeGeocoder geocoder;
+  std::string root;
+  AppOptions options;
+  std::unique_ptr<App> app;
+  std::unique_ptr<store::Database> direct;
+  std::mutex logMutex;
+  std::string log;
+};
+
+const Json LONDON_PICK = {{"label", "London, England, United Kingdom"}, {"latitude", 51.50853},
+                          {"longitude", -0.12574}, {"timezone", "Europe/London"}, {"country", "United Kingdom"}};
+
+TEST_F(ClientCommands, AddTakesThePickOrTheFallbackLookup) {
+  geocoder.answer("Springfield", results({placeJson("Springfield", 39.8, -89.6, "America/Chicago", "United States")}));
+  geocoder.answer("Nowhere", results({}));
+
+  const std::string picked = addClient(form("Ada", "London, England, United Kingdom", {{"pick", LONDON_PICK}}));
+  EXPECT_EQ(placeColumns(picked), Json::parse(R"([51.50853, -0.12574, "Europe/London", "United Kingdom"])"));
+  EXPECT_TRUE(geocoder.queries().empty()) << "a pick needs no lookup";
+
+  const std::string looked = addClient(form("Bea", "Springfield, Illinois, USA"));
+  EXPECT_EQ(placeColumns(looked), Json::parse(R"([39.8, -89.6, "America/Chicago", "United States"])"));
+  ASSERT_EQ(geocoder.queries().size(), 1u);
+  EXPECT_EQ(geocoder.queries()[0].at("name"), "Springfield");
+
+  // A pick without time zone or country keeps them as empty text on insert.
+  Json bare = LONDON_PICK;
+  bare["timezone"] = "";
+  bare["country"] = "";
+  const std::string barePick = addClient(form("Cem", "Somewhere", {{"pick", bare}}));
+  EXPECT_EQ(placeColumns(barePick), Json::parse(R"([51.50853, -0.12574, "", ""])"));
+
+  const std::string unknown = addClient(form("Dan", "Nowhere, Land"));
+  EXPECT_EQ(placeColumns(unknown), Json::parse("[null, null, null, null]"));
+
+  const Json dan = row(unknown);
+  EXPECT_EQ(dan["status"], "active");
+  EXPECT_EQ(dan["email"], nullptr);
+  EXPECT_EQ(dan["phone"], nullptr);
+  EXPECT_EQ(dan["referral_source"], nullptr);
+  EXPECT_EQ(dan["tags"], nullptr);
+  EXPECT_EQ(dan["birth_time"], "07:30:00");
+}
+
+TEST_F(ClientCommands, EditKeepsChangesOrClearsThePlaceColumns) {
+  geocoder.answer("Paris", results({placeJson("Paris", 48.85, 2.35, "Europe/Paris", "France")}));
+  geocoder.answer("Atlantis", results({}));
+  const std::string id = addClient(form("Ada", "London, UK", {{"pick", LONDON_PICK}}));
+  const Json london = placeColumns(id);
+  const auto lookups = [&] { return geocoder.queries().size(); };
+
+  // Untouched place (spaces aside): all four kept, nothing looked up.
+  result("updateClient", form("Ada Lovelace", "  London, UK ", {{"id", id}, {"tags", Json::array({"VIP, vip", "Career,, "})}}));
+  EXPECT_EQ(placeColumns(id), london);
+  EXPECT_EQ(lookups(), 0u);
+  EXPECT_EQ(row(id)["name"], "Ada Lovelace");
+  EXPECT_EQ(row(id)["birth_place"], "  London, UK ");
+  EXPECT_EQ(row(id)["tags"], "VIP, Career");
+
+  // New text, no pick: looked up once.
+  result("updateClient", form("Ada", "Paris, France", {{"id", id}}));
+  EXPECT_EQ(placeColumns(id), Json::parse(R"([48.85, 2.35, "Europe/Paris", "France"])"));
+  EXPECT_EQ(lookups(), 1u);
+  EXPECT_EQ(row(id)["tags"], nullptr) << "removing every tag stores NULL";
+
+  // New text the service does not know: all four become NULL.
+  result("updateClient", form("Ada", "Atlantis", {{"id", id}}));
+  EXPECT_EQ(placeColumns(id), Json::parse("[null, null, null, null]"));
+  EXPECT_EQ(lookups(), 2u);
+
+  // A pick wins; on edit an empty country is stored as NULL.
+  Json pick = LONDON_PICK;
+  pick["country"] = "";
+  result("updateClient", form("Ada", "Atlantis", {{"id", id}, {"pick", pick}}));
+  EXPECT_EQ(placeColumns(id), Json::parse(R"([51.50853, -0.12574, "Europe/London", null])"));
+  EXPECT_EQ(lookups(), 2u);
+
+  const Json answer = result("updateClient", form("Ada", "Atlantis", {{"id", id}, {"email", "ada@example.com"}}));
+  EXPECT_EQ(answer["client"]["email"], "ada@example.com");
+  EXPECT_TRUE(answer.contains("transitAlerts"));
+}
+
+TEST_F(ClientCommands, MandatoryFieldsHostileTextAndTheLog) {
+  const std::string hostile = " \"O'Brien\" <script>alert('x')</script> שלום 🌙" + std::string(10000, 'A') + " ";
+  const std::string place = "Ankara'; DROP TABLE clients; --";
+  geocoder.answerOthers(results({}));
+
+  // Each mandatory field missing in turn: the alert, nothing written.
+  for (const char* field : {"name", "birth_date", "birth_time", "birth_place"}) {
+    Json args = form(hostile, place);
+    args[field] = "";
+    const Json reply = call("addClient", args);
+    EXPECT_EQ(reply.value("/error/code"_json_pointer, ""), "missing_fields") << field;
+    EXPECT_EQ(reply.value("/error/message"_json_pointer, ""), "Please fill in all mandatory (*) fields.") << field;
+  }
+  Json turkish = form("", place);
+  turkish["language"] = "tr";
+  EXPECT_EQ(call("addClient", turkish).value("/error/message"_json_pointer, ""),
+            "Lütfen zorunlu yıldızlı (*) alanları doldurun.");
+  EXPECT_EQ(direct->query("SELECT COUNT(*) AS n FROM clients")[0]["n"], 0);
+
+  // Stored exactly as typed, untrimmed.
+  const std::string id = addClient(form(hostile, place, {{"email", "secret@example.com"}, {"tags", Json::array({"<b>x</b>"})}}));
+  EXPECT_EQ(row(id)["name"], hostile);
+  EXPECT_EQ(row(id)["birth_place"], place);
+  EXPECT_EQ(row(id)["tags"], "<b>x</b>");
+
+  // A failing write is logged, but without what the user typed.
+  const Json bad = call("addClient", form(hostile, place, {{"birth_date", "1990-02-31"}, {"email", "secret@example.com"}}));
+  EXPECT_EQ(bad.value("/error/code"_json_pointer, ""), "failed");
+  const Json badEdit = call("updateClient", form(hostile, place, {{"id", id}, {"birth_time", "25:99"}}));
+  EXPECT_EQ(badEdit.value("/error/code"_json_pointer, ""), "failed");
+  EXPECT_EQ(row(id)["birth_time"], "07:30:00");
+
+  const std::string logged = logText();
+  EXPECT_NE(logged.find("SQL query error:"), std::string::npos);
+  for (const char* secret : {"O'Brien", "script", "secret@", "DROP TABLE", "AAAAAAAA"})
+    EXPECT_EQ(logged.find(secret), std::string::npos) << secret << " reached the log:\n" << logged;
+
+  EXPECT_EQ(call("updateClient", form("x", "y", {{"id", "x' OR '1'='1"}})).value("/error/code"_json_pointer, ""),
+            "bad_request");
+}
+
+TEST_F(ClientCommands, StatusFlipsAndDeleteTakesEverythingOfTheClient) {
+  geocoder.answerOthers(results({}));
+  const std::string gone = addClient(form("Ada", "Paris"));
+  const std::string kept = addClient(form("Bea", "Rome"));
+  for (const auto& id : {gone, kept}) {
+    direct->query("INSERT INTO sessions (client_id, session_date) VALUES ($1, '2024-01-01'), ($1, '2024-02-01')",
+                  Json::array({id}));
+    direct->query("INSERT INTO packages (client_id, name, total_sessions, purchased_at) VALUES ($1, 'P', 3, '2024-01-01')",
+                  Json::array({id}));
+    direct->query("INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, 'T', '2030-01-01')",
+                  Json::array({id}));
+  }
+
+  EXPECT_EQ(result("toggleClientStatus", {{"id", gone}})["status"], "passive");
+  EXPECT_EQ(row(gone)["status"], "passive");
+  EXPECT_EQ(result("toggleClientStatus", {{"id", gone}})["status"], "active");
+  EXPECT_EQ(row(gone)["status"], "active");
+
+  result("deleteClient", {{"id", gone}});
+  EXPECT_EQ(row(gone), nullptr);
+  for (const char* table : {"sessions", "packages", "transit_alerts"}) {
+    const Json counts = direct->query(std::string("SELECT client_id, COUNT(*) AS n FROM ") + table + " GROUP BY client_id");
+    ASSERT_EQ(counts.size(), 1u) << table;
+    EXPECT_EQ(counts[0]["client_id"], kept) << table;
+  }
+  const Json load = result("loadWorkspaceData", Json::object());
+  EXPECT_EQ(load["stats"]["totalClients"], 1);
+  EXPECT_EQ(load["stats"]["totalSessions"], 2);
+}
+
+TEST_F(ClientCommands, SidebarListAndTagVocabulary) {
+  geocoder.answerOthers(results({}));
+  const std::string zed = addClient(form("Zed", "Caracas, Venezuela"));
+  const std::string ada = addClient(form("Ada", "Oslo", {{"tags", Json::array({"Career", "vip"})}}));
+  const std::string cem = addClient(form("Cem", "Rome", {{"tags", Json::array({"VIP", "Ölçü"})}}));
+
+  Json all = result("sidebarClients", {{"searchText", ""}, {"language", "en"}});
+  EXPECT_EQ(all["ids"], Json::array({ada, cem, zed}));
+  EXPECT_EQ(all["tagVocabulary"], Json::parse(R"(["Career", "Ölçü", "vip"])"));
+  EXPECT_EQ(result("sidebarClients", {{"searchText", "car"}})["ids"], Json::array({ada, zed}));
+  EXPECT_EQ(result("sidebarClients", {{"tag", "VIP"}, {"status", "active"}})["ids"], Json::array({ada, cem}));
+  result("toggleClientStatus", {{"id", cem}});
+  EXPECT_EQ(result("sidebarClients", {{"status", "passive"}})["ids"], Json::array({cem}));
+  EXPECT_EQ(call("sidebarClients", {{"status", "asleep"}}).value("/error/code"_json_pointer, ""), "bad_request");
+}
+
+TEST_F(ClientCommands, CoordinatesFilledBeforeChartsAndForEveryClient) {
+  geocoder.answer("Paris", results({placeJson("Paris", 48.85, 2.35, "Europe/Paris", "")}));
+  geocoder.answer("Rome", results({placeJson("Rome", 41.9, 12.5, "Europe/Rome", "Italy")}));
+  geocoder.answerOthers(results({}));
+  const std::string located = addClient(form("Ada", "London", {{"pick", LONDON_PICK}}));
+  const std::string rome = addClient(form("Bea", "Rome, Italy", {{"pick", nullptr}}));
+  direct->query("UPDATE clients SET latitude = NULL, longitude = NULL, timezone = NULL, country = NULL");
+  direct->query("UPDATE clients SET latitude = 1, longitude = 2 WHERE id = $1", Json::array({located}));
+  const std::string paris = addClient(form("Cem", "Paris, France"));
+  direct->query("UPDATE clients SET latitude = NULL WHERE id = $1", Json::array({paris}));
+  const std::string lost = addClient(form("Dan", "Atlantis"));
+  const std::size_t before = geocoder.queries().size();
+
+  // A client with coordinates comes back as it is, without a lookup.
+  EXPECT_EQ(result("ensureClientCoordinates", {{"id", located}})["client"]["latitude"], 1);
+  EXPECT_EQ(geocoder.queries().size(), before);
+  // Missing: looked up, stored, returned; an empty country is stored as NULL.
+  const Json filled = result("ensureClientCoordinates", {{"id", paris}})["client"];
+  EXPECT_EQ(filled["latitude"], 48.85);
+  EXPECT_EQ(placeColumns(paris), Json::parse(R"([48.85, 2.35, "Europe/Paris", null])"));
+  // Not found: unchanged.
+  EXPECT_EQ(result("ensureClientCoordinates", {{"id", lost}})["client"]["latitude"], nullptr);
+
+  // Every client lacking latitude or longitude, one lookup each.
+  direct->query("UPDATE clients SET longitude = NULL WHERE id = $1", Json::array({paris}));
+  const std::size_t start = geocoder.queries().size();
+  EXPECT_EQ(result("resolveClientLocations", Json::object())["count"], 2);  // Rome and Paris, not Atlantis
+  EXPECT_EQ(geocoder.queries().size() - start, 3u);
+  EXPECT_EQ(placeColumns(rome), Json::parse(R"([41.9, 12.5, "Europe/Rome", "Italy"])"));
+  EXPECT_EQ(placeColumns(located), Json::parse("[1, 2, null, null]"));
+}
+
+TEST_F(ClientCommands, BirthPlaceReviewBadgesSelectionAndSaving) {
+  geocoder.answerOthers(results({}));
+  Json ukPick = LONDON_PICK;
+  const std::string ada = addClient(form("Ada", "Paris, France", {{"pick", {{"latitude", 48.85}, {"longitude", 2.35}, {"timezone", "Europe/Paris"}, {"country", "France"}}}}));
+  const std::string bea = addClient(form("Bea", "London, Ontario", {{"pick", ukPick}}));
+  const std::string cem = addClient(form("Cem", "Atlantis"));
+  const std::string dan = addClient(form("Dan", "Mu"));
+
+  Json review = result("birthPlaceReview", {{"updatedIds", Json::array()}});
+  Json badges = Json::array();
+  for (const auto& e : review["entries"]) badges.push_back({e["client"]["name"], e["badge"]});
+  EXPECT_EQ(badges, Json::parse(R"([["Ada","resolved"],["Bea","mismatch"],["Cem","noCoordinates"],["Dan","noCoordinates"]])"));
+  EXPECT_EQ(review["firstClientId"], bea);
+
+  // Picking the label already stored: only the four place columns change.
+  Json ontario = {{"label", "London, Ontario"}, {"latitude", 42.98}, {"longitude", -81.23},
+                  {"timezone", "America/Toronto"}, {"country", "Canada"}};
+  Json saved = result("saveReviewedBirthPlace", {{"id", bea}, {"pick", ontario}, {"updatedIds", Json::array()}});
+  EXPECT_EQ(saved["nextClientId"], cem);
+  EXPECT_EQ(row(bea)["birth_place"], "London, Ontario");
+  EXPECT_EQ(placeColumns(bea), Json::parse(R"([42.98, -81.23, "America/Toronto", "Canada"])"));
+
+  // A new label rewrites the birth place; the next client skips those already updated.
+  Json atlantis = {{"label", "Atlantis, Ocean"}, {"latitude", 1}, {"longitude", 2}, {"timezone", ""}, {"country", ""}};
+  saved = result("saveReviewedBirthPlace", {{"id", cem}, {"pick", atlantis}, {"updatedIds", Json::array({bea})}});
+  EXPECT_EQ(saved["client"]["birth_place"], "Atlantis, Ocean");
+  EXPECT_EQ(placeColumns(cem), Json::parse(R"([1, 2, "", null])"));
+  EXPECT_EQ(saved["nextClientId"], dan);
+  saved = result("saveReviewedBirthPlace", {{"id", dan}, {"pick", atlantis}, {"updatedIds", Json::array({bea, cem})}});
+  EXPECT_EQ(saved["nextClientId"], nullptr);
+
+  review = result("birthPlaceReview", {{"updatedIds", Json::array({bea, cem})}});
+  badges = Json::array();
+  for (const auto& e : review["entries"]) badges.push_back(e["badge"]);
+  EXPECT_EQ(badges, Json::parse(R"(["resolved","updated","updated","resolved"])"));
+  // "London, Ontario" does not name Canada either: still the first to look at.
+  EXPECT_EQ(review["firstClientId"], bea);
+  direct->query("UPDATE clients SET birth_place = 'London, Ontario, Canada' WHERE id = $1", Json::array({bea}));
+  EXPECT_EQ(result("birthPlaceReview", Json::object())["firstClientId"], ada) << "nothing to fix: the first client";
+
+  EXPECT_EQ(result("birthPlaceReview", Json::object())["entries"].size(), 4u);
+  direct->query("DELETE FROM clients");
+  EXPECT_EQ(result("birthPlaceReview", Json::object())["firstClientId"], nullptr);
+}
+
+TEST_F(ClientCommands, PlaceSearchCommandRows) {
+  geocoder.answer("Lo", results({placeJson("London", 51.50853, -0.12574, "Europe/London", "United Kingdom", "GB", "England")}));
+  const Json rows = result("searchPlaces", {{"text", "Lo"}, {"language", "en"}})["results"];
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], Json::parse(R"({"label":"London, England, United Kingdom","latitude":51.50853,"longitude":-0.12574,
+    "timezone":"Europe/London","country":"United Kingdom","flag":"🇬🇧","detail":"51.51, -0.13 · Europe/London"})"));
+  EXPECT_EQ(result("searchPlaces", {{"text", "L"}})["results"], Json::array());
+}
+
+}  // namespace
+}  // namespace orbisk::api
