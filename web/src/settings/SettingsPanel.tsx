@@ -2,6 +2,7 @@
 // at once; "Save" stores them (house system and orbs are stored as soon as they change).
 import { useState } from 'react';
 import { useI18n } from '../i18n/I18nContext';
+import { ResolveLocationsButton } from '../places/ResolveLocationsButton';
 import { AspectOrbEditor } from './AspectOrbEditor';
 import { HOUSE_SYSTEMS, type AspectDef } from './chartSettings';
 import { CURRENCIES } from './currencies';
@@ -16,9 +17,10 @@ interface SettingsPanelProps {
   aspectDefs: AspectDef[];
   onSaved: () => void;
   onReviewBirthPlaces: () => void;
+  onLocationsResolved: () => Promise<void>;
 }
 
-export function SettingsPanel({ draft, onChange, aspectDefs, onSaved, onReviewBirthPlaces }: SettingsPanelProps) {
+export function SettingsPanel({ draft, onChange, aspectDefs, onSaved, onReviewBirthPlaces, onLocationsResolved }: SettingsPanelProps) {
   const { t } = useI18n();
   const [saving, setSaving] = useState(false);
   const set = <K extends keyof SettingsDraft>(field: K, value: SettingsDraft[K]) => onChange((d) => ({ ...d, [field]: value }));
@@ -77,7 +79,7 @@ export function SettingsPanel({ draft, onChange, aspectDefs, onSaved, onReviewBi
 
       <button type="button" className="button-primary wide" disabled={saving} onClick={save}>{t('saveBtn')}</button>
       <div className="action-row">
-        <button type="button" className="button-secondary">{t('geocodeBackfillBtn')}</button>
+        <ResolveLocationsButton onResolved={onLocationsResolved} />
         <button type="button" className="button-secondary" onClick={onReviewBirthPlaces}>{t('backfillReviewBtn')}</button>
       </div>
     </section>

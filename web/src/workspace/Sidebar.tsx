@@ -20,6 +20,11 @@ interface SidebarProps {
   settings: SettingsDraft;
   onSettingsChange: (update: (draft: SettingsDraft) => SettingsDraft) => void;
   aspectDefs: AspectDef[];
+  tagFilter: string; // set from the sidebar's drop-down or a tag on the client card
+  onTagFilterChange: (tag: string) => void;
+  onNewClient: () => void;
+  onReviewBirthPlaces: () => void;
+  onLocationsResolved: () => Promise<void>;
 }
 
 export function Sidebar(props: SidebarProps) {
@@ -27,7 +32,7 @@ export function Sidebar(props: SidebarProps) {
   const { t, language } = useI18n();
   const [searchText, setSearchText] = useState('');
   const [statusFilter, setStatusFilter] = useState<StatusFilter>('all');
-  const [tagFilter, setTagFilter] = useState('');
+  const { tagFilter, onTagFilterChange: setTagFilter } = props;
   const [settingsOpen, setSettingsOpen] = useState(false);
 
   // The buttons always count every client, whatever the filters show.
@@ -75,7 +80,7 @@ export function Sidebar(props: SidebarProps) {
         onSelect={onSelectClient} onLoadDemoData={() => undefined} />
 
       <div className="sidebar-actions">
-        <button type="button" className="button-primary wide"><PlusIcon /> {t('newClientCard')}</button>
+        <button type="button" className="button-primary wide" onClick={props.onNewClient}><PlusIcon /> {t('newClientCard')}</button>
         <div className="action-row">
           <button type="button" className="button-secondary" title={t('exportBackup')}><DownloadIcon /> {t('exportBackup')}</button>
           <button type="button" className="button-secondary"><UploadIcon /> {t('importBackup')}</button>
@@ -92,7 +97,8 @@ export function Sidebar(props: SidebarProps) {
 
       {settingsOpen && (
         <SettingsPanel draft={props.settings} onChange={props.onSettingsChange} aspectDefs={props.aspectDefs}
-          onSaved={() => setSettingsOpen(false)} onReviewBirthPlaces={() => setSettingsOpen(false)} />
+          onSaved={() => setSettingsOpen(false)} onLocationsResolved={props.onLocationsResolved}
+          onReviewBirthPlaces={() => { setSettingsOpen(false); props.onReviewBirthPlaces(); }} />
       )}
 
       <section className="calendar-slot" aria-label={t('sessionCalendar')}>

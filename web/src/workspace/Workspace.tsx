@@ -6,6 +6,9 @@ import { useI18n } from '../i18n/I18nContext';
 import { loadAspectDefs, type AspectDef } from '../settings/chartSettings';
 import { loadPreferences, storePreference } from '../settings/preferences';
 import { draftFromPreferences, INITIAL_DRAFT, type SettingsDraft } from '../settings/settingsDraft';
+import { ClientCardHeader } from '../clients/ClientCardHeader';
+import { ClientModals, type ClientModalState } from '../clients/ClientModals';
+import { BirthPlaceReviewModal } from '../places/BirthPlaceReviewModal';
 import { ClientCardSlot } from './ClientCardSlot';
 import { Dashboard } from './Dashboard';
 import type { ModalId } from './modalStack';
@@ -23,6 +26,8 @@ export function Workspace() {
   const [, setDismissedOps] = useState<Record<string, string>>({});
   const [preferencesState, setPreferencesState] = useState<'pending' | 'loaded' | 'failed'>('pending');
   const mainRef = useRef<HTMLElement>(null);
+  const [clientModal, setClientModal] = useState<ClientModalState>(null);
+  const [tagFilter, setTagFilter] = useState('');
 
   const openModal = useCallback((id: ModalId) => setOpenModals((open) => new Set(open).add(id)), []);
   const closeModal = useCallback((id: ModalId) => setOpenModals((open) => {
@@ -70,16 +75,31 @@ export function Workspace() {
         settings={settings}
         onSettingsChange={setSettings}
         aspectDefs={aspectDefs}
+        tagFilter={tagFilter}
+        onTagFilterChange={setTagFilter}
+        onNewClient={() => setClientModal({ kind: 'new' })}
+        onReviewBirthPlaces={() => openModal('birthPlaceReview')}
+        onLocationsResolved={reload}
       />
       <main className="main-area" ref={mainRef}>
         {selectedClient ? (
-          <ClientCardSlot client={selectedClient} onReturn={returnToDashboard} />
+          <ClientCardSlot client={selectedClient}
+            header={<ClientCardHeader client={selectedClient} onEdit={(client) => setClientModal({ kind: 'edit', client })}
+              onChanged={reload} onTagFilter={setTagFilter}
+              onDeleted={() => { returnToDashboard(); void reload(); }} />}
+            onReturn={returnToDashboard} />
         ) : (
           <Dashboard stats={data.stats} />
         )}
       </main>
       {openModals.has('privacy') && (
         <PrivacyModal astrologerName={settings.astrologerName} onClose={() => closeModal('privacy')} />
+      )}
+      <ClientModals state={clientModal} onClose={() => setClientModal(null)}
+        onSaved={() => { setClientModal(null); void reload(); }} />
+      {openModals.has('birthPlaceReview') && (
+        <BirthPlaceReviewModal onClose={() => closeModal('birthPlaceReview')} onSaved={reload}
+          onOpenCard={(client) => { closeModal('birthPlaceReview'); selectClient(client); }} />
       )}
       <ScrollToTopButton mainArea={mainRef} />
     </div>

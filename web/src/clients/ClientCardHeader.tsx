@@ -1,0 +1,87 @@
+// The client card's header: name, status, birth data and contact lines, tag buttons that
+// filter the sidebar, and the card's actions.
+import { useI18n } from '../i18n/I18nContext';
+import { formatCalendarDate } from '../i18n/dates';
+import { call } from '../api/api';
+import { CheckIcon, CopyIcon } from '../ui/icons';
+import { useCopiedFlag } from '../ui/useCopiedFlag';
+import type { ClientRow } from '../workspace/types';
+import { MailIcon, TrashIcon } from './clientIcons';
+import { parseStoredTags } from './tagText';
+import './clients.css';
+
+interface ClientCardHeaderProps {
+  client: ClientRow;
+  onEdit: (client: ClientRow) => void;
+  onChanged: () => void | Promise<void>; // status changed: reload
+  onDeleted: () => void; // clear the selection, then reload
+  onTagFilter: (tag: string) => void;
+  onReengage?: (client: ClientRow) => void;
+  onJourney?: (client: ClientRow) => void;
+  onCharts?: (client: ClientRow) => void;
+}
+
+export function ClientCardHeader({ client, onEdit, onChanged, onDeleted, onTagFilter, onReengage, onJourney, onCharts }: ClientCardHeaderProps) {
+  const { t, language } = useI18n();
+  const [copied, copy] = useCopiedFlag();
+  const birthDate = formatCalendarDate(client.birth_date, language.localeTag, { day: 'numeric', month: 'long', year: 'numeric' });
+  const birthTime = typeof client.birth_time === 'string' ? client.birth_time : '';
+  const referral = typeof client.referral_source === 'string' ? client.referral_source : '';
+
+  const toggleStatus = async () => {
+    try {
+      await call('toggleClientStatus', { id: client.id });
+      await onChanged();
+    } catch (error) {
+      console.error('Error changing status:', error instanceof Error ? error.message : 'failed');
+    }
+  };
+
+  const remove = async () => {
+    if (!window.confirm(`${client.name} ${t('confirmDeleteClient')}`)) return;
+    try {
+      await call('deleteClient', { id: client.id });
+      onDeleted();
+    } catch (error) {
+      console.error('Error deleting client:', error instanceof Error ? error.message : 'failed');
+    }
+  };
+
+  return (
+    <header className="client-card-header">
+      <div className="client-card-title">
+        <h2 className="serif">{client.name}</h2>
+        <span className={`status-badge ${client.status === 'active' ? 'is-active' : 'is-passive'}`}>
+          {client.status === 'active' ? t('activeDanisan') : t('passiveDanisan')}
+        </span>
+      </div>
+      <div className="client-card-facts">
+        <span>{t('birthDateLabel')} {birthDate}</span>
+        <span>{t('birthTimeLabel')} {birthTime}</span>
+        <span>{t('birthPlaceLabel')} {client.birth_place}</span>
+        {client.email && <span>{client.email}</span>}
+        {client.phone && <span>{client.phone}</span>}
+        {referral && <span>{t('referral')}: {referral}</span>}
+      </div>
+      {parseStoredTags(client.tags).length > 0 && (
+        <div className="client-card-tags">
+          {parseStoredTags(client.tags).map((tag) => (
+            <button key={tag} type="button" className="tag-chip" title={t('filterByTagTitle')} onClick={() => onTagFilter(tag)}>{tag}</button>
+          ))}
+        </div>
+      )}
+      <div className="client-card-actions">
+        <button type="button" className="button-secondary"
+          onClick={() => void copy(`${client.name} - ${birthDate}, ${birthTime}, ${client.birth_place ?? ''}`)}>
+          {copied ? <><CheckIcon /> {t('copied')}</> : <><CopyIcon /> {t('copyData')}</>}
+        </button>
+        <button type="button" className="button-secondary" onClick={() => onJourney?.(client)}>{t('journeyBtn')}</button>
+        <button type="button" className="button-secondary" onClick={() => onCharts?.(client)}>{t('chartsMenu')}</button>
+        <button type="button" className="button-secondary" onClick={() => onEdit(client)}>{t('editClient')}</button>
+        <button type="button" className="button-secondary" onClick={() => void toggleStatus()}>{t('changeStatus')}</button>
+        <button type="button" className="button-secondary" onClick={() => onReengage?.(client)}><MailIcon /> {t('reengageEmail')}</button>
+        <button type="button" className="button-secondary" aria-label="Delete client" onClick={() => void remove()}><TrashIcon /></button>
+      </div>
+    </header>
+  );
+}

@@ -1,0 +1,79 @@
+// The new-client and edit-client modals: one two-column form, the place search for the
+// birth place and the tag input. The core checks the mandatory fields and writes the row.
+import { useState } from 'react';
+import { ApiError, call } from '../api/api';
+import { useI18n } from '../i18n/I18nContext';
+import { PlaceSearch } from '../places/PlaceSearch';
+import { Modal } from '../ui/Modal';
+import type { ClientRow } from '../workspace/types';
+import type { ClientFormFields } from './clientForm';
+import { TagInput } from './TagInput';
+import './clients.css';
+
+interface ClientFormModalProps {
+  mode: 'new' | 'edit';
+  editing: ClientRow | null;
+  fields: ClientFormFields;
+  onFieldsChange: (update: (fields: ClientFormFields) => ClientFormFields) => void;
+  tagSuggestions: string[];
+  onClose: () => void;
+  onSaved: (client: ClientRow) => void;
+}
+
+export function ClientFormModal({ mode, editing, fields, onFieldsChange, tagSuggestions, onClose, onSaved }: ClientFormModalProps) {
+  const { t, language } = useI18n();
+  const [busy, setBusy] = useState(false);
+  const set = <K extends keyof ClientFormFields>(key: K, value: ClientFormFields[K]) => onFieldsChange((f) => ({ ...f, [key]: value }));
+
+  const submit = async (event: React.FormEvent) => {
+    event.preventDefault();
+    setBusy(true);
+    try {
+      const args = { ...fields, language: language.code, ...(mode === 'edit' && editing ? { id: editing.id } : {}) };
+      const reply = await call<{ client: ClientRow }>(mode === 'new' ? 'addClient' : 'updateClient', args);
+      onSaved(reply.client);
+    } catch (error) {
+      if (error instanceof ApiError && error.code === 'missing_fields') window.alert(error.message);
+      else console.error(mode === 'new' ? 'Error adding client:' : 'Error updating client:', error instanceof Error ? error.message : 'failed');
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const field = (id: string, label: string, input: React.ReactNode, fullWidth = false) => (
+    <label htmlFor={id} className={fullWidth ? 'full-width' : undefined}>{label}{input}</label>
+  );
+
+  return (
+    <Modal id={mode === 'new' ? 'newClient' : 'editClient'} title={mode === 'new' ? t('newAstroCard') : t('editClientTitle')}
+      width={720} closeOnBackdrop={false} closeLabel={t('cancel')} onClose={onClose}>
+      <form className="client-form" onSubmit={submit} noValidate>
+        {field('client-name', t('nameSurname'),
+          <input id="client-name" type="text" value={fields.name} placeholder={t('phName')} onChange={(e) => set('name', e.target.value)} />)}
+        {field('client-birth-date', t('birthDate'),
+          <input id="client-birth-date" type="date" value={fields.birth_date} onChange={(e) => set('birth_date', e.target.value)} />)}
+        {field('client-birth-time', t('birthTime'),
+          <input id="client-birth-time" type="time" step={60} value={fields.birth_time} onChange={(e) => set('birth_time', e.target.value)} />)}
+        <div className="client-form-place">
+          <label htmlFor="client-birth-place">{t('birthPlace')}</label>
+          <PlaceSearch id="client-birth-place" value={fields.birth_place} onValueChange={(v) => set('birth_place', v)}
+            pick={fields.pick} onPickChange={(p) => set('pick', p)} language={language.code} required
+            texts={{ placeholder: t('birthPlacePlaceholder'), searching: t('birthPlaceSearching'), noResults: t('birthPlaceNoResults'), pickHint: t('birthPlacePickHint') }} />
+        </div>
+        {field('client-email', t('email'),
+          <input id="client-email" type="email" value={fields.email} placeholder={t('phEmail')} onChange={(e) => set('email', e.target.value)} />)}
+        {field('client-phone', t('phone'),
+          <input id="client-phone" type="tel" value={fields.phone} placeholder={t('phPhone')} onChange={(e) => set('phone', e.target.value)} />)}
+        {field('client-referral', t('referral'),
+          <input id="client-referral" type="text" value={fields.referral_source} placeholder={t('phReferral')} onChange={(e) => set('referral_source', e.target.value)} />, true)}
+        <div className="full-width">
+          <span className="field-label">{t('tagsLabel')}</span>
+          <TagInput tags={fields.tags} onChange={(tags) => set('tags', tags)} placeholder={t('tagsPlaceholder')} suggestions={tagSuggestions} />
+        </div>
+        <div className="client-form-actions">
+          <button type="submit" className="button-primary" disabled={busy}>{mode === 'new' ? t('saveClient') : t('saveChanges')}</button>
+        </div>
+      </form>
+    </Modal>
+  );
+}

@@ -1,0 +1,119 @@
+// "Review & Fix Birth Places": every client with a badge on the left; on the right the
+// selected client's place search and "Save City". The core ranks, badges and picks the
+// next client; this view keeps the selection and the clients saved in this opening.
+import { useCallback, useEffect, useState } from 'react';
+import { call } from '../api/api';
+import { useI18n } from '../i18n/I18nContext';
+import { Modal } from '../ui/Modal';
+import type { ClientRow } from '../workspace/types';
+import { PlaceSearch } from './PlaceSearch';
+import type { PlacePick } from './placeTypes';
+import './places.css';
+
+type Badge = 'updated' | 'mismatch' | 'resolved' | 'noCoordinates';
+interface ReviewEntry { client: ClientRow; badge: Badge }
+
+interface BirthPlaceReviewModalProps {
+  onClose: () => void;
+  onOpenCard: (client: ClientRow) => void;
+  onSaved: () => Promise<void> | void; // the workspace reloads its lists
+}
+
+function pickOf(client: ClientRow): PlacePick | null {
+  if (client.latitude == null || client.longitude == null) return null;
+  const text = (v: unknown) => (typeof v === 'string' ? v : '');
+  return { label: text(client.birth_place), latitude: Number(client.latitude), longitude: Number(client.longitude), timezone: text(client.timezone), country: text(client.country) };
+}
+
+export function BirthPlaceReviewModal({ onClose, onOpenCard, onSaved }: BirthPlaceReviewModalProps) {
+  const { t, language } = useI18n();
+  const [entries, setEntries] = useState<ReviewEntry[]>([]);
+  const [updatedIds, setUpdatedIds] = useState<string[]>([]);
+  const [selectedId, setSelectedId] = useState<string | null>(null);
+  const [placeText, setPlaceText] = useState('');
+  const [pick, setPick] = useState<PlacePick | null>(null);
+  const [saving, setSaving] = useState(false);
+
+  const load = useCallback(async (updated: string[]) => {
+    const review = await call<{ entries: ReviewEntry[]; firstClientId: string | null }>('birthPlaceReview', { updatedIds: updated });
+    setEntries(review.entries);
+    return review;
+  }, []);
+
+  useEffect(() => {
+    load([]).then((review) => setSelectedId(review.firstClientId), (error) => console.error('Error loading review:', error));
+  }, [load]);
+
+  const selected = entries.find((entry) => entry.client.id === selectedId)?.client ?? null;
+  useEffect(() => {
+    setPlaceText(selected ? String(selected.birth_place ?? '') : '');
+    setPick(selected ? pickOf(selected) : null);
+    // Only a change of selection refills the pane, not a reload of the same client.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [selectedId, entries.length > 0]);
+
+  const save = async () => {
+    if (!selected || !pick) return;
+    setSaving(true);
+    try {
+      const reply = await call<{ nextClientId: string | null }>('saveReviewedBirthPlace', { id: selected.id, pick, updatedIds });
+      const updated = [...updatedIds, selected.id];
+      setUpdatedIds(updated);
+      await load(updated);
+      if (reply.nextClientId) setSelectedId(reply.nextClientId);
+      await onSaved();
+    } catch (error) {
+      console.error('Error saving birth place:', error instanceof Error ? error.message : 'failed');
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const badgeText: Record<Badge, string> = {
+    updated: `✓ ${t('backfillUpdatedBadge')}`,
+    mismatch: `⚠ ${t('backfillMismatchBadge')}`,
+    resolved: t('backfillResolvedBadge'),
+    noCoordinates: `⚠ ${t('backfillNoCoords')}`,
+  };
+
+  return (
+    <Modal id="birthPlaceReview" title={t('backfillReviewTitle')} width={860} closeLabel={t('cancel')} onClose={onClose}>
+      <p className="review-intro">{t('backfillReviewSub')}</p>
+      <div className="review-layout">
+        {entries.length === 0 ? (
+          <p>{t('backfillSelectPrompt')}</p>
+        ) : (
+          <ul className="review-list">
+            {entries.map(({ client, badge }) => (
+              <li key={client.id}>
+                <button type="button" className={`review-entry${client.id === selectedId ? ' is-selected' : ''}`}
+                  data-badge={badge} onClick={() => setSelectedId(client.id)}>
+                  <span className="review-entry-name">{client.name}</span>
+                  <span className="review-entry-place">{client.birth_place}</span>
+                  <span className={`review-badge ${badge === 'updated' || badge === 'resolved' ? 'is-good' : 'is-warning'}`}>{badgeText[badge]}</span>
+                </button>
+              </li>
+            ))}
+          </ul>
+        )}
+        {selected ? (
+          <div className="review-pane" key={selected.id}>
+            <div className="review-pane-head">
+              <h3 className="serif">{selected.name}</h3>
+              <button type="button" className="button-secondary" onClick={() => onOpenCard(selected)}>{t('backfillOpenCard')}</button>
+            </div>
+            <label htmlFor="review-birth-place">{t('birthPlace')}</label>
+            <PlaceSearch id="review-birth-place" value={placeText} onValueChange={setPlaceText} pick={pick} onPickChange={setPick}
+              language={language.code} required
+              texts={{ placeholder: t('birthPlacePlaceholder'), searching: t('birthPlaceSearching'), noResults: t('birthPlaceNoResults'), pickHint: t('birthPlacePickHint') }} />
+            <div>
+              <button type="button" className="button-primary" disabled={!pick || saving} onClick={() => void save()}>{t('backfillSaveRow')}</button>
+            </div>
+          </div>
+        ) : (
+          <p className="review-pane">{t('backfillSelectPrompt')}</p>
+        )}
+      </div>
+    </Modal>
+  );
+}
