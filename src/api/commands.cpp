@@ -44,8 +44,10 @@ void registerAppCommands(CommandTable& table, Services&) {
 void registerAllCommands(CommandTable& table, Services& services) {
   registerAppCommands(table, services);
   registerStoreCommands(table, services);
-  registerClientCommands(table, services);
   registerSettingsCommands(table, services);
+  registerSessionCommands(table, services);
+  registerClientCommands(table, services);
+  registerChartCommands(table, services);
 }
 
 }  // namespace orbisk::api

@@ -1,6 +1,9 @@
 #include "chart/transit_scan.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <cstdlib>
 #include <set>
 
@@ -27,6 +30,67 @@ int sgn(double x) { return (x > 0) - (x < 0); }
 
 double offsetFunction(Body body, double natal, double offset, Instant t) {
   return wrap180(tropicalLongitude(body, t) - natal - offset);
+}
+
+// The crossing inside sample interval l located on a cubic through the table's samples,
+// when that is certain to give the same calendar date and the same nearest day as the
+// root search on the library: none near a station, at the table's edges, or when the
+// crossing lies too close to a UTC midnight or noon for the interpolation's error.
+std::optional<double> interpolatedCrossing(const std::vector<double>& lon, int l, double natal, double offset,
+                                           Instant t0) {
+  if (l < 2 || static_cast<std::size_t>(l) + 3 >= lon.size()) return std::nullopt;
+  // Samples l-2 .. l+3, continuous around the crossing (no wrap inside 40 degrees).
+  std::array<double, 6> f{};
+  const double base = wrap180(lon[static_cast<std::size_t>(l)] - natal - offset);
+  for (int k = 0; k < 6; ++k)
+    f[static_cast<std::size_t>(k)] =
+        base + wrap180(lon[static_cast<std::size_t>(l - 2 + k)] - lon[static_cast<std::size_t>(l)]);
+  const double m1 = f[1], v0 = f[2], v1 = f[3], v2 = f[4];
+  if (v0 == 0 || v1 == 0 || (v0 > 0) == (v1 > 0)) return std::nullopt;
+  // Lagrange cubic through s = -1, 0, 1, 2 (s in days from t0).
+  const double a1 = v1 - m1 / 3 - v0 / 2 - v2 / 6;
+  const double a2 = (m1 + v1) / 2 - v0;
+  const double a3 = (v2 - m1) / 6 + (v0 - v1) / 2;
+  const auto value = [&](double x) { return v0 + x * (a1 + x * (a2 + x * a3)); };
+  const auto slope = [&](double x) { return a1 + x * (2 * a2 + x * 3 * a3); };
+  // Monotonic on the day: the slope keeps one sign at both ends and at its turning point.
+  double minSlope = std::min(std::fabs(slope(0)), std::fabs(slope(1)));
+  const bool rising = slope(0) > 0;
+  if ((slope(1) > 0) != rising) return std::nullopt;
+  if (a3 != 0) {
+    const double turn = -a2 / (3 * a3);
+    if (turn > 0 && turn < 1) {
+      if ((slope(turn) > 0) != rising) return std::nullopt;
+      minSlope = std::min(minSlope, std::fabs(slope(turn)));
+    }
+  }
+  if (minSlope < STATION_MOTION_DEG) return std::nullopt;
+  double lo = 0, hi = 1;
+  for (int i = 0; i < 60; ++i) {
+    const double m = (lo + hi) / 2;
+    ((value(m) > 0) == (v0 > 0) ? lo : hi) = m;
+  }
+  // Error of a 4-point cubic on its middle interval: at most 9/384 of f'''' h^4, which the
+  // fourth differences of the samples stand in for; then a wide margin on top.
+  const double d4 = std::max(std::fabs(f[0] - 4 * f[1] + 6 * f[2] - 4 * f[3] + f[4]),
+                             std::fabs(f[1] - 4 * f[2] + 6 * f[3] - 4 * f[4] + f[5]));
+  const double valueError = 0.03 * d4 + 1e-10;
+  const double marginMs = 20 * valueError / minSlope * static_cast<double>(DAY_MS) + 20;
+  const double t = static_cast<double>(t0) + (lo + hi) / 2 * static_cast<double>(DAY_MS);
+  // The date changes at midnight, the nearest day number at noon.
+  const double half = static_cast<double>(DAY_MS) / 2;
+  const double boundary = std::round(t / half) * half;
+  if (std::fabs(t - boundary) <= marginMs) return std::nullopt;
+  return t;
+}
+
+// A body's samples with whole turns added where they wrap, so that a crossing of any
+// point is a plain sign change against that point plus some multiple of 360.
+std::vector<double> unwrap(const std::vector<double>& lon) {
+  std::vector<double> u;
+  u.reserve(lon.size());
+  for (std::size_t k = 0; k < lon.size(); ++k) u.push_back(k == 0 ? lon[0] : u[k - 1] + wrap180(lon[k] - lon[k - 1]));
+  return u;
 }
 
 // Both sides of an aspect, waxing and waning; one offset for 0 and 180.
@@ -66,6 +130,7 @@ TransitTable buildTransitTable(Instant start, int days) {
     std::vector<double>& lon = table.lon[b];
     lon.reserve(static_cast<std::size_t>(days) + 1);
     for (int k = 0; k <= days; ++k) lon.push_back(tropicalLongitude(b, start + k * DAY_MS));
+    table.unwrapped[b] = unwrap(lon);
   }
   return table;
 }
@@ -150,39 +215,92 @@ std::vector<std::string> allTransitAlertNames() {
   return names;
 }
 
+namespace {
+
+// One watched aspect of the configuration: transiting body, natal body, angle, its
+// alert name and its offsets, in configuration order.
+struct ScanLine {
+  Body transit;
+  Body natal;
+  std::string name;
+  std::vector<double> offsets;
+};
+
+const std::vector<ScanLine>& scanLines() {
+  static const std::vector<ScanLine> lines = [] {
+    std::vector<ScanLine> out;
+    for (const ScanConfigRow& row : scanConfig())
+      for (Body natalBody : row.natal)
+        for (const ScanAspect& asp : SCAN_ASPECTS)
+          if (std::find(row.angles.begin(), row.angles.end(), asp.deg) != row.angles.end())
+            out.push_back({row.transit, natalBody, label(row.transit, natalBody, asp.deg, asp.sym), offsetsOf(asp.deg)});
+    return out;
+  }();
+  return lines;
+}
+
+// Sample intervals where the body may pass `point` (ascending). A superset of the exact
+// test, which each candidate then goes through: the tolerance covers the rounding that
+// separates the unwrapped differences from the wrap180 ones.
+std::vector<int> candidateIntervals(const std::vector<double>& u, double point, int days) {
+  constexpr double TOLERANCE = 1e-6;
+  std::vector<int> out;
+  if (u.empty()) return out;
+  const auto [min, max] = std::minmax_element(u.begin(), u.end());
+  const double first = std::ceil((*min - point - 1) / 360), last = std::floor((*max - point + 1) / 360);
+  for (double m = first; m <= last; ++m) {
+    const double level = point + 360 * m;
+    for (int k = 0; k < days && static_cast<std::size_t>(k) + 1 < u.size(); ++k) {
+      const double a = u[static_cast<std::size_t>(k)] - level, b = u[static_cast<std::size_t>(k) + 1] - level;
+      if ((a > 0) != (b > 0) || std::fabs(a) < TOLERANCE || std::fabs(b) < TOLERANCE) out.push_back(k);
+    }
+  }
+  if (first < last) {  // a table longer than one turn of the body
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+  return out;
+}
+
+}  // namespace
+
 std::vector<FoundTransit> findClientAspects(const NatalLongitudes& natal, const TransitTable& table) {
+  std::map<Body, std::vector<double>> madeHere;
+  const auto unwrapped = [&](Body b) -> const std::vector<double>& {
+    const auto it = table.unwrapped.find(b);
+    if (it != table.unwrapped.end() && it->second.size() == table.lon.at(b).size()) return it->second;
+    auto& u = madeHere[b];
+    if (u.empty()) u = unwrap(table.lon.at(b));
+    return u;
+  };
+
   std::vector<FoundTransit> found;
   std::map<std::string, std::vector<std::int64_t>> emittedDays;
-  for (const ScanConfigRow& row : scanConfig()) {
-    const auto series = table.lon.find(row.transit);
+  for (const ScanLine& line : scanLines()) {
+    const auto series = table.lon.find(line.transit);
     if (series == table.lon.end()) continue;
     const std::vector<double>& lon = series->second;
-    for (Body natalBody : row.natal) {
-      const auto n = natal.find(natalBody);
-      if (n == natal.end()) continue;
-      const double N = n->second;
-      for (const ScanAspect& asp : SCAN_ASPECTS) {
-        bool watched = false;
-        for (int angle : row.angles) watched = watched || angle == asp.deg;
-        if (!watched) continue;
-        const std::string name = label(row.transit, natalBody, asp.deg, asp.sym);
-        for (double theta : offsetsOf(asp.deg)) {
-          for (int l = 0; l < table.days && l + 1 < static_cast<int>(lon.size()); ++l) {
-            const double c = wrap180(lon[l] - N - theta);
-            const double p = wrap180(lon[l + 1] - N - theta);
-            if (sgn(c) == sgn(p) || std::fabs(c) >= CROSSING_GUARD_DEG || std::fabs(p) >= CROSSING_GUARD_DEG) continue;
-            const Instant t0 = table.start + l * DAY_MS;
-            const double exact = bisectFromSamples(row.transit, N, theta, t0, t0 + DAY_MS, c, p);
-            // Nearest whole day count since 1970-01-01, halves upward.
-            const auto day = static_cast<std::int64_t>(std::floor(exact / static_cast<double>(DAY_MS) + 0.5));
-            std::vector<std::int64_t>& days = emittedDays[name];
-            bool near = false;
-            for (std::int64_t d : days) near = near || std::llabs(d - day) <= DEDUP_DAYS;
-            if (near) continue;
-            days.push_back(day);
-            found.push_back({name, dateText(static_cast<Instant>(exact))});
-          }
-        }
+    const auto n = natal.find(line.natal);
+    if (n == natal.end()) continue;
+    const double N = n->second;
+    for (double theta : line.offsets) {
+      for (int l : candidateIntervals(unwrapped(line.transit), N + theta, table.days)) {
+        const double c = wrap180(lon[l] - N - theta);
+        const double p = wrap180(lon[l + 1] - N - theta);
+        if (sgn(c) == sgn(p) || std::fabs(c) >= CROSSING_GUARD_DEG || std::fabs(p) >= CROSSING_GUARD_DEG) continue;
+        const Instant t0 = table.start + l * DAY_MS;
+        // Only the calendar date and the nearest day of the exact instant are used, so a
+        // crossing the samples place safely inside one date and one day needs no library call.
+        const auto placed = interpolatedCrossing(lon, l, N, theta, t0);
+        const double exact = placed ? *placed : bisectFromSamples(line.transit, N, theta, t0, t0 + DAY_MS, c, p);
+        // Nearest whole day count since 1970-01-01, halves upward.
+        const auto day = static_cast<std::int64_t>(std::floor(exact / static_cast<double>(DAY_MS) + 0.5));
+        std::vector<std::int64_t>& days = emittedDays[line.name];
+        bool near = false;
+        for (std::int64_t d : days) near = near || std::llabs(d - day) <= DEDUP_DAYS;
+        if (near) continue;
+        days.push_back(day);
+        found.push_back({line.name, dateText(static_cast<Instant>(exact))});
       }
     }
   }

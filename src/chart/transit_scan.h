@@ -45,6 +45,10 @@ inline constexpr std::array<astro::Body, 7> TRANSIT_BODIES = {astro::Body::Sun, 
                                                               astro::Body::Uranus,  astro::Body::Neptune,
                                                               astro::Body::Pluto};
 
+// The outreach window: from 30 days before now, 210 daily steps (to 180 days after now).
+inline constexpr Instant SCAN_LOOKBACK_MS = 2'592'000'000;
+inline constexpr int SCAN_DAYS = 210;
+
 using NatalLongitudes = std::map<astro::Body, double>;
 
 // Daily longitudes of the transiting bodies: lon[body][k] is the longitude at
@@ -53,6 +57,9 @@ struct TransitTable {
   Instant start = 0;
   int days = 0;
   std::map<astro::Body, std::vector<double>> lon;
+  // The same samples with whole turns added where they wrap (continuous), made once per
+  // table for the crossing search; computed on the fly when a table lacks them.
+  std::map<astro::Body, std::vector<double>> unwrapped;
 };
 
 struct FoundTransit {

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <regex>
 #include <vector>
 
@@ -16,11 +17,9 @@ namespace {
 
 constexpr const char* MIGRATION_LOCK_KEY = "7310593858020254569";  // any fixed number, ours alone
 
-// The outreach list: rows still to act on, with their client's name.
-constexpr const char* ALERT_LIST_SQL =
-    "SELECT a.*, c.name as client_name FROM transit_alerts a JOIN clients c ON a.client_id = c.id "
-    "WHERE a.dismissed = FALSE AND (a.snooze_until IS NULL OR a.snooze_until <= CURRENT_DATE) "
-    "ORDER BY a.target_date ASC";
+// Statements per commit when one statement runs for many parameter lists; two groups are
+// in flight at a time, which keeps both sides' buffers small.
+constexpr std::size_t PIPELINE_GROUP = 128;
 
 std::string field(const PGresult* r, int code) {
   const char* v = PQresultErrorField(r, code);
@@ -271,17 +270,106 @@ Json Database::query(const std::string& sql, const Json& params) {
   return queryAsync(sql, params).get();
 }
 
+// The same statement for many parameter lists, pipelined: results are read while later
+// statements are already on their way. Without synchronous commit for these rows: a crash
+// can lose only the last fraction of a second of them, and the next scan writes them again.
+void Database::executeEach(const std::string& sql, const std::function<bool(std::vector<Json>&)>& next) {
+  if (!conn_) throw StoreError(NOT_INITIALIZED);
+  // Parsed and planned once per connection, then only bound and run.
+  auto named = preparedEach_.find(sql);
+  if (named == preparedEach_.end()) {
+    const std::string name = "orbisk_each_" + std::to_string(preparedEach_.size());
+    PGresult* r = PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const std::string message = ok ? "" : field(r, PG_DIAG_MESSAGE_PRIMARY);
+    PQclear(r);
+    if (!ok) {
+      logDiagnostic("SQL query error:", sql + " | " + message);
+      throw StoreError(message.empty() ? connectionError(conn_) : message);
+    }
+    named = preparedEach_.emplace(sql, name).first;
+  }
+  execute("SET synchronous_commit TO off", Json::array());
+  if (PQenterPipelineMode(conn_) != 1) throw StoreError(connectionError(conn_));
+
+  std::string firstError, firstState;
+  // Reads until `syncs` sync points have come back.
+  auto readSyncs = [&](std::size_t syncs) -> bool {
+    for (std::size_t done = 0; done < syncs;) {
+      PGresult* r = PQgetResult(conn_);
+      if (r == nullptr) {  // the end of one statement's results
+        if (PQstatus(conn_) == CONNECTION_BAD) return false;
+        continue;
+      }
+      const ExecStatusType status = PQresultStatus(r);
+      if (status == PGRES_PIPELINE_SYNC) {
+        ++done;
+      } else if (status == PGRES_FATAL_ERROR && firstError.empty()) {
+        firstError = field(r, PG_DIAG_MESSAGE_PRIMARY);
+        firstState = field(r, PG_DIAG_SQLSTATE);
+        if (firstError.empty()) firstError = connectionError(conn_);
+      }
+      PQclear(r);
+    }
+    return true;
+  };
+
+  // The statements go in groups of PIPELINE_GROUP, each group ended by one sync point: the
+  // server commits once per group instead of once per row. A failing statement ends the
+  // refresh; the rest of its group is skipped and the group's rows roll back (the next
+  // scan writes them again), earlier groups stay. Two groups are in flight at a time:
+  // one being sent, the one before it being read back.
+  bool alive = true;
+  std::size_t inFlight = 0;
+  std::vector<Json> batch;
+  while (alive && firstError.empty()) {
+    batch.clear();
+    const bool more = next(batch);
+    for (std::size_t begin = 0; begin < batch.size() && alive; begin += PIPELINE_GROUP) {
+      const std::size_t end = std::min(batch.size(), begin + PIPELINE_GROUP);
+      for (std::size_t i = begin; i < end && alive; ++i) {
+        std::vector<std::optional<std::string>> texts;
+        for (const auto& p : batch[i]) texts.push_back(parameterText(p));
+        std::vector<const char*> values;
+        for (const auto& t : texts) values.push_back(t ? t->c_str() : nullptr);
+        alive = PQsendQueryPrepared(conn_, named->second.c_str(), static_cast<int>(values.size()), values.data(),
+                                    nullptr, nullptr, 0) == 1;
+      }
+      alive = alive && PQpipelineSync(conn_) == 1;
+      if (alive && PQflush(conn_) != 0) alive = false;
+      if (alive) alive = readSyncs(inFlight);
+      inFlight = 1;
+    }
+    if (!more) break;
+  }
+  if (alive) alive = readSyncs(inFlight);
+  if (!alive && firstError.empty()) firstError = connectionError(conn_);
+  PQexitPipelineMode(conn_);
+  if (PQstatus(conn_) == CONNECTION_OK) execute("RESET synchronous_commit", Json::array());
+  if (!firstError.empty()) {
+    logDiagnostic("SQL query error:", sql + " | " + (firstState.empty() ? "" : firstState + " ") +
+                                          loggableMessage(firstState, firstError));
+    throw StoreError(firstError);
+  }
+}
+
 void Database::reloadAlerts() {
   try {
-    std::function<void(const WorkerQuery&)> scan;
-    {
-      std::lock_guard lock(mutex_);
-      scan = alertScan_;
-    }
-    if (scan) scan([this](const std::string& sql, const Json& params) { return execute(sql, params); });
-    Json rows = execute(ALERT_LIST_SQL, Json::array());
+    AlertConnection conn;
+    conn.query = [this](const std::string& sql, const Json& params) { return execute(sql, params); };
+    conn.queryEach = [this](const std::string& sql, const std::function<bool(std::vector<Json>&)>& next) {
+      executeEach(sql, next);
+    };
+    const std::int64_t now =
+        options_.clock ? options_.clock()
+                       : std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    AlertRefreshStats stats;
+    Json rows = refreshTransitAlerts(conn, now, &stats);
     std::lock_guard lock(mutex_);
     transitAlerts_ = std::move(rows);
+    lastRefresh_ = stats;
   } catch (const std::exception& e) {
     logDiagnostic("Failed to refresh transit alerts:", e.what());
   }
@@ -289,13 +377,26 @@ void Database::reloadAlerts() {
 
 void Database::refreshAlerts() {
   if (std::this_thread::get_id() == worker_.get_id()) return reloadAlerts();
-  auto done = std::make_shared<std::promise<void>>();
-  auto finished = done->get_future();
-  post([this, done] {
-    reloadAlerts();
-    done->set_value();
-  });
-  finished.wait();
+  std::shared_future<void> run;
+  {
+    std::lock_guard lock(mutex_);
+    if (queuedRefresh_.valid()) {
+      run = queuedRefresh_;
+    } else {
+      auto done = std::make_shared<std::promise<void>>();
+      run = queuedRefresh_ = done->get_future().share();
+      tasks_.push_back([this, done] {
+        {
+          std::lock_guard started(mutex_);
+          queuedRefresh_ = {};  // later callers need a refresh of their own
+        }
+        reloadAlerts();
+        done->set_value();
+      });
+    }
+  }
+  changed_.notify_all();
+  run.wait();
 }
 
 Json Database::transitAlerts() const {
@@ -303,9 +404,9 @@ Json Database::transitAlerts() const {
   return transitAlerts_;
 }
 
-void Database::setAlertScan(std::function<void(const WorkerQuery&)> scan) {
+AlertRefreshStats Database::lastAlertRefresh() const {
   std::lock_guard lock(mutex_);
-  alertScan_ = std::move(scan);
+  return lastRefresh_;
 }
 
 }  // namespace orbisk::store

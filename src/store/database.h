@@ -6,15 +6,18 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "store/alert_refresh.h"
 #include "store/store_error.h"
 
 typedef struct pg_conn PGconn;
@@ -32,6 +35,8 @@ struct DatabaseOptions {
   std::string dataDir;      // the private cluster lives here unless databaseUrl is set
   std::string databaseUrl;  // an existing server: a libpq URL or key=value settings
   std::string databaseName = DATABASE_NAME;  // used when the URL names no database
+  // "Now" of the outreach refresh in UTC milliseconds; the system clock when empty.
+  std::function<std::int64_t()> clock;
 };
 
 struct DatabaseState {
@@ -41,9 +46,6 @@ struct DatabaseState {
 
 class Database {
  public:
-  // Runs a statement on the worker thread; given to the outreach scan, which runs there.
-  using WorkerQuery = std::function<Json(const std::string& sql, const Json& params)>;
-
   // Starts opening at once on the worker thread; returns without waiting.
   explicit Database(DatabaseOptions options);
   // Closes the connection and stops the private server when this run started it.
@@ -61,12 +63,15 @@ class Database {
   Json query(const std::string& sql, const Json& params = Json::array());
   std::future<Json> queryAsync(std::string sql, Json params = Json::array());
 
-  // Reloads the outreach list (after the scan, once one is installed). Never throws:
-  // failures are logged. Runs once by itself as soon as the database is open.
+  // The outreach refresh: transit scan of the active clients, booked promotion, and the
+  // reload of the visible list. Never throws: a failure is logged and the previous list
+  // stays. Runs once by itself as soon as the database is open. Refreshes run one after
+  // another on the worker; a caller arriving while a refresh is still queued shares that
+  // one, since it starts after the caller's own earlier writes.
   void refreshAlerts();
   Json transitAlerts() const;
-  // The transit scan run at the start of every refresh (installed by the outreach layer).
-  void setAlertScan(std::function<void(const WorkerQuery&)> scan);
+  // Counts and timings of the last refresh that finished.
+  AlertRefreshStats lastAlertRefresh() const;
 
   // The private cluster when this run uses one (tests and benchmarks look at it).
   const PrivateCluster* cluster() const { return cluster_.get(); }
@@ -76,6 +81,7 @@ class Database {
   void workerLoop();
   void open();
   Json execute(const std::string& sql, const Json& params);
+  void executeEach(const std::string& sql, const std::function<bool(std::vector<Json>&)>& next);
   void reloadAlerts();
 
   DatabaseOptions options_;
@@ -86,7 +92,9 @@ class Database {
   mutable std::condition_variable changed_;
   DatabaseState state_;
   Json transitAlerts_ = Json::array();
-  std::function<void(const WorkerQuery&)> alertScan_;
+  AlertRefreshStats lastRefresh_;
+  std::map<std::string, std::string> preparedEach_;  // statement text -> prepared name (worker only)
+  std::shared_future<void> queuedRefresh_;  // a refresh posted but not yet started
   std::deque<std::function<void()>> tasks_;
   bool stopping_ = false;
   std::thread worker_;

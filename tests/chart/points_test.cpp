@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "chart/chart.h"
 #include "chart/chart_extras.h"
@@ -162,6 +163,8 @@ TEST(Declinations, ParallelBeforeContraparallelClosestFirst) {
 }
 
 TEST(FixedStars, EachBatchIsEvaluatedBeforeTheSlotsAreRedefined) {
+  // The star slots belong to a thread: a thread of its own leaves other tests' slots alone.
+  std::thread([] {
   const Instant t = at("1990-06-15", "12:00");
   const auto stars = fixedStarPositions(t);
   ASSERT_EQ(stars.size(), 30u);
@@ -175,6 +178,7 @@ TEST(FixedStars, EachBatchIsEvaluatedBeforeTheSlotsAreRedefined) {
   // Regulus sat near 29°42' Leo in 1990.
   EXPECT_EQ(stars[13].sign, 4);
   EXPECT_NEAR(stars[13].degInSign, 29.69, 0.05);
+  }).join();
 }
 
 TEST(FixedStars, ConjunctionsWithinOneDegreeClosestFirst) {

@@ -2,7 +2,9 @@
 // against the plain halvings and against the true crossing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <regex>
 #include <set>
@@ -122,18 +124,56 @@ TEST(TransitScan, StationNearANatalPointKeepsAlertsThirteenDaysApart) {
   EXPECT_LE(std::llabs(dayNumber(near[0].target_date) - dayNumber(dateText(table.start + k * DAY_MS))), 12);
 }
 
-// The shortcut must return what the 24 halvings return, to the bit, and the dates must
-// be those of the true crossing (the first millisecond past it, found by a search over
-// whole milliseconds).
-TEST(TransitScan, ShortcutRootSearchEqualsTheHalvingsAndTheTrueCrossing) {
+// The scan as written out step by step, with the 24 halvings for every crossing: what
+// findClientAspects must reproduce.
+std::vector<FoundTransit> literalScan(const NatalLongitudes& natal, const TransitTable& table) {
+  std::vector<FoundTransit> found;
+  std::map<std::string, std::vector<std::int64_t>> days;
+  for (const ScanConfigRow& row : scanConfig()) {
+    const auto& lon = table.lon.at(row.transit);
+    for (Body n : row.natal) {
+      if (!natal.count(n)) continue;
+      for (const ScanAspect& asp : SCAN_ASPECTS) {
+        if (std::find(row.angles.begin(), row.angles.end(), asp.deg) == row.angles.end()) continue;
+        std::vector<double> offsets = {static_cast<double>(asp.deg)};
+        if (asp.deg != 0 && asp.deg != 180) offsets.push_back(360 - asp.deg);
+        for (double theta : offsets) {
+          for (int l = 0; l < table.days; ++l) {
+            const double c = wrap180(lon[l] - natal.at(n) - theta);
+            const double p = wrap180(lon[l + 1] - natal.at(n) - theta);
+            if ((c > 0) - (c < 0) == (p > 0) - (p < 0) || std::fabs(c) >= 40 || std::fabs(p) >= 40) continue;
+            const Instant t0 = table.start + l * DAY_MS;
+            const double exact = bisect(row.transit, natal.at(n), theta, t0, t0 + DAY_MS);
+            const std::string name = label(row.transit, n, asp.deg, asp.sym);
+            const auto day = static_cast<std::int64_t>(std::floor(exact / DAY_MS + 0.5));
+            auto& seen = days[name];
+            if (std::any_of(seen.begin(), seen.end(), [&](std::int64_t d) { return std::llabs(d - day) <= 12; }))
+              continue;
+            seen.push_back(day);
+            found.push_back({name, dateText(static_cast<Instant>(exact))});
+          }
+        }
+      }
+    }
+  }
+  return found;
+}
+
+// Over a year for 50 generated clients: the scan's results equal those of the literal
+// scan; the shortcut root search equals the halvings to the bit; and every date is that of
+// the true crossing (the first whole millisecond past it, by a search over milliseconds).
+TEST(TransitScan, FastScanEqualsTheLiteralScanAndTheTrueCrossings) {
   std::mt19937_64 rng(5);
   std::uniform_int_distribution<Instant> births(at("1940-01-01", "00:00"), at("2010-12-31", "00:00"));
   const Instant start = at("2026-01-01", "06:45");
   const TransitTable table = buildTransitTable(start, 365);
-  int checked = 0;
+  int crossings = 0, found = 0;
   for (int client = 0; client < 50; ++client) {
     const NatalLongitudes natal = natalLongitudes(births(rng));
-    // Every crossing of every row, as findClientAspects meets them (before de-duplication).
+    const auto fast = findClientAspects(natal, table);
+    ASSERT_EQ(fast, literalScan(natal, table)) << "client " << client;
+    found += static_cast<int>(fast.size());
+
     for (const ScanConfigRow& row : scanConfig()) {
       const auto& lon = table.lon.at(row.transit);
       for (Body n : row.natal) {
@@ -146,24 +186,25 @@ TEST(TransitScan, ShortcutRootSearchEqualsTheHalvingsAndTheTrueCrossing) {
               const double p = wrap180(lon[l + 1] - natal.at(n) - theta);
               if ((c > 0) == (p > 0) || std::fabs(c) >= 40 || std::fabs(p) >= 40) continue;
               const Instant lo = start + l * DAY_MS;
-              const double fast = bisectFromSamples(row.transit, natal.at(n), theta, lo, lo + DAY_MS, c, p);
-              const double slow = bisect(row.transit, natal.at(n), theta, lo, lo + DAY_MS);
-              ASSERT_EQ(fast, slow) << astro::bodyName(row.transit) << " " << angle << " client " << client;
-              Instant a = lo, b = lo + DAY_MS;  // first whole millisecond past the crossing
+              const double shortcut = bisectFromSamples(row.transit, natal.at(n), theta, lo, lo + DAY_MS, c, p);
+              const double halvings = bisect(row.transit, natal.at(n), theta, lo, lo + DAY_MS);
+              ASSERT_EQ(shortcut, halvings) << astro::bodyName(row.transit) << " " << angle << " client " << client;
+              Instant a = lo, b = lo + DAY_MS;
               while (b - a > 1) {
                 const Instant m = a + (b - a) / 2;
                 ((wrap180(tropicalLongitude(row.transit, m) - natal.at(n) - theta) > 0) == (c > 0) ? a : b) = m;
               }
-              EXPECT_EQ(dateText(static_cast<Instant>(fast)), dateText(b));
-              EXPECT_LT(std::fabs(fast - static_cast<double>(b)), 6.0);
-              ++checked;
+              EXPECT_EQ(dateText(static_cast<Instant>(halvings)), dateText(b));
+              EXPECT_LT(std::fabs(halvings - static_cast<double>(b)), 6.0);
+              ++crossings;
             }
           }
         }
       }
     }
   }
-  EXPECT_GT(checked, 250);
+  EXPECT_GT(crossings, 250);
+  EXPECT_GT(found, 200);
 }
 
 }  // namespace

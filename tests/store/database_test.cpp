@@ -126,8 +126,9 @@ TEST(Database, OpeningFailureLeavesTheErrorAndRefusesQueries) {
 
 TEST(Database, OutreachListHoldsOnlyRowsStillToActOn) {
   auto db = openReady(TestCluster::get().freshDatabase("alerts"));
-  const std::string id = db->query("INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES "
-                                   "('Ada', '1990-01-02', '03:04', 'Paris') RETURNING id")[0]["id"];
+  // Passive: the scan adds no rows of its own.
+  const std::string id = db->query("INSERT INTO clients (name, birth_date, birth_time, birth_place, status) VALUES "
+                                   "('Ada', '1990-01-02', '03:04', 'Paris', 'passive') RETURNING id")[0]["id"];
   const char* add =
       "INSERT INTO transit_alerts (client_id, transit_name, target_date, dismissed, snooze_until) VALUES ($1, "
       "$2, $3, $4, $5)";
@@ -149,8 +150,8 @@ TEST(Database, OutreachListIsLoadedOnceTheDatabaseOpens) {
   const auto options = TestCluster::get().freshDatabase("alerts-open");
   {
     auto db = openReady(options);
-    const std::string id = db->query("INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES "
-                                     "('Ada', '1990-01-02', '03:04', 'Paris') RETURNING id")[0]["id"];
+    const std::string id = db->query("INSERT INTO clients (name, birth_date, birth_time, birth_place, status) VALUES "
+                                     "('Ada', '1990-01-02', '03:04', 'Paris', 'passive') RETURNING id")[0]["id"];
     db->query("INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, 'x', '2026-01-01')",
               {id});
   }

@@ -1,0 +1,113 @@
+// Commands of the chart engine: every chart action of the Charts menu as one call that
+// returns the finished view, and the monthly sign forecast chart.
+#include <chrono>
+#include <ctime>
+#include <regex>
+
+#include "api/commands.h"
+#include "chart/chart_json.h"
+#include "chart/chart_view.h"
+#include "chart/derived_charts.h"
+
+namespace orbisk::api {
+
+namespace {
+
+chart::Instant nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+int localYearOf(chart::Instant t) {
+  const std::time_t s = static_cast<std::time_t>(t / 1000);
+  std::tm tm{};
+  localtime_r(&s, &tm);
+  return tm.tm_year + 1900;
+}
+
+std::string prefText(const Json& prefs, const char* key, const std::string& fallback) {
+  const auto it = prefs.find(key);
+  return it != prefs.end() && it->is_string() && !it->get<std::string>().empty() ? it->get<std::string>() : fallback;
+}
+
+chart::ChartContext contextFrom(Services::State& state, const Json& args) {
+  chart::ChartContext ctx;
+  // "now" may be pinned by the caller (tests, a view reopened for a date); else the clock.
+  ctx.now = args.contains("now") ? static_cast<chart::Instant>(requireNumber(args, "now")) : nowMs();
+  ctx.localYear = localYearOf(ctx.now);
+  const Json prefs = state.preferences->loadForPage();
+  ctx.language = prefText(prefs, "orbisk-lang", "en");
+  ctx.houseSystem = prefText(prefs, "orbisk-house-system", "placidus");
+  const auto orbs = prefs.find("orbisk-aspect-orbs");
+  if (orbs != prefs.end() && !orbs->is_null())
+    ctx.orbs = chart::orbSettingsFromJson(orbs->is_string() ? orbs->get<std::string>() : orbs->dump());
+  return ctx;
+}
+
+chart::ChartClient loadClient(Services::State& state, const std::string& id) {
+  static const std::regex uuid("[0-9a-fA-F]{8}(-[0-9a-fA-F]{4}){3}-[0-9a-fA-F]{12}");
+  if (!std::regex_match(id, uuid)) throw ApiError("bad_request", "not a client id");
+  state.database->waitUntilOpened();
+  const Json rows = state.database->query("SELECT * FROM clients WHERE id = $1", {id});
+  if (rows.empty()) throw ApiError("not_found", "No such client");
+  return chart::chartClientFromRow(rows[0]);
+}
+
+chart::ChartView buildView(Services::State& state, const Json& args) {
+  const std::string kind = requireString(args, "kind");
+  const chart::ChartContext ctx = contextFrom(state, args);
+  const chart::ChartClient client = loadClient(state, requireString(args, "clientId"));
+  if (kind == "natal") return chart::natalView(client, ctx);
+  if (kind == "transit") {
+    std::optional<std::string> date;
+    if (args.contains("date") && !args["date"].is_null()) date = requireString(args, "date");
+    return chart::transitView(client, ctx, date);
+  }
+  if (kind == "solarReturn") return chart::solarReturnView(client, ctx);
+  if (kind == "lunarReturn") return chart::lunarReturnView(client, ctx);
+  if (kind == "progressed") return chart::progressedView(client, ctx);
+  if (kind == "solarArc") return chart::solarArcView(client, ctx);
+  if (kind == "draconic") return chart::draconicView(client, ctx);
+  if (kind == "heliocentric") return chart::heliocentricView(client, ctx);
+  if (kind == "harmonic") return chart::harmonicView(client, ctx, args.contains("n") ? requireNumber(args, "n") : 5);
+  if (kind == "synastry" || kind == "composite") {
+    const chart::ChartClient other = loadClient(state, requireString(args, "otherClientId"));
+    return kind == "synastry" ? chart::synastryView(client, other, ctx) : chart::compositeView(client, other, ctx);
+  }
+  if (kind == "relocation") {
+    const Json& place = requireObject(args, "place");
+    return chart::relocationView(client, ctx, requireNumber(place, "latitude"), requireNumber(place, "longitude"),
+                                 requireString(place, "label"));
+  }
+  throw ApiError("bad_request", "unknown chart kind '" + kind + "'");
+}
+
+}  // namespace
+
+void registerChartCommands(CommandTable& table, Services& services) {
+  std::shared_ptr<Services::State> state = services.state;
+
+  // {kind, clientId, otherClientId?, date?, n?, place?: {latitude, longitude, label}, now?}
+  table.add("chartView", [state](const Json& args) {
+    try {
+      return Json(chart::toJson(buildView(*state, args)));
+    } catch (const chart::MissingCoordinates& e) {
+      throw ApiError("missing_coordinates", e.what());
+    } catch (const chart::ChartError& e) {
+      throw ApiError("failed", e.what());
+    }
+  });
+
+  // {sign 0..11, month 1..12, year}
+  table.add("signForecastChart", [](const Json& args) {
+    try {
+      return Json(chart::toJson(chart::signForecastChart(static_cast<int>(requireNumber(args, "sign")),
+                                                         static_cast<int>(requireNumber(args, "month")),
+                                                         static_cast<int>(requireNumber(args, "year")))));
+    } catch (const chart::ChartError& e) {
+      throw ApiError("bad_request", e.what());
+    }
+  });
+}
+
+}  // namespace orbisk::api

@@ -1,0 +1,188 @@
+#include "store/alert_refresh.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <numeric>
+#include <thread>
+
+#include "chart/timezone.h"
+#include "chart/transit_scan.h"
+#include "store/store_error.h"
+
+namespace orbisk::store {
+
+namespace {
+
+constexpr const char* ACTIVE_CLIENTS_SQL = "SELECT * FROM clients WHERE status = 'active'";
+
+constexpr const char* INSERT_ALERT_SQL =
+    "INSERT INTO transit_alerts (client_id, transit_name, target_date)\n"
+    "VALUES ($1, $2, $3)\n"
+    "ON CONFLICT (client_id, transit_name, target_date) DO NOTHING";
+
+constexpr const char* DELETE_YAS_SQL = "DELETE FROM transit_alerts WHERE transit_name LIKE '%Yaş%'";
+
+// A contacted alert whose client has a session created after the contact was booked.
+constexpr const char* PROMOTE_BOOKED_SQL =
+    "UPDATE transit_alerts a SET status = 'booked', dismissed = TRUE WHERE a.status = 'contacted' AND "
+    "a.contacted_at IS NOT NULL AND EXISTS (SELECT 1 FROM sessions s WHERE s.client_id = a.client_id AND "
+    "s.created_at > a.contacted_at)";
+
+// The outreach list: rows still to act on, with their client's name.
+constexpr const char* ALERT_LIST_SQL =
+    "SELECT a.*, c.name as client_name FROM transit_alerts a JOIN clients c ON a.client_id = c.id "
+    "WHERE a.dismissed = FALSE AND (a.snooze_until IS NULL OR a.snooze_until <= CURRENT_DATE) "
+    "ORDER BY a.target_date ASC";
+
+// Clients per unit of scanning work handed to a scanning thread.
+constexpr std::size_t CHUNK = 128;
+
+using Clock = std::chrono::steady_clock;
+
+double msBetween(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+std::string textOr(const Json& row, const char* column) {
+  const auto it = row.find(column);
+  return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The scan runs beside the inserts: scanning threads hand over the rows of each chunk of
+// clients, the worker sends them to the server as they come, in chunk order. Every run
+// then writes its rows in the same order (birth order), so two runs writing into one
+// database at once wait for each other but never deadlock.
+class RowChannel {
+ public:
+  explicit RowChannel(int producers) : producers_(producers) {}
+  void push(std::size_t chunk, std::vector<Json> rows) {
+    std::lock_guard lock(mutex_);
+    pending_.emplace(chunk, std::move(rows));
+    ready_.notify_all();
+  }
+  // One producer finished (with its failure, if any).
+  void producerDone(std::exception_ptr failure) {
+    std::lock_guard lock(mutex_);
+    if (failure && !failure_) failure_ = failure;
+    --producers_;
+    ready_.notify_all();
+  }
+  // The next chunk's rows; false once every producer is done and nothing is left.
+  bool pop(std::vector<Json>& out) {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return pending_.count(next_) || producers_ == 0; });
+    auto it = pending_.find(next_);
+    if (it == pending_.end()) it = pending_.begin();  // producers stopped early: whatever is left
+    if (it == pending_.end()) return false;
+    out = std::move(it->second);
+    next_ = it->first + 1;
+    pending_.erase(it);
+    return true;
+  }
+  std::exception_ptr failure() {
+    std::lock_guard lock(mutex_);
+    return failure_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::map<std::size_t, std::vector<Json>> pending_;
+  std::size_t next_ = 0;
+  int producers_;
+  std::exception_ptr failure_;
+};
+
+}  // namespace
+
+Json refreshTransitAlerts(const AlertConnection& conn, std::int64_t nowMs, AlertRefreshStats* stats) {
+  AlertRefreshStats local;
+  AlertRefreshStats& s = stats ? *stats : local;
+  s = {};
+  const auto start = Clock::now();
+
+  const Json clients = conn.query(ACTIVE_CLIENTS_SQL, Json::array());
+  std::vector<chart::Instant> births;
+  births.reserve(clients.size());
+  for (const Json& client : clients) {
+    // A client without a zone is scanned with the local time read as UTC.
+    const auto birth =
+        chart::localToUtc(textOr(client, "birth_date"), textOr(client, "birth_time"), textOr(client, "timezone"));
+    if (!birth) throw StoreError("Invalid birth date of client " + textOr(client, "id"));
+    births.push_back(*birth);
+  }
+  // Natal positions in birth order: the ephemeris files are then read in one sweep
+  // instead of a jump per client. Which client's rows go first does not matter: every
+  // insert stands on its own.
+  std::vector<std::size_t> order(clients.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return births[a] < births[b]; });
+
+  const auto scanStart = Clock::now();
+  // One table for the whole refresh, shared by every client.
+  const chart::TransitTable table = chart::buildTransitTable(nowMs - chart::SCAN_LOOKBACK_MS, chart::SCAN_DAYS);
+
+  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
+  RowChannel channel(threads);
+  std::atomic<std::size_t> nextChunk{0}, found{0};
+  std::atomic<bool> stop{false};
+  std::atomic<std::int64_t> scanEndNs{0};
+  std::vector<std::thread> scanners;
+  for (int k = 0; k < threads; ++k) {
+    scanners.emplace_back([&] {
+      std::exception_ptr failure;
+      try {
+        for (std::size_t chunk; !stop && (chunk = nextChunk++) * CHUNK < order.size();) {
+          const std::size_t first = chunk * CHUNK;
+          std::vector<Json> rows;
+          for (std::size_t i = first; i < std::min(order.size(), first + CHUNK); ++i) {
+            const std::size_t c = order[i];
+            for (const chart::FoundTransit& t : chart::findClientAspects(chart::natalLongitudes(births[c]), table))
+              rows.push_back(Json::array({clients[c]["id"], t.transit_name, t.target_date}));
+          }
+          found += rows.size();
+          channel.push(chunk, std::move(rows));
+        }
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - scanStart).count();
+      for (auto seen = scanEndNs.load(); seen < ns && !scanEndNs.compare_exchange_weak(seen, ns);) {
+      }
+      channel.producerDone(failure);
+    });
+  }
+  // The scanners stop and are joined however the inserts end.
+  struct Join {
+    std::vector<std::thread>& threads;
+    std::atomic<bool>& stop;
+    RowChannel& channel;
+    ~Join() {
+      stop = true;
+      std::vector<Json> drain;
+      while (channel.pop(drain)) {
+      }
+      for (auto& t : threads) t.join();
+    }
+  } join{scanners, stop, channel};
+
+  conn.queryEach(INSERT_ALERT_SQL, [&](std::vector<Json>& batch) { return channel.pop(batch); });
+  if (const auto failure = channel.failure()) std::rethrow_exception(failure);
+  conn.query(DELETE_YAS_SQL, Json::array());
+  conn.query(PROMOTE_BOOKED_SQL, Json::array());
+  Json list = conn.query(ALERT_LIST_SQL, Json::array());
+
+  s.clients = clients.size();
+  s.found = found;
+  s.scanMs = static_cast<double>(scanEndNs.load()) / 1e6;
+  s.totalMs = msBetween(start, Clock::now());
+  return list;
+}
+
+}  // namespace orbisk::store

@@ -1,0 +1,210 @@
+// The outreach refresh against a real PostgreSQL: the scan's rows, the "Yaş" cleanup,
+// booked promotion, passive clients, failures, and refreshes running at the same time.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "chart/timezone.h"
+#include "chart/transit_scan.h"
+#include "store/diagnostic_log.h"
+#include "store/test_cluster.h"
+
+namespace orbisk::store {
+namespace {
+
+using testing::openReady;
+using testing::TestCluster;
+
+// 2026-03-01T10:00:00Z: the window runs from 30 January to 27 September 2026.
+constexpr std::int64_t NOW = 1'772'359'200'000;
+
+DatabaseOptions pinnedClock(DatabaseOptions o) {
+  o.clock = [] { return NOW; };
+  return o;
+}
+
+std::string addClient(Database& db, const std::string& name, const std::string& date, const std::string& time,
+                      const std::string& status = "active", const Json& zone = nullptr) {
+  return db.query("INSERT INTO clients (name, birth_date, birth_time, birth_place, status, timezone) VALUES ($1, $2, "
+                  "$3, 'Somewhere', $4, $5) RETURNING id",
+                  {name, date, time, status, zone})[0]["id"];
+}
+
+// (name, date) of a client's stored alerts.
+std::multiset<std::pair<std::string, std::string>> storedAlerts(Database& db, const std::string& clientId) {
+  std::multiset<std::pair<std::string, std::string>> out;
+  for (const Json& r : db.query("SELECT transit_name, target_date FROM transit_alerts WHERE client_id = $1", {clientId}))
+    out.insert({r["transit_name"].get<std::string>(), r["target_date"].get<std::string>()});
+  return out;
+}
+
+class LogCapture {
+ public:
+  LogCapture() {
+    setDiagnosticLogObserver([this](const std::string& line) {
+      std::lock_guard lock(mutex_);
+      text_ += line;
+    });
+  }
+  ~LogCapture() { setDiagnosticLogObserver(nullptr); }
+  std::string text() {
+    std::lock_guard lock(mutex_);
+    return text_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string text_;
+};
+
+TEST(AlertRefresh, StoresWhatTheScannerFindsForEachActiveClient) {
+  auto db = openReady(pinnedClock(TestCluster::get().freshDatabase("scan")));
+  const std::string may = addClient(*db, "May", "1985-05-17", "14:20:00");
+  const std::string zoned = addClient(*db, "Zoned", "1972-11-03", "23:45:00", "active", "Asia/Tokyo");
+  db->refreshAlerts();
+
+  const chart::TransitTable table = chart::buildTransitTable(NOW - chart::SCAN_LOOKBACK_MS, chart::SCAN_DAYS);
+  for (const auto& [id, date, time, zone] :
+       {std::tuple{may, "1985-05-17", "14:20", ""}, std::tuple{zoned, "1972-11-03", "23:45", "Asia/Tokyo"}}) {
+    std::multiset<std::pair<std::string, std::string>> expected;
+    for (const auto& t : chart::findClientAspects(chart::natalLongitudes(*chart::localToUtc(date, time, zone)), table))
+      expected.insert({t.transit_name, t.target_date});
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(storedAlerts(*db, id), expected) << date;
+  }
+  // One Solar Return for May, on the UTC date of the exact return.
+  const auto rows = db->query("SELECT target_date, status, dismissed FROM transit_alerts WHERE client_id = $1 AND "
+                              "transit_name = 'Solar Return'",
+                              {may});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["target_date"], "2026-05-17");
+  EXPECT_EQ(rows[0]["status"], "pending");
+  EXPECT_EQ(rows[0]["dismissed"], false);
+
+  // The visible list carries the client's name, sorted by date; a second refresh adds nothing.
+  const Json list = db->transitAlerts();
+  const std::size_t count = list.size();
+  ASSERT_GT(count, 0u);
+  for (std::size_t i = 1; i < count; ++i) EXPECT_LE(list[i - 1]["target_date"], list[i]["target_date"]);
+  EXPECT_TRUE(list[0].contains("client_name"));
+  db->refreshAlerts();
+  EXPECT_EQ(db->transitAlerts().size(), count);
+  EXPECT_EQ(db->lastAlertRefresh().clients, 2u);
+}
+
+TEST(AlertRefresh, PassiveClientKeepsItsRowsAndGetsNoNewOnes) {
+  auto db = openReady(pinnedClock(TestCluster::get().freshDatabase("passive")));
+  const std::string id = addClient(*db, "Pat", "1985-05-17", "14:20:00");
+  db->refreshAlerts();
+  const auto before = storedAlerts(*db, id);
+  ASSERT_FALSE(before.empty());
+  db->query("UPDATE clients SET status = 'passive' WHERE id = $1", {id});
+  db->query("DELETE FROM transit_alerts WHERE client_id = $1 AND transit_name = 'Solar Return'", {id});
+  db->refreshAlerts();
+  auto expected = before;
+  const auto solarReturn = expected.find({"Solar Return", "2026-05-17"});
+  ASSERT_NE(solarReturn, expected.end());
+  expected.erase(solarReturn);
+  EXPECT_EQ(storedAlerts(*db, id), expected);  // nothing re-created, nothing removed
+}
+
+TEST(AlertRefresh, YasAlertsAreRemovedWhoeverMadeThem) {
+  auto db = openReady(pinnedClock(TestCluster::get().freshDatabase("yas")));
+  const std::string id = addClient(*db, "Ali", "1990-01-02", "03:04:00", "passive");
+  for (const char* name : {"Yaş 30", "Satürn Yaşı", "Kept"})
+    db->query("INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, $2, '2026-04-01')",
+              {id, name});
+  db->refreshAlerts();
+  EXPECT_EQ(storedAlerts(*db, id), (std::multiset<std::pair<std::string, std::string>>{{"Kept", "2026-04-01"}}));
+}
+
+TEST(AlertRefresh, ContactedAlertWithALaterSessionBecomesBooked) {
+  auto db = openReady(pinnedClock(TestCluster::get().freshDatabase("booked")));
+  const std::string booked = addClient(*db, "Booked", "1990-01-02", "03:04:00", "passive");
+  const std::string waiting = addClient(*db, "Waiting", "1990-01-02", "03:04:00", "passive");
+  for (const auto& id : {booked, waiting})
+    db->query("INSERT INTO transit_alerts (client_id, transit_name, target_date, status, contacted_at) VALUES ($1, "
+              "'Saturn Return', '2026-04-01', 'contacted', now() - interval '2 days')",
+              {id});
+  // A session created after the contact for one; one created before it for the other.
+  db->query("INSERT INTO sessions (client_id, session_date) VALUES ($1, '2026-03-05')", {booked});
+  db->query("INSERT INTO sessions (client_id, session_date, created_at) VALUES ($1, '2026-01-05', now() - interval "
+            "'5 days')",
+            {waiting});
+  db->refreshAlerts();
+  const auto row = [&](const std::string& id) {
+    return db->query("SELECT status, dismissed FROM transit_alerts WHERE client_id = $1", {id})[0];
+  };
+  EXPECT_EQ(row(booked), Json::parse(R"({"status":"booked","dismissed":true})"));
+  EXPECT_EQ(row(waiting), Json::parse(R"({"status":"contacted","dismissed":false})"));
+  const Json list = db->transitAlerts();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["client_name"], "Waiting");
+}
+
+TEST(AlertRefresh, FailureIsLoggedAndThePreviousListStays) {
+  auto db = openReady(pinnedClock(TestCluster::get().freshDatabase("fail")));
+  const std::string id = addClient(*db, "Fay", "1985-05-17", "14:20:00");
+  db->refreshAlerts();
+  const Json before = db->transitAlerts();
+  ASSERT_FALSE(before.empty());
+  // The promotion step needs the sessions table: the refresh fails after the scan.
+  db->query("ALTER TABLE sessions RENAME TO sessions_away");
+  db->query("DELETE FROM transit_alerts WHERE transit_name = 'Solar Return'");
+  LogCapture log;
+  db->refreshAlerts();
+  EXPECT_NE(log.text().find("Failed to refresh transit alerts:"), std::string::npos) << log.text();
+  EXPECT_EQ(db->transitAlerts(), before);
+  // Rows inserted before the failure stay.
+  EXPECT_EQ(db->query("SELECT count(*) AS n FROM transit_alerts WHERE transit_name = 'Solar Return'")[0]["n"], 1);
+  db->query("ALTER TABLE sessions_away RENAME TO sessions");
+  (void)id;
+}
+
+TEST(AlertRefresh, RunsWhenTheDatabaseOpens) {
+  const auto options = pinnedClock(TestCluster::get().freshDatabase("open"));
+  {
+    auto db = openReady(options);
+    addClient(*db, "Ola", "1985-05-17", "14:20:00");
+  }
+  Database db(options);
+  db.query("SELECT 1");  // queued behind the opening and its refresh
+  EXPECT_FALSE(db.transitAlerts().empty());
+  EXPECT_GT(db.query("SELECT count(*) AS n FROM transit_alerts")[0]["n"].get<int>(), 0);
+}
+
+// Refreshes asked for from many threads at once, and by a second run on the same
+// database: no duplicate rows, and every caller sees the full list when its call returns.
+TEST(AlertRefresh, ConcurrentRefreshesNeitherDuplicateNorCorrupt) {
+  const auto options = pinnedClock(TestCluster::get().freshDatabase("concurrent"));
+  auto db = openReady(options);
+  for (int i = 0; i < 20; ++i)
+    addClient(*db, "C" + std::to_string(i), "19" + std::to_string(50 + i) + "-0" + std::to_string(1 + i % 9) + "-1" +
+                                                std::to_string(i % 10),
+              "0" + std::to_string(i % 10) + ":30:00");
+  auto other = openReady(options);  // a second run: its own connection, its own refreshes
+
+  std::vector<std::size_t> seen(8);
+  std::vector<std::thread> callers;
+  for (std::size_t k = 0; k < seen.size(); ++k)
+    callers.emplace_back([&, k] {
+      Database& target = k % 2 ? *other : *db;
+      target.refreshAlerts();
+      seen[k] = target.transitAlerts().size();
+    });
+  for (auto& t : callers) t.join();
+
+  const Json counts = db->query(
+      "SELECT count(*) AS total, count(DISTINCT (client_id, transit_name, target_date)) AS distinct_rows FROM "
+      "transit_alerts");
+  EXPECT_EQ(counts[0]["total"], counts[0]["distinct_rows"]);
+  const std::size_t total = counts[0]["total"].get<std::size_t>();
+  EXPECT_GT(total, 20u);
+  for (std::size_t n : seen) EXPECT_EQ(n, total);
+  EXPECT_EQ(db->transitAlerts().size(), total);
+}
+
+}  // namespace
+}  // namespace orbisk::store
