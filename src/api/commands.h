@@ -32,16 +32,13 @@ struct Services::State {
 void registerAppCommands(CommandTable& table, Services& services);
 // databaseState, loadWorkspaceData, getPreferences, setPreference, refreshAlerts
 void registerStoreCommands(CommandTable& table, Services& services);
-// chartView, signForecastChart
-void registerChartCommands(CommandTable& table, Services& services);
+// aspectDefs
+void registerSettingsCommands(CommandTable& table, Services& services);
 // sidebarClients, addClient, updateClient, toggleClientStatus, deleteClient, searchPlaces,
 // ensureClientCoordinates, resolveClientLocations, birthPlaceReview, saveReviewedBirthPlace
 void registerClientCommands(CommandTable& table, Services& services);
-// logSession, deleteSession, storeSessionAiText, clearSessionAiText, sessionHistory,
-// loadClientPackages, sellPackage, deletePackage
-void registerSessionCommands(CommandTable& table, Services& services);
-// aspectDefs
-void registerSettingsCommands(CommandTable& table, Services& services);
+// chartView, signForecastChart
+void registerChartCommands(CommandTable& table, Services& services);
 void registerAllCommands(CommandTable& table, Services& services);
 
 }  // namespace orbisk::api
