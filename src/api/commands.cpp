@@ -44,6 +44,7 @@ void registerAppCommands(CommandTable& table, Services&) {
 void registerAllCommands(CommandTable& table, Services& services) {
   registerAppCommands(table, services);
   registerStoreCommands(table, services);
+  registerSessionCommands(table, services);
   registerClientCommands(table, services);
   registerChartCommands(table, services);
   registerSettingsCommands(table, services);

@@ -39,6 +39,9 @@ void registerSettingsCommands(CommandTable& table, Services& services);
 void registerClientCommands(CommandTable& table, Services& services);
 // chartView, signForecastChart
 void registerChartCommands(CommandTable& table, Services& services);
+// logSession, deleteSession, storeSessionAiText, clearSessionAiText, sessionHistory,
+// loadClientPackages, sellPackage, deletePackage
+void registerSessionCommands(CommandTable& table, Services& services);
 void registerAllCommands(CommandTable& table, Services& services);
 
 }  // namespace orbisk::api

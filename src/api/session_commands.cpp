@@ -1,0 +1,127 @@
+// Commands of the client card's sessions and packages: logging and deleting sessions,
+// the stored model texts, the history timeline, and selling and deleting packages. The
+// page reloads the workspace after every change.
+#include <chrono>
+#include <regex>
+
+#include "api/commands.h"
+#include "store/revenue_text.h"
+#include "workspace/next_window.h"
+#include "workspace/packages.h"
+#include "workspace/sessions.h"
+
+namespace orbisk::api {
+
+namespace {
+
+std::string optionalText(const Json& args, const char* name, const std::string& fallback = "") {
+  if (!args.is_object()) throw ApiError("bad_request", "arguments must be an object");
+  const auto it = args.find(name);
+  if (it == args.end() || it->is_null()) return fallback;
+  // Number fields may arrive as numbers; the core reads them as the form's text.
+  if (it->is_number_integer()) return std::to_string(it->get<long long>());
+  if (!it->is_string()) throw ApiError("bad_request", std::string("argument '") + name + "' must be a string");
+  return it->get<std::string>();
+}
+
+std::string recordId(const Json& args, const char* name) {
+  static const std::regex uuid("[0-9a-fA-F]{8}(-[0-9a-fA-F]{4}){3}-[0-9a-fA-F]{12}");
+  const std::string id = requireString(args, name);
+  if (!std::regex_match(id, uuid)) throw ApiError("bad_request", std::string("argument '") + name + "' must be an id");
+  return id;
+}
+
+std::string calendarDate(const Json& args, const char* name) {
+  const std::string date = optionalText(args, name);
+  if (!date.empty() && !workspace::daysSinceEpoch(date))
+    throw ApiError("bad_request", std::string("argument '") + name + "' must be a year-month-day date");
+  return date;
+}
+
+// Only the three fixed kinds; any other text is refused before any statement is built.
+workspace::AiTextKind aiKind(const Json& args) {
+  const auto kind = workspace::aiTextKindNamed(requireString(args, "kind"));
+  if (!kind) throw ApiError("bad_request", "argument 'kind' must be summary, suggestions or comments");
+  return *kind;
+}
+
+std::int64_t nowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void registerSessionCommands(CommandTable& table, Services& services) {
+  std::shared_ptr<Services::State> state = services.state;
+  auto database = [state]() -> store::Database& {
+    state->database->waitUntilOpened();
+    return *state->database;
+  };
+
+  table.add("logSession", [database](const Json& args) {
+    workspace::SessionForm form;
+    form.sessionDate = calendarDate(args, "session_date");
+    form.topic = optionalText(args, "topic");
+    form.notes = optionalText(args, "notes");
+    form.nextSessionFocus = optionalText(args, "next_session_focus");
+    form.fee = optionalText(args, "fee");
+    form.currency = optionalText(args, "currency", "$");
+    try {
+      return Json{{"session", workspace::logSession(database(), recordId(args, "clientId"), form)}};
+    } catch (const workspace::MissingSessionFields& e) {
+      throw ApiError("missing_fields", e.what());
+    }
+  });
+
+  table.add("deleteSession", [database](const Json& args) {
+    workspace::deleteSession(database(), recordId(args, "id"));
+    return Json::object();
+  });
+
+  table.add("storeSessionAiText", [database](const Json& args) {
+    workspace::storeSessionAiText(database(), recordId(args, "id"), aiKind(args), requireString(args, "text"));
+    return Json::object();
+  });
+
+  table.add("clearSessionAiText", [database](const Json& args) {
+    workspace::clearSessionAiText(database(), recordId(args, "id"), aiKind(args));
+    return Json::object();
+  });
+
+  table.add("sessionHistory", [database](const Json& args) {
+    return Json{{"sessions", workspace::sessionHistory(database(), recordId(args, "clientId"))}};
+  });
+
+  table.add("loadClientPackages", [database, state](const Json& args) {
+    const std::string clientId = recordId(args, "clientId");
+    const auto window = workspace::nextIdealWindow(state->database->transitAlerts(), clientId, nowMs());
+    Json cards = workspace::packageCards(workspace::loadClientPackages(database(), clientId));
+    // The price line: the system's digit grouping, as every money figure.
+    const std::string locale = store::systemNumberLocale();
+    for (auto& card : cards) {
+      const Json price = card.value("price", Json(0));
+      if (price.is_number() && price.get<double>() > 0) card["priceText"] = store::formatGrouped(price.get<double>(), locale);
+    }
+    return Json{{"packages", cards}, {"nextIdealWindow", window ? Json(*window) : Json(nullptr)}};
+  });
+
+  table.add("sellPackage", [database](const Json& args) {
+    workspace::PackageForm form;
+    form.name = optionalText(args, "name");
+    form.sessions = optionalText(args, "sessions");
+    form.price = optionalText(args, "price");
+    form.currency = optionalText(args, "currency", "$");
+    form.purchasedAt = calendarDate(args, "purchased_at");
+    if (form.purchasedAt.empty()) throw ApiError("missing_fields", "mandatory field missing");
+    const auto sold = workspace::sellPackage(database(), recordId(args, "clientId"), form);
+    return Json{{"package", sold ? *sold : Json(nullptr)}};
+  });
+
+  table.add("deletePackage", [database](const Json& args) {
+    workspace::deletePackage(database(), recordId(args, "id"));
+    return Json::object();
+  });
+}
+
+}  // namespace orbisk::api

@@ -1,0 +1,229 @@
+// Sessions and prepaid packages through the commands the page calls, against a real
+// database: the draw-down, the live used counts, deletion, the stored model texts and
+// what the dashboard's revenue figure makes of them.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "api/app.h"
+#include "store/database.h"
+#include "store/test_cluster.h"
+
+namespace orbisk::api {
+namespace {
+
+namespace fs = std::filesystem;
+using orbisk::testing::TestCluster;
+
+// Revenue counts the current local year, so the fixture's dates are in it.
+std::string thisYear(const char* monthDay) {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return std::to_string(tm.tm_year + 1900) + "-" + monthDay;
+}
+
+class SessionCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = orbisk::testing::makeTempDir("sessions");
+    options.dataDir = root + "/data";
+    options.configDir = root + "/config";
+    const auto db = TestCluster::get().freshDatabase("sessions");
+    options.databaseUrl = db.databaseUrl + " dbname='" + db.databaseName + "'";
+    app = std::make_unique<App>(options);
+    direct = std::make_unique<store::Database>(store::DatabaseOptions{"", options.databaseUrl, ""});
+    ASSERT_TRUE(direct->waitUntilOpened());
+    client = direct->query("INSERT INTO clients (name, birth_date, birth_time, birth_place) "
+                           "VALUES ('Ada', '1990-04-05', '07:30', 'London') RETURNING id")[0]["id"];
+  }
+  void TearDown() override {
+    direct.reset();
+    app.reset();
+    fs::remove_all(root);
+  }
+
+  Json call(const char* name, const Json& args) { return app->commands().call(name, args); }
+  Json result(const char* name, const Json& args) {
+    const Json r = call(name, args);
+    EXPECT_TRUE(r.contains("result")) << name << ": " << r.dump().substr(0, 300);
+    return r.value("result", Json());
+  }
+
+  std::string sell(int sessions, const std::string& purchased, const std::string& price = "300") {
+    return result("sellPackage", {{"clientId", client}, {"name", "Pack"}, {"sessions", std::to_string(sessions)},
+                                  {"price", price}, {"currency", "$"}, {"purchased_at", purchased}})["package"]["id"];
+  }
+  // Logs a session and returns its package_id (null for pay-as-you-go).
+  Json log(const std::string& fee = "100", const std::string& date = thisYear("04-01")) {
+    const Json s = result("logSession", {{"clientId", client}, {"session_date", date}, {"topic", "Saturn"},
+                                         {"notes", "notes"}, {"fee", fee}, {"currency", "$"}})["session"];
+    return s["package_id"];
+  }
+  Json packages() { return result("loadClientPackages", {{"clientId", client}})["packages"]; }
+  std::string revenue() { return result("loadWorkspaceData", Json::object())["stats"]["annualRevenue"]; }
+  void linkSessions(const std::string& packageId, int n) {
+    for (int i = 0; i < n; ++i)
+      direct->query("INSERT INTO sessions (client_id, session_date, package_id) VALUES ($1, $2, $3)",
+                    Json::array({client, thisYear("01-15"), packageId}));
+  }
+
+  std::string root;
+  AppOptions options;
+  std::unique_ptr<App> app;
+  std::unique_ptr<store::Database> direct;
+  std::string client;
+};
+
+TEST_F(SessionCommands, ThreeSessionPackageWithTwoUsedTakesOneMore) {
+  const std::string pack = sell(3, thisYear("02-01"));
+  linkSessions(pack, 2);
+  EXPECT_EQ(packages()[0]["remaining"], 1);
+
+  EXPECT_EQ(log("100"), pack);
+  Json card = packages()[0];
+  EXPECT_EQ(card["remaining"], 0);
+  EXPECT_EQ(card["used"], 3);
+  EXPECT_EQ(card["complete"], true);
+  EXPECT_EQ(card["progressPercent"], 100.0);
+  EXPECT_EQ(revenue(), "$300") << "a package session adds nothing beyond the price";
+
+  EXPECT_EQ(log("100"), nullptr) << "a complete package takes no more sessions";
+  EXPECT_EQ(revenue(), "$400");
+}
+
+TEST_F(SessionCommands, EarlierPurchaseIsDrawnFirstWhateverTheSaleOrder) {
+  const std::string march = sell(2, thisYear("03-01"));  // sold first
+  const std::string february = sell(1, thisYear("02-01"));
+  EXPECT_EQ(log(), february);
+  EXPECT_EQ(log(), march);
+  EXPECT_EQ(log(), march);
+  EXPECT_EQ(log(), nullptr);
+  const Json cards = packages();
+  EXPECT_EQ(cards[0]["id"], february) << "cards in purchase order";
+  EXPECT_EQ(cards[1]["used"], 2);
+}
+
+TEST_F(SessionCommands, MoreLinkedSessionsThanSoldShowNothingLeft) {
+  const std::string pack = sell(5, thisYear("01-01"));
+  linkSessions(pack, 7);
+  const Json card = packages()[0];
+  EXPECT_EQ(card["used"], 7);
+  EXPECT_EQ(card["remaining"], 0);
+  EXPECT_EQ(card["progressPercent"], 100.0);
+  EXPECT_EQ(log(), nullptr);
+}
+
+TEST_F(SessionCommands, SellStoresPriceZeroWhenEmptyAndRefusesInvalidForms) {
+  const std::string id = sell(3, thisYear("01-01"), "");
+  EXPECT_EQ(packages()[0]["price"], 0);
+  EXPECT_EQ(packages()[0]["id"], id);
+
+  const Json refused[] = {
+      {{"name", "   "}, {"sessions", "3"}},
+      {{"name", "Pack"}, {"sessions", "0"}},
+      {{"name", "Pack"}, {"sessions", ""}},
+      {{"name", "Pack"}, {"sessions", "three"}},
+      {{"name", "Pack"}, {"sessions", "3"}, {"price", "-50"}},
+  };
+  for (Json form : refused) {
+    form.update({{"clientId", client}, {"purchased_at", thisYear("01-01")}});
+    EXPECT_EQ(result("sellPackage", form)["package"], nullptr) << form.dump();
+  }
+  EXPECT_EQ(packages().size(), 1u);
+
+  // The name is stored trimmed; a decimal session count reads as its whole part.
+  const Json p = result("sellPackage", {{"clientId", client}, {"name", "  Yearly (12) "}, {"sessions", "12.5"},
+                                        {"price", "1200"}, {"purchased_at", thisYear("01-02")}})["package"];
+  EXPECT_EQ(p["name"], "Yearly (12)");
+  EXPECT_EQ(p["total_sessions"], 12);
+  EXPECT_EQ(p["currency"], "$");
+}
+
+TEST_F(SessionCommands, DeletingThePackageKeepsItsSessionsAndTheirFeesCountAgain) {
+  const std::string pack = sell(3, thisYear("02-01"), "500");
+  log("100");
+  log("120");
+  EXPECT_EQ(revenue(), "$500");
+
+  result("deletePackage", {{"id", pack}});
+  EXPECT_TRUE(packages().empty());
+  const Json rows = direct->query("SELECT package_id, fee FROM sessions ORDER BY fee");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]["package_id"], nullptr);
+  EXPECT_EQ(rows[1]["package_id"], nullptr);
+  EXPECT_EQ(revenue(), "$220") << "the fees count; the deleted package's price no longer does";
+}
+
+TEST_F(SessionCommands, DeletingALinkedSessionFreesOneSessionOfItsPackage) {
+  const std::string pack = sell(2, thisYear("02-01"));
+  log();
+  log();
+  EXPECT_EQ(packages()[0]["complete"], true);
+  const std::string linked = direct->query("SELECT id FROM sessions LIMIT 1")[0]["id"];
+  result("deleteSession", {{"id", linked}});
+  EXPECT_EQ(packages()[0]["remaining"], 1);
+  EXPECT_EQ(log(), pack);
+}
+
+TEST_F(SessionCommands, FeeIsReadAsAWholeNumberAndRequired) {
+  log("12.9");
+  EXPECT_EQ(direct->query("SELECT fee FROM sessions")[0]["fee"], 12);
+
+  for (const char* missing : {"session_date", "topic", "fee"}) {
+    Json form = {{"clientId", client}, {"session_date", thisYear("04-01")}, {"topic", "T"}, {"fee", "90"}};
+    form.erase(missing);
+    EXPECT_EQ(call("logSession", form)["error"]["code"], "missing_fields") << missing;
+  }
+  // A fee that is not a number counts 0, as its field's text would.
+  log("abc");
+  EXPECT_EQ(direct->query("SELECT fee FROM sessions ORDER BY created_at DESC LIMIT 1")[0]["fee"], 0);
+  EXPECT_EQ(direct->query("SELECT COUNT(*) AS n FROM sessions")[0]["n"], 2);
+}
+
+TEST_F(SessionCommands, ModelTextsGoOnlyIntoTheirOwnColumn) {
+  log();
+  const std::string id = direct->query("SELECT id FROM sessions")[0]["id"];
+  for (const char* kind : {"summary", "suggestions", "comments"})
+    result("storeSessionAiText", {{"id", id}, {"kind", kind}, {"text", std::string("# ") + kind}});
+  Json row = direct->query("SELECT summary, suggestions, comments, notes FROM sessions")[0];
+  EXPECT_EQ(row, Json({{"summary", "# summary"}, {"suggestions", "# suggestions"}, {"comments", "# comments"},
+                       {"notes", "notes"}}));
+
+  // Any other kind is refused before a statement is built.
+  for (const char* kind : {"notes", "summary = 'x', notes", "SUMMARY", ""}) {
+    EXPECT_EQ(call("storeSessionAiText", {{"id", id}, {"kind", kind}, {"text", "x"}})["error"]["code"], "bad_request")
+        << kind;
+    EXPECT_EQ(call("clearSessionAiText", {{"id", id}, {"kind", kind}})["error"]["code"], "bad_request") << kind;
+  }
+
+  const Json history = result("sessionHistory", {{"clientId", client}})["sessions"][0];
+  ASSERT_EQ(history["modelTexts"].size(), 3u);
+  EXPECT_EQ(history["modelTexts"][1]["kind"], "suggestions");
+  EXPECT_EQ(history["modelTexts"][1]["blocks"][0]["type"], "heading");
+
+  result("clearSessionAiText", {{"id", id}, {"kind", "suggestions"}});
+  row = direct->query("SELECT summary, suggestions, comments, notes FROM sessions")[0];
+  EXPECT_EQ(row["suggestions"], nullptr);
+  EXPECT_EQ(row["summary"], "# summary");
+  EXPECT_EQ(row["notes"], "notes");
+}
+
+TEST_F(SessionCommands, HistoryHidesModelTextsOfSessionsWithoutNotes) {
+  // Only restored or imported data holds texts without notes.
+  direct->query("INSERT INTO sessions (client_id, session_date, notes, summary) VALUES ($1, $2, '', 'kept')",
+                Json::array({client, thisYear("05-01")}));
+  direct->query("INSERT INTO sessions (client_id, session_date, notes, summary) VALUES ($1, $2, 'n', 'shown')",
+                Json::array({client, thisYear("06-01")}));
+  const Json sessions = result("sessionHistory", {{"clientId", client}})["sessions"];
+  ASSERT_EQ(sessions.size(), 2u);
+  EXPECT_EQ(sessions[0]["session_date"], thisYear("06-01")) << "newest first";
+  EXPECT_EQ(sessions[0]["showModelTexts"], true);
+  EXPECT_EQ(sessions[0]["modelTexts"].size(), 1u);
+  EXPECT_EQ(sessions[1]["showModelTexts"], false);
+  EXPECT_TRUE(sessions[1]["modelTexts"].empty());
+}
+
+}  // namespace
+}  // namespace orbisk::api
