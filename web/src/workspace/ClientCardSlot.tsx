@@ -2,17 +2,32 @@
 // packages, session history, session form) is built with the clients and sessions views.
 import type { ReactNode } from 'react';
 import { useI18n } from '../i18n/I18nContext';
+import { PackagesBlock } from '../packages/PackagesBlock';
+import { SessionForm } from '../sessions/SessionForm';
+import { SessionHistory } from '../sessions/SessionHistory';
 import { ArrowLeftIcon } from '../ui/icons';
 import type { ClientRow } from './types';
 
-export function ClientCardSlot({ header, onReturn }: { client: ClientRow; header: ReactNode; onReturn: () => void }) {
+interface ClientCardSlotProps {
+  client: ClientRow;
+  header: ReactNode; // the clients view's header band with the card's actions
+  version: unknown; // the workspace data; a new value after every reload
+  onChanged: () => Promise<void>;
+  onReturn: () => void;
+}
+
+export function ClientCardSlot({ client, header, version, onChanged, onReturn }: ClientCardSlotProps) {
   const { t } = useI18n();
   return (
     <div className="client-card">
       {header}
       <div className="client-card-columns">
-        <section className="client-card-left" />
+        <section className="client-card-left">
+          <PackagesBlock clientId={client.id} clientName={client.name} version={version} onChanged={onChanged} />
+          <SessionHistory clientId={client.id} version={version} onChanged={onChanged} />
+        </section>
         <aside className="client-card-right">
+          <SessionForm clientId={client.id} onSaved={onChanged} />
           <button type="button" className="button-secondary" onClick={onReturn}>
             <ArrowLeftIcon /> {t('returnToDashboard')}
           </button>

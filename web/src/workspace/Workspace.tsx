@@ -87,7 +87,7 @@ export function Workspace() {
             header={<ClientCardHeader client={selectedClient} onEdit={(client) => setClientModal({ kind: 'edit', client })}
               onChanged={reload} onTagFilter={setTagFilter}
               onDeleted={() => { returnToDashboard(); void reload(); }} />}
-            onReturn={returnToDashboard} />
+            version={data} onChanged={reload} onReturn={returnToDashboard} />
         ) : (
           <Dashboard stats={data.stats} />
         )}

@@ -1,0 +1,127 @@
+// "Session Packages" at the top of the client card: one card per package in purchase
+// order with the live figures the core computes (used, remaining, complete, bar), and
+// the sell form.
+import { useEffect, useState } from 'react';
+import './packages.css';
+import { call } from '../api/api';
+import { useI18n } from '../i18n/I18nContext';
+import { formatCalendarDate } from '../i18n/dates';
+import { DEFAULT_CURRENCY } from '../settings/currencies';
+import { PlusIcon, ReceiptIcon, SparkleIcon } from '../ui/icons';
+import { todayLocalDate } from '../sessions/calendarDay';
+import { PackageIcon, TrashIcon } from '../sessions/sessionIcons';
+import { SellPackageModal, type SellFields } from './SellPackageModal';
+
+interface PackageCard {
+  id: string;
+  name: string;
+  total_sessions: number;
+  price?: number | null;
+  priceText?: string;
+  currency?: string | null;
+  used: number;
+  remaining: number;
+  complete: boolean;
+  progressPercent: number;
+}
+
+interface PackagesBlockProps {
+  clientId: string;
+  clientName: string;
+  version: unknown; // changes with every workspace reload
+  onChanged: () => Promise<void> | void;
+}
+
+const emptySellForm = (currency: string): SellFields => ({ name: '', sessions: '3', price: '', currency, purchased: todayLocalDate() });
+
+export function PackagesBlock({ clientId, clientName, version, onChanged }: PackagesBlockProps) {
+  const { t, language } = useI18n();
+  const [cards, setCards] = useState<PackageCard[]>([]);
+  const [nextWindow, setNextWindow] = useState<string | null>(null);
+  const [sellOpen, setSellOpen] = useState(false);
+  const [sellFields, setSellFields] = useState<SellFields>(() => emptySellForm(DEFAULT_CURRENCY));
+
+  useEffect(() => {
+    let cancelled = false;
+    call<{ packages: PackageCard[]; nextIdealWindow: string | null }>('loadClientPackages', { clientId })
+      .then((r) => {
+        if (cancelled) return;
+        setCards(r.packages);
+        setNextWindow(r.nextIdealWindow);
+      })
+      .catch((error) => console.error('Error loading packages:', error)); // the previous cards stay
+    return () => { cancelled = true; };
+  }, [clientId, version]);
+
+  const sell = async () => {
+    try {
+      const r = await call<{ package: unknown }>('sellPackage', {
+        clientId, name: sellFields.name, sessions: sellFields.sessions, price: sellFields.price,
+        currency: sellFields.currency, purchased_at: sellFields.purchased,
+      });
+      if (!r.package) return; // not a valid form: nothing written, the form stays open
+      setSellOpen(false);
+      setSellFields(emptySellForm(sellFields.currency));
+      await onChanged();
+    } catch (error) {
+      console.error('Error selling package:', error);
+    }
+  };
+
+  const remove = async (id: string) => {
+    if (!window.confirm(t('confirmDeletePackage'))) return;
+    try {
+      await call('deletePackage', { id });
+      await onChanged();
+    } catch (error) {
+      console.error('Error deleting package:', error);
+    }
+  };
+
+  return (
+    <section className="packages-block">
+      <header className="packages-head">
+        <h3 className="serif"><PackageIcon /> {t('packagesTitle')}</h3>
+        <button type="button" className="button-secondary" onClick={() => setSellOpen(true)}><PlusIcon /> {t('sellPackageBtn')}</button>
+      </header>
+      {cards.length === 0 ? (
+        <p className="packages-none">{t('packagesNone')}</p>
+      ) : (
+        <ul className="package-cards">
+          {cards.map((p) => (
+            <li key={p.id} className={`package-card${p.complete ? ' is-complete' : ''}`} data-package-id={p.id}>
+              <div className="package-card-top">
+                <div>
+                  <span className="package-name">{p.name}</span>
+                  {p.complete && <span className="package-complete-badge">{t('packageComplete')}</span>}
+                  {p.priceText && <div className="package-price">{p.currency || '$'}{p.priceText}</div>}
+                </div>
+                <div className="package-card-actions">
+                  {/* Receipts are issued with the receipts feature. */}
+                  {p.priceText && <button type="button" className="icon-button" title={t('receiptBtn')} aria-label={t('receiptBtn')} disabled><ReceiptIcon size={14} /></button>}
+                  <button type="button" className="icon-button delete-package" title={t('deletePackage')} aria-label={t('deletePackage')}
+                    onClick={() => void remove(p.id)}><TrashIcon size={14} /></button>
+                </div>
+              </div>
+              <div className="package-counts">
+                <span className="package-left">{t('packageRemaining', { n: p.remaining, total: p.total_sessions })}</span>
+                <span className="package-used">{p.used}/{p.total_sessions}</span>
+              </div>
+              <div className="package-bar"><div className="package-bar-fill" style={{ width: `${p.progressPercent}%` }} /></div>
+              {!p.complete && nextWindow && (
+                <div className="package-next-window">
+                  <SparkleIcon size={12} /> {t('packageNextIdeal')}{' '}
+                  {formatCalendarDate(nextWindow, language.localeTag, { day: 'numeric', month: 'long', year: 'numeric' })}
+                </div>
+              )}
+            </li>
+          ))}
+        </ul>
+      )}
+      {sellOpen && (
+        <SellPackageModal clientName={clientName} fields={sellFields} onChange={setSellFields}
+          onSubmit={() => void sell()} onClose={() => setSellOpen(false)} />
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,80 @@
+// "Sell a Session Package": presets, name, sessions, purchase date, price, currency.
+// The core checks the name and the session count; an invalid form writes nothing.
+import type { FormEvent } from 'react';
+import { useI18n } from '../i18n/I18nContext';
+import type { StringKey } from '../i18n/strings';
+import { CURRENCIES } from '../settings/currencies';
+import { Modal } from '../ui/Modal';
+import { CheckIcon } from '../ui/icons';
+
+export interface SellFields {
+  name: string;
+  sessions: string;
+  price: string;
+  currency: string;
+  purchased: string;
+}
+
+const PRESETS: { label: StringKey; sessions: number }[] = [
+  { label: 'packagePreset3', sessions: 3 },
+  { label: 'packagePreset5', sessions: 5 },
+  { label: 'packagePresetYear', sessions: 12 },
+];
+
+interface SellPackageModalProps {
+  clientName: string;
+  fields: SellFields;
+  onChange: (fields: SellFields) => void;
+  onSubmit: () => void;
+  onClose: () => void;
+}
+
+export function SellPackageModal({ clientName, fields, onChange, onSubmit, onClose }: SellPackageModalProps) {
+  const { t } = useI18n();
+  const set = (name: keyof SellFields) => (value: string) => onChange({ ...fields, [name]: value });
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    onSubmit();
+  };
+  return (
+    <Modal id="sellPackage" width={460} enlargeable closeLabel={t('dismiss')} onClose={onClose}
+      title={<>{t('sellPackageTitle')}<span className="modal-subtitle">{clientName}</span></>}>
+      <form className="sell-package-form" onSubmit={submit}>
+        <div className="package-presets">
+          {PRESETS.map((p) => (
+            <button key={p.label} type="button" className="button-secondary"
+              onClick={() => onChange({ ...fields, name: t(p.label), sessions: String(p.sessions) })}>{t(p.label)}</button>
+          ))}
+        </div>
+        <label className="form-field">
+          <span>{t('packageNameLabel')}</span>
+          <input type="text" name="name" required placeholder={t('packageNamePlaceholder')} value={fields.name}
+            onChange={(e) => set('name')(e.target.value)} />
+        </label>
+        <div className="session-form-row">
+          <label className="form-field">
+            <span>{t('packageSessionsLabel')}</span>
+            <input type="number" name="sessions" min={1} required value={fields.sessions} onChange={(e) => set('sessions')(e.target.value)} />
+          </label>
+          <label className="form-field">
+            <span>{t('packagePurchasedLabel')}</span>
+            <input type="date" name="purchased_at" required value={fields.purchased} onChange={(e) => set('purchased')(e.target.value)} />
+          </label>
+        </div>
+        <div className="session-form-row">
+          <label className="form-field">
+            <span>{t('packagePriceLabel')}</span>
+            <input type="number" name="price" min={0} placeholder="0" value={fields.price} onChange={(e) => set('price')(e.target.value)} />
+          </label>
+          <label className="form-field">
+            <span>{t('currencyUnit')}</span>
+            <select name="currency" value={fields.currency} onChange={(e) => set('currency')(e.target.value)}>
+              {CURRENCIES.map((c) => <option key={c.code} value={c.symbol}>{c.symbol} ({c.code})</option>)}
+            </select>
+          </label>
+        </div>
+        <button type="submit" className="button-primary"><CheckIcon /> {t('savePackage')}</button>
+      </form>
+    </Modal>
+  );
+}

@@ -1,0 +1,135 @@
+// "Session Notes & History": the selected client's sessions on a vertical timeline,
+// newest first, with their stored model texts. The core sends the rows in order and the
+// model texts already parsed; this view only lays them out.
+import { useEffect, useState } from 'react';
+import './sessions.css';
+import { call } from '../api/api';
+import { useI18n } from '../i18n/I18nContext';
+import { formatCalendarDate } from '../i18n/dates';
+import type { StringKey } from '../i18n/strings';
+import { ReceiptIcon } from '../ui/icons';
+import { LightMarkupText, type MarkupBlock } from './LightMarkupText';
+import { ClockIcon, NotesIcon, PackageIcon, TrashIcon } from './sessionIcons';
+
+export interface HistorySession {
+  id: string;
+  session_date: string;
+  session_time?: string | null;
+  topic?: string | null;
+  notes?: string | null;
+  next_session_focus?: string | null;
+  fee?: number | null;
+  currency?: string | null;
+  package_id?: string | null;
+  showModelTexts: boolean;
+  modelTexts: { kind: 'summary' | 'suggestions' | 'comments'; blocks: MarkupBlock[] }[];
+}
+
+const MODEL_KINDS: { kind: HistorySession['modelTexts'][number]['kind']; button: StringKey; title: StringKey; deleteTitle: StringKey }[] = [
+  { kind: 'summary', button: 'aiSummaryBtn', title: 'aiSummaryTitle', deleteTitle: 'aiSummaryDeleteTitle' },
+  { kind: 'suggestions', button: 'aiSuggestionsBtn', title: 'aiSuggestionsTitle', deleteTitle: 'aiSuggestionsDeleteTitle' },
+  { kind: 'comments', button: 'aiCommentsBtn', title: 'aiCommentsTitle', deleteTitle: 'aiCommentsDeleteTitle' },
+];
+
+interface SessionHistoryProps {
+  clientId: string;
+  version: unknown; // changes with every workspace reload
+  onChanged: () => Promise<void> | void;
+}
+
+export function SessionHistory({ clientId, version, onChanged }: SessionHistoryProps) {
+  const { t, language } = useI18n();
+  const [sessions, setSessions] = useState<HistorySession[]>([]);
+
+  useEffect(() => {
+    let cancelled = false;
+    call<{ sessions: HistorySession[] }>('sessionHistory', { clientId })
+      .then((r) => { if (!cancelled) setSessions(r.sessions); })
+      .catch((error) => console.error('Error loading sessions:', error));
+    return () => { cancelled = true; };
+  }, [clientId, version]);
+
+  const run = async (name: string, args: object) => {
+    try {
+      await call(name, args);
+      await onChanged();
+    } catch (error) {
+      console.error(`${name} failed:`, error);
+    }
+  };
+  const deleteSession = (id: string) => {
+    if (window.confirm(t('confirmDeleteSession'))) void run('deleteSession', { id });
+  };
+  const deleteModelText = (id: string, kind: string) => {
+    if (window.confirm(t('aiDeleteConfirm'))) void run('clearSessionAiText', { id, kind });
+  };
+
+  return (
+    <section className="session-history">
+      <h3 className="serif">{t('sessionNotesHistory')}</h3>
+      {sessions.length === 0 ? (
+        <div className="session-history-empty">
+          <NotesIcon size={28} />
+          <p className="session-history-empty-title">{t('noSessionYet')}</p>
+          <p>{t('noSessionText')}</p>
+        </div>
+      ) : (
+        <ol className="session-timeline">
+          {sessions.map((s) => (
+            <li key={s.id} className="session-entry" data-session-id={s.id}>
+              <div className="session-entry-top">
+                <div className="session-entry-heading">
+                  <h4 className="session-topic">{s.topic ? s.topic : t('topicNotEntered')}</h4>
+                  <div className="session-date">
+                    {t('sessionDate')}{' '}
+                    <span className="session-date-value">{formatCalendarDate(s.session_date, language.localeTag, { day: 'numeric', month: 'long', year: 'numeric' })}</span>
+                    {s.session_time && <span className="session-time"><ClockIcon size={12} /> {s.session_time}</span>}
+                  </div>
+                </div>
+                <div className="session-entry-actions">
+                  {s.package_id ? (
+                    <span className="from-package-badge" title={t('sessionFromPackage')}><PackageIcon size={12} /> {t('sessionFromPackage')}</span>
+                  ) : (
+                    <span className="session-fee">{s.currency || '$'}{s.fee ?? 0}</span>
+                  )}
+                  {/* Receipts are issued with the receipts feature. */}
+                  <button type="button" className="icon-button" title={t('receiptBtn')} aria-label={t('receiptBtn')} disabled><ReceiptIcon size={14} /></button>
+                  <button type="button" className="icon-button delete-session" title={t('deleteSession')} aria-label={t('deleteSession')}
+                    onClick={() => deleteSession(s.id)}><TrashIcon size={14} /></button>
+                </div>
+              </div>
+              <p className="session-notes">{s.notes ? s.notes : t('notWritten')}</p>
+              {s.next_session_focus && (
+                <div className="session-focus">
+                  <strong>{t('nextSessionFocus')}</strong>
+                  <p>{s.next_session_focus}</p>
+                </div>
+              )}
+              {s.showModelTexts && (
+                <div className="session-model">
+                  <div className="session-model-buttons">
+                    {/* The model requests are wired with the model features. */}
+                    {MODEL_KINDS.map((k) => <button key={k.kind} type="button" className="button-secondary" disabled>{t(k.button)}</button>)}
+                  </div>
+                  {s.modelTexts.map((text) => {
+                    const kind = MODEL_KINDS.find((k) => k.kind === text.kind)!;
+                    return (
+                      <div key={text.kind} className="session-model-text" data-kind={text.kind}>
+                        <div className="session-model-text-head">
+                          <strong>{t(kind.title)}</strong>
+                          <button type="button" className="icon-button" title={t(kind.deleteTitle)} aria-label={t(kind.deleteTitle)}
+                            onClick={() => deleteModelText(s.id, text.kind)}><TrashIcon size={13} /></button>
+                        </div>
+                        <LightMarkupText blocks={text.blocks} color="var(--ink-primary)" />
+                      </div>
+                    );
+                  })}
+                </div>
+              )}
+            </li>
+          ))}
+        </ol>
+      )}
+    </section>
+  );
+}
