@@ -1,22 +1,11 @@
-#include "cli/serve_command.h"
-
-#include <iostream>
-
-#if __has_include("chart/chart_cli.h")
 #include "chart/chart_cli.h"
-#define ORBISK_HAVE_CHART_CLI 1
-#endif
+#include "chart/scan_cli.h"
+#include "cli/serve_command.h"
 
 namespace orbisk::cli {
 
-int runChart(const std::vector<std::string>& args) {
-#ifdef ORBISK_HAVE_CHART_CLI
-  return chart::runChartCommand(args);
-#else
-  (void)args;
-  std::cerr << "orbisk chart: the chart engine is not part of this build\n";
-  return 1;
-#endif
-}
+int runChart(const std::vector<std::string>& args) { return chart::runChartCommand(args); }
+
+int runScan(const std::vector<std::string>& args) { return chart::runScanCommand(args); }
 
 }  // namespace orbisk::cli

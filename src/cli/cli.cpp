@@ -13,7 +13,8 @@ void printUsage() {
   std::cout << "Usage:\n"
                "  orbisk [--data-dir DIR]                   open the desktop window\n"
                "  orbisk serve [--port N] [--data-dir DIR]  serve the page on 127.0.0.1\n"
-               "  orbisk chart --date YYYY-MM-DD --time HH:MM --tz ZONE --lat D --lon D [--system NAME] [--aspects]\n";
+               "  orbisk chart --date YYYY-MM-DD --time HH:MM --tz ZONE --lat D --lon D [--system NAME] [--aspects]\n"
+               "  orbisk scan --date YYYY-MM-DD [--time HH:MM] [--tz ZONE] [--now YYYY-MM-DDTHH:MM:SSZ]\n";
 }
 }  // namespace
 
@@ -25,6 +26,7 @@ int run(const std::vector<std::string>& args) {
     return 0;
   }
   if (verb == "chart") return runChart(rest);
+  if (verb == "scan") return runScan(rest);
   Options options;
   std::string error;
   if (!parseOptions(rest, verb == "serve", options, error)) {

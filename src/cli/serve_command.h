@@ -11,7 +11,8 @@ namespace orbisk::cli {
 // SIGINT/SIGTERM, then shuts the core down (stopping the private database it started).
 int runServe(const Options& options);
 
-// `orbisk chart …`
+// `orbisk chart …` and `orbisk scan …`: the chart engine from the command line.
 int runChart(const std::vector<std::string>& args);
+int runScan(const std::vector<std::string>& args);
 
 }  // namespace orbisk::cli
