@@ -1,0 +1,33 @@
+// A local stand-in for the geocoding search service: GET /v1/search answers from a small
+// table of places whose name starts with the query, and records every query it was sent.
+import { createServer } from 'node:http';
+
+export const PLACES = [
+  { name: 'London', admin1: 'England', country: 'United Kingdom', country_code: 'GB', latitude: 51.50853, longitude: -0.12574, timezone: 'Europe/London', population: 8961989 },
+  { name: 'London', admin1: 'Ontario', country: 'Canada', country_code: 'CA', latitude: 42.98339, longitude: -81.23304, timezone: 'America/Toronto', population: 346765 },
+  { name: 'Los Angeles', admin1: 'California', country: 'United States', country_code: 'US', latitude: 34.05223, longitude: -118.24368, timezone: 'America/Los_Angeles' },
+  { name: 'Lomé', country: 'Togo', country_code: 'TG', latitude: 6.13748, longitude: 1.21227, timezone: 'Africa/Lome' },
+];
+
+export async function startFakeGeocoder() {
+  const queries = [];
+  const server = createServer((request, response) => {
+    const url = new URL(request.url, 'http://localhost');
+    if (url.pathname !== '/v1/search') {
+      response.writeHead(404).end();
+      return;
+    }
+    const name = url.searchParams.get('name') ?? '';
+    queries.push(Object.fromEntries(url.searchParams));
+    const count = Number(url.searchParams.get('count') ?? 10);
+    const results = PLACES.filter((place) => place.name.toLowerCase().startsWith(name.toLowerCase())).slice(0, count);
+    response.writeHead(200, { 'Content-Type': 'application/json' });
+    response.end(JSON.stringify(results.length ? { results } : {}));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}`,
+    queries,
+    stop: () => new Promise((resolve) => server.close(resolve)),
+  };
+}

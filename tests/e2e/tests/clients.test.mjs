@@ -1,0 +1,205 @@
+// Clients end to end: the new-client form with the place search, the sidebar entry,
+// edit, status, tag filter, delete, a hostile name, and the birth-place review — against
+// a real `orbisk serve` whose geocoding service is a local stand-in.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { openBrowser, screenshot } from '../lib/browser.mjs';
+import { startFakeGeocoder } from '../lib/fakeGeocoder.mjs';
+import { makeHome, missingCommands, startServer } from '../lib/orbiskServer.mjs';
+import { openSettings, openWorkspace } from '../lib/workspace.mjs';
+
+const CLIENT_COMMANDS = ['sidebarClients', 'addClient', 'updateClient', 'searchPlaces', 'birthPlaceReview'];
+
+describe('clients and birth places', () => {
+  let home, server, browser, page, geocoder, skip;
+  before(async () => {
+    geocoder = await startFakeGeocoder();
+    process.env.ORBISK_GEOCODING_URL = geocoder.url; // read by the server this file starts
+    home = makeHome();
+    server = await startServer(home);
+    const missing = await missingCommands(server, CLIENT_COMMANDS);
+    skip = missing.length ? `the core does not offer ${missing.join(', ')} yet` : false;
+    browser = await openBrowser();
+    await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
+    page = await browser.newPage();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+    await geocoder?.stop();
+    home?.remove();
+  });
+
+  const sidebar = () => page.locator('.sidebar');
+  const entry = (name) => sidebar().locator('.client-entry', { hasText: name });
+
+  async function fillNewClient({ name, date, time, placeTyped }) {
+    await sidebar().getByRole('button', { name: 'New Client Card' }).click();
+    const modal = page.getByRole('dialog');
+    await modal.getByText('New Astrological Client Card').waitFor();
+    await modal.getByPlaceholder('e.g. Jane Smith').fill(name);
+    await modal.getByLabel('Birth Date *').fill(date);
+    await modal.getByLabel('Birth Time (00:00) *').fill(time);
+    await modal.getByPlaceholder('Start typing a city…').fill(placeTyped);
+    return modal;
+  }
+
+  it('adds a client by picking a searched place, then edits, re-statuses, filters and deletes it', async (t) => {
+    if (skip) return t.skip(skip);
+    await openWorkspace(page, server);
+
+    // Mandatory fields first.
+    await sidebar().getByRole('button', { name: 'New Client Card' }).click();
+    const empty = page.getByRole('dialog');
+    const alert = page.waitForEvent('dialog');
+    await empty.getByRole('button', { name: 'Save Client' }).click();
+    const message = await alert;
+    assert.equal(message.message(), 'Please fill in all mandatory (*) fields.');
+    await message.accept();
+    await empty.getByRole('button', { name: 'Cancel' }).click();
+
+    const modal = await fillNewClient({ name: 'Ada Lovelace', date: '1815-12-10', time: '13:45', placeTyped: 'Lo' });
+    // Before a pick: the hint; after 300 ms: the results.
+    await modal.getByText('Pick your exact city from the list so the houses & timezone are correct').waitFor();
+    const row = modal.getByRole('option', { name: /London, England, United Kingdom/ });
+    await row.waitFor();
+    assert.ok((await row.textContent()).includes('🇬🇧'));
+    assert.ok((await row.textContent()).includes('51.51, -0.13 · Europe/London · 8,961,989'));
+    assert.deepEqual(geocoder.queries.at(-1), { name: 'Lo', count: '8', language: 'en', format: 'json' });
+    await row.click();
+    assert.equal(await modal.getByPlaceholder('Start typing a city…').inputValue(), 'London, England, United Kingdom');
+    await modal.getByText('London, England, United Kingdom · 51.51, -0.13 · Europe/London').waitFor();
+
+    await modal.getByPlaceholder('e.g. jane@example.com').fill('ada@example.com');
+    const tags = modal.getByPlaceholder('Add a tag, press Enter');
+    await tags.fill('VIP');
+    await tags.press('Enter');
+    await modal.locator('.tag-input input').fill('Career,');
+    await modal.locator('.tag-input input').press(',');
+    await modal.getByRole('button', { name: 'Remove VIP' }).waitFor();
+    await modal.getByRole('button', { name: 'Save Client' }).click();
+    await page.getByRole('dialog').waitFor({ state: 'detached' });
+
+    // The sidebar entry.
+    const ada = entry('Ada Lovelace');
+    await ada.waitFor();
+    assert.ok((await ada.textContent()).includes('Dec 10, 1815'));
+    await ada.getByText('London, England, United Kingdom').waitFor();
+    await ada.locator('.tag-chip', { hasText: 'VIP' }).waitFor();
+    await ada.getByText('Active', { exact: true }).waitFor();
+
+    // The card, then an edit that leaves the place alone.
+    await ada.click();
+    const card = page.locator('.client-card');
+    await card.getByText('Birth Date: December 10, 1815').waitFor();
+    await card.getByText('Birth Time: 13:45:00').waitFor();
+    await card.getByRole('button', { name: 'Edit', exact: true }).click();
+    const edit = page.getByRole('dialog');
+    await edit.getByText('Edit Client Card').waitFor();
+    assert.equal(await edit.getByLabel('Birth Time (00:00) *').inputValue(), '13:45');
+    await edit.getByPlaceholder('e.g. Jane Smith').fill('Ada King');
+    await edit.getByRole('button', { name: 'Save Changes' }).click();
+    await page.getByRole('dialog').waitFor({ state: 'detached' });
+    await card.locator('h2', { hasText: 'Ada King' }).waitFor();
+    const stored = (await server.call('loadWorkspaceData')).result.clients[0];
+    assert.equal(stored.timezone, 'Europe/London');
+    assert.equal(stored.country, 'United Kingdom');
+
+    // Status, and the envelope of a passive client with an e-mail address.
+    await card.getByRole('button', { name: 'Change Status' }).click();
+    await card.getByText('Passive Client').waitFor();
+    await entry('Ada King').getByRole('button', { name: 'Re-engage Email' }).waitFor();
+
+    // A tag on the card filters the sidebar.
+    await fillNewClient({ name: 'Bea', date: '1990-01-01', time: '08:00', placeTyped: 'Paris, France' });
+    await page.getByRole('dialog').getByRole('button', { name: 'Save Client' }).click();
+    await entry('Bea').waitFor();
+    await card.getByRole('button', { name: 'Career' }).click();
+    await entry('Bea').waitFor({ state: 'detached' });
+    await entry('Ada King').waitFor();
+    await sidebar().locator('select.tag-filter').selectOption('');
+    await entry('Bea').waitFor();
+
+    // Search.
+    await sidebar().getByRole('searchbox').fill('par');
+    await entry('Ada King').waitFor({ state: 'detached' });
+    await sidebar().getByRole('searchbox').fill('');
+
+    // Delete after the exact question.
+    // The question blocks the click until answered, so it is answered from the handler.
+    let question = '';
+    page.once('dialog', (dialog) => { question = dialog.message(); void dialog.accept(); });
+    await card.getByRole('button', { name: 'Delete client' }).click();
+    assert.equal(question, 'Ada King Are you sure you want to delete this client and ALL their session history? This action cannot be undone!');
+    await entry('Ada King').waitFor({ state: 'detached' });
+    await page.locator('.client-card').waitFor({ state: 'detached' });
+    await screenshot(page, 'clients-after-delete');
+  });
+
+  it('stores and shows a hostile name exactly as typed', async (t) => {
+    if (skip) return t.skip(skip);
+    await openWorkspace(page, server);
+    const hostile = ` "Zoë" <script>window.__pwned=1</script> ' OR 1=1 -- שלום 🌙✨ ${'X'.repeat(10000)} `;
+    const modal = await fillNewClient({ name: hostile, date: '2000-02-29', time: '23:59', placeTyped: '<img src=x onerror=window.__pwned=2>' });
+    await modal.getByRole('button', { name: 'Save Client' }).click();
+    await page.getByRole('dialog').waitFor({ state: 'detached' });
+    const shown = sidebar().locator('.client-entry-name', { hasText: 'Zoë' });
+    await shown.waitFor();
+    assert.equal(await shown.textContent(), hostile);
+    await shown.click();
+    assert.equal(await page.locator('.client-card h2').textContent(), hostile);
+    assert.equal(await page.evaluate(() => window.__pwned), undefined);
+    const stored = (await server.call('loadWorkspaceData')).result.clients.find((c) => c.name.includes('Zoë'));
+    assert.equal(stored.name, hostile);
+    assert.ok(!server.output().includes('Zoë') && !server.output().includes('onerror'), 'personal data reached the log');
+    assert.deepEqual(browser.errors, []);
+  });
+
+  it('review flags London, Ontario stored with the United Kingdom and saves a new pick', async (t) => {
+    if (skip) return t.skip(skip);
+    const add = (name, place, pick) => server.call('addClient', { name, birth_date: '1980-05-05', birth_time: '10:00', birth_place: place, pick });
+    await add('Carl', 'London, Ontario', { label: 'London, Ontario', latitude: 51.5, longitude: -0.12, timezone: 'Europe/London', country: 'United Kingdom' });
+    await openWorkspace(page, server);
+    await openSettings(page);
+    await page.getByRole('button', { name: 'Review Birth Places' }).click();
+    const modal = page.getByRole('dialog');
+    await modal.getByText('Review & Fix Birth Places').waitFor();
+    await modal.getByText("Re-pick each client's exact birth city to correct coordinates and time zone.").waitFor();
+    const carl = modal.locator('.review-entry', { hasText: 'Carl' });
+    await carl.getByText('⚠ Country mismatch').waitFor();
+    // Something is selected at once (the first client needing a look); pick Carl.
+    await modal.locator('.review-pane h3').waitFor();
+    await carl.click();
+    await modal.locator('.review-pane h3', { hasText: 'Carl' }).waitFor();
+    const saveCity = modal.getByRole('button', { name: 'Save City' });
+    const field = modal.getByPlaceholder('Start typing a city…');
+    await field.fill('London');
+    assert.equal(await saveCity.isDisabled(), true);
+    await modal.getByRole('option', { name: /London, Ontario, Canada/ }).click();
+    await saveCity.click();
+    await carl.getByText('✓ Updated').waitFor();
+    const stored = (await server.call('loadWorkspaceData')).result.clients.find((c) => c.name === 'Carl');
+    assert.equal(stored.country, 'Canada');
+    assert.equal(stored.birth_place, 'London, Ontario, Canada');
+    // The next client without coordinates is selected; back to Carl to open his card.
+    await modal.locator('.review-pane h3', { hasText: 'Carl' }).waitFor({ state: 'detached' });
+    await carl.click();
+    await modal.getByRole('button', { name: 'Open Card' }).click();
+    await page.locator('.client-card h2', { hasText: 'Carl' }).waitFor();
+    assert.equal(await page.getByRole('dialog').count(), 0);
+  });
+
+  it('resolves the clients that have no coordinates', async (t) => {
+    if (skip) return t.skip(skip);
+    await server.call('addClient', { name: 'Dora', birth_date: '1970-03-03', birth_time: '06:00', birth_place: 'Nowhere Town' });
+    await server.call('addClient', { name: 'Eli', birth_date: '1970-03-03', birth_time: '06:00', birth_place: 'Lomé, Togo', pick: null });
+    await openWorkspace(page, server);
+    const panel = await openSettings(page);
+    // Eli was located when he was added; Dora cannot be.
+    const dialog = page.waitForEvent('dialog');
+    await panel.getByRole('button', { name: 'Resolve Client Locations' }).click();
+    const done = await dialog;
+    assert.equal(done.message(), 'Locations resolved for 0 client(s).');
+    await done.accept();
+  });
+});
