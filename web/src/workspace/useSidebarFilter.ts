@@ -1,7 +1,7 @@
 // Which clients the sidebar lists for the current search text, status and tag, and the
 // tag vocabulary of the drop-down. The filtering rules live in the core
 // (`sidebarClients`); until it answers, every client is listed and no tag is offered.
-import { useEffect, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { call } from '../api/api';
 import type { ClientRow } from './types';
 
@@ -26,6 +26,12 @@ export function useSidebarFilter(clients: ClientRow[], filter: SidebarFilter, la
     return () => { current = false; };
   }, [clients, filter.searchText, filter.status, filter.tag, language]);
 
-  const listed = result.ids === null ? clients : result.ids.map((id) => clients.find((client) => client.id === id)).filter((client): client is ClientRow => !!client);
+  // One lookup table per answer: with thousands of clients a search per id would cost a
+  // noticeable pause on every keystroke.
+  const listed = useMemo(() => {
+    if (result.ids === null) return clients;
+    const byId = new Map(clients.map((client) => [client.id, client]));
+    return result.ids.map((id) => byId.get(id)).filter((client): client is ClientRow => !!client);
+  }, [clients, result.ids]);
   return { listed, tagVocabulary: result.tagVocabulary };
 }
