@@ -11,7 +11,8 @@ export const PLACES = [
 
 export async function startFakeGeocoder() {
   const queries = [];
-  const server = createServer((request, response) => {
+  const delays = new Map(); // query name → milliseconds before answering
+  const server = createServer(async (request, response) => {
     const url = new URL(request.url, 'http://localhost');
     if (url.pathname !== '/v1/search') {
       response.writeHead(404).end();
@@ -20,6 +21,7 @@ export async function startFakeGeocoder() {
     const name = url.searchParams.get('name') ?? '';
     queries.push(Object.fromEntries(url.searchParams));
     const count = Number(url.searchParams.get('count') ?? 10);
+    if (delays.has(name)) await new Promise((resolve) => setTimeout(resolve, delays.get(name)));
     const results = PLACES.filter((place) => place.name.toLowerCase().startsWith(name.toLowerCase())).slice(0, count);
     response.writeHead(200, { 'Content-Type': 'application/json' });
     response.end(JSON.stringify(results.length ? { results } : {}));
@@ -28,6 +30,7 @@ export async function startFakeGeocoder() {
   return {
     url: `http://127.0.0.1:${server.address().port}`,
     queries,
+    delays,
     stop: () => new Promise((resolve) => server.close(resolve)),
   };
 }

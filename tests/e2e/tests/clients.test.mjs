@@ -136,6 +136,29 @@ describe('clients and birth places', () => {
     await screenshot(page, 'clients-after-delete');
   });
 
+  it('place search: nothing under 2 characters, and a late answer to older text is dropped', async (t) => {
+    if (skip) return t.skip(skip);
+    await openWorkspace(page, server);
+    await sidebar().getByRole('button', { name: 'New Client Card' }).click();
+    const field = page.getByRole('dialog').getByPlaceholder('Start typing a city…');
+    const asked = geocoder.queries.length;
+    await field.fill('L');
+    await page.waitForTimeout(600);
+    assert.equal(geocoder.queries.length, asked, 'one character asks nothing');
+    assert.equal(await page.getByRole('listbox').count(), 0);
+
+    geocoder.delays.set('Lo', 1500);
+    await field.fill('Lo');
+    await page.waitForTimeout(500); // the question for "Lo" is out, its answer is not
+    await field.fill('Los');
+    await page.getByRole('option', { name: /Los Angeles/ }).waitFor();
+    await page.waitForTimeout(1500); // the "Lo" answer has arrived by now
+    assert.equal(await page.getByRole('option', { name: /London/ }).count(), 0, 'a stale answer replaced the list');
+    assert.deepEqual(geocoder.queries.slice(asked).map((q) => q.name), ['Lo', 'Los']);
+    geocoder.delays.clear();
+    await page.getByRole('dialog').getByRole('button', { name: 'Cancel' }).click();
+  });
+
   it('stores and shows a hostile name exactly as typed', async (t) => {
     if (skip) return t.skip(skip);
     await openWorkspace(page, server);
