@@ -42,6 +42,14 @@ std::string_view trimText(std::string_view s) {
 }
 
 std::string lowerCase(std::string_view text) {
+  // Most names and places are plain ASCII; they need no trip through ICU (the sidebar
+  // lower-cases every client on every keystroke).
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   u.toLower(icu::Locale::getRoot());
   std::string out;
