@@ -30,8 +30,7 @@ int main(int argc, char** argv) {
   {
     DatabaseOptions options;
     options.dataDir = dir;
-    options.clock = [] { return std::int64_t{1'772'359'200'000}; };  // 2026-03-01T10:00Z
-    Database db(options);
+    Database db(options, [] { return std::int64_t{1'772'359'200'000}; });  // 2026-03-01T10:00Z
     if (!db.waitUntilOpened()) {
       std::fprintf(stderr, "cannot open the database: %s\n", db.state().error.value_or("").c_str());
       status = 1;

@@ -131,7 +131,8 @@ PGconn* connectCreating(ConnSettings settings, const std::string& defaultName) {
 
 }  // namespace
 
-Database::Database(DatabaseOptions options) : options_(std::move(options)) {
+Database::Database(DatabaseOptions options, RefreshClock clock)
+    : options_(std::move(options)), clock_(std::move(clock)) {
   worker_ = std::thread([this] { workerLoop(); });
   post([this] { open(); });
 }
@@ -361,7 +362,7 @@ void Database::reloadAlerts() {
       executeEach(sql, next);
     };
     const std::int64_t now =
-        options_.clock ? options_.clock()
+        clock_ ? clock_()
                        : std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();

@@ -35,9 +35,10 @@ struct DatabaseOptions {
   std::string dataDir;      // the private cluster lives here unless databaseUrl is set
   std::string databaseUrl;  // an existing server: a libpq URL or key=value settings
   std::string databaseName = DATABASE_NAME;  // used when the URL names no database
-  // "Now" of the outreach refresh in UTC milliseconds; the system clock when empty.
-  std::function<std::int64_t()> clock;
 };
+
+// "Now" of the outreach refresh, UTC milliseconds.
+using RefreshClock = std::function<std::int64_t()>;
 
 struct DatabaseState {
   bool loading = true;
@@ -46,8 +47,9 @@ struct DatabaseState {
 
 class Database {
  public:
-  // Starts opening at once on the worker thread; returns without waiting.
-  explicit Database(DatabaseOptions options);
+  // Starts opening at once on the worker thread; returns without waiting. The outreach
+  // refresh reads the system clock unless given another one (tests pin it).
+  explicit Database(DatabaseOptions options, RefreshClock clock = {});
   // Closes the connection and stops the private server when this run started it.
   ~Database();
   Database(const Database&) = delete;
@@ -85,6 +87,7 @@ class Database {
   void reloadAlerts();
 
   DatabaseOptions options_;
+  RefreshClock clock_;
   std::unique_ptr<PrivateCluster> cluster_;
   PGconn* conn_ = nullptr;
 

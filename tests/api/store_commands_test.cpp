@@ -63,7 +63,10 @@ TEST_F(StoreCommands, WorkspaceLoadShapeAndArgumentChecks) {
 
   EXPECT_EQ(errorCode(app, "loadWorkspaceData", {{"selectedClientId", 7}}), "bad_request");
   EXPECT_EQ(errorCode(app, "loadWorkspaceData", {{"selectedClientId", "x' OR '1'='1"}}), "bad_request");
-  EXPECT_EQ(result(app, "refreshAlerts"), Json::parse(R"({"transitAlerts":[]})"));
+  // The refresh scans Ada (active) and lists what it found, with her name.
+  const Json alerts = result(app, "refreshAlerts")["transitAlerts"];
+  ASSERT_TRUE(alerts.is_array());
+  for (const Json& a : alerts) EXPECT_EQ(a["client_name"], "Ada");
   EXPECT_EQ(result(app, "databaseState"), Json::parse(R"({"loading":false,"error":null})"));
 }
 

@@ -203,6 +203,18 @@ TEST(Releasing, CapricornStartsWithTwentySevenYearsAndTheBondLoosensAfterAFullRo
   EXPECT_LE(zr->currentL1.startMs, at("2026-06-01", "00:00"));
   EXPECT_TRUE(zr->currentL2);
   EXPECT_FALSE(zodiacalReleasing(0, 200, 100, true, birth, birth - 1));  // before birth: nothing
+
+  ZodiacalReleasing shown;
+  shown.spiritSign = 9;
+  shown.fortuneSign = 0;
+  shown.currentL1 = {1, 9, "Saturn", 0, 1, true, true};
+  EXPECT_EQ(releasingLines(shown), (std::vector<std::string>{
+                                       "Lot of Spirit in Capricorn; Lot of Fortune in Aries.",
+                                       "Current chapter (Level 1): Capricorn, time-lord Saturn, PEAK (angular to "
+                                       "Fortune), loosing of the bond.",
+                                   }));
+  shown.currentL2 = ReleasingPeriod{2, 1, "Venus", 0, 1, false, false};
+  EXPECT_EQ(releasingLines(shown)[2], "Current sub-period (Level 2): Taurus, time-lord Venus.");
 }
 
 ChartClient ada() {

@@ -14,15 +14,16 @@
 namespace orbisk::store {
 namespace {
 
-using testing::openReady;
 using testing::TestCluster;
 
 // 2026-03-01T10:00:00Z: the window runs from 30 January to 27 September 2026.
 constexpr std::int64_t NOW = 1'772'359'200'000;
 
-DatabaseOptions pinnedClock(DatabaseOptions o) {
-  o.clock = [] { return NOW; };
-  return o;
+// A database whose refreshes run at NOW, open and ready.
+std::unique_ptr<Database> openAtNow(const DatabaseOptions& options) {
+  auto db = std::make_unique<Database>(options, [] { return NOW; });
+  EXPECT_TRUE(db->waitUntilOpened()) << db->state().error.value_or("");
+  return db;
 }
 
 std::string addClient(Database& db, const std::string& name, const std::string& date, const std::string& time,
@@ -60,7 +61,7 @@ class LogCapture {
 };
 
 TEST(AlertRefresh, StoresWhatTheScannerFindsForEachActiveClient) {
-  auto db = openReady(pinnedClock(TestCluster::get().freshDatabase("scan")));
+  auto db = openAtNow(TestCluster::get().freshDatabase("scan"));
   const std::string may = addClient(*db, "May", "1985-05-17", "14:20:00");
   const std::string zoned = addClient(*db, "Zoned", "1972-11-03", "23:45:00", "active", "Asia/Tokyo");
   db->refreshAlerts();
@@ -95,7 +96,7 @@ TEST(AlertRefresh, StoresWhatTheScannerFindsForEachActiveClient) {
 }
 
 TEST(AlertRefresh, PassiveClientKeepsItsRowsAndGetsNoNewOnes) {
-  auto db = openReady(pinnedClock(TestCluster::get().freshDatabase("passive")));
+  auto db = openAtNow(TestCluster::get().freshDatabase("passive"));
   const std::string id = addClient(*db, "Pat", "1985-05-17", "14:20:00");
   db->refreshAlerts();
   const auto before = storedAlerts(*db, id);
@@ -111,7 +112,7 @@ TEST(AlertRefresh, PassiveClientKeepsItsRowsAndGetsNoNewOnes) {
 }
 
 TEST(AlertRefresh, YasAlertsAreRemovedWhoeverMadeThem) {
-  auto db = openReady(pinnedClock(TestCluster::get().freshDatabase("yas")));
+  auto db = openAtNow(TestCluster::get().freshDatabase("yas"));
   const std::string id = addClient(*db, "Ali", "1990-01-02", "03:04:00", "passive");
   for (const char* name : {"Yaş 30", "Satürn Yaşı", "Kept"})
     db->query("INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, $2, '2026-04-01')",
@@ -121,7 +122,7 @@ TEST(AlertRefresh, YasAlertsAreRemovedWhoeverMadeThem) {
 }
 
 TEST(AlertRefresh, ContactedAlertWithALaterSessionBecomesBooked) {
-  auto db = openReady(pinnedClock(TestCluster::get().freshDatabase("booked")));
+  auto db = openAtNow(TestCluster::get().freshDatabase("booked"));
   const std::string booked = addClient(*db, "Booked", "1990-01-02", "03:04:00", "passive");
   const std::string waiting = addClient(*db, "Waiting", "1990-01-02", "03:04:00", "passive");
   for (const auto& id : {booked, waiting})
@@ -145,7 +146,7 @@ TEST(AlertRefresh, ContactedAlertWithALaterSessionBecomesBooked) {
 }
 
 TEST(AlertRefresh, FailureIsLoggedAndThePreviousListStays) {
-  auto db = openReady(pinnedClock(TestCluster::get().freshDatabase("fail")));
+  auto db = openAtNow(TestCluster::get().freshDatabase("fail"));
   const std::string id = addClient(*db, "Fay", "1985-05-17", "14:20:00");
   db->refreshAlerts();
   const Json before = db->transitAlerts();
@@ -164,12 +165,12 @@ TEST(AlertRefresh, FailureIsLoggedAndThePreviousListStays) {
 }
 
 TEST(AlertRefresh, RunsWhenTheDatabaseOpens) {
-  const auto options = pinnedClock(TestCluster::get().freshDatabase("open"));
+  const auto options = TestCluster::get().freshDatabase("open");
   {
-    auto db = openReady(options);
+    auto db = openAtNow(options);
     addClient(*db, "Ola", "1985-05-17", "14:20:00");
   }
-  Database db(options);
+  Database db(options, [] { return NOW; });
   db.query("SELECT 1");  // queued behind the opening and its refresh
   EXPECT_FALSE(db.transitAlerts().empty());
   EXPECT_GT(db.query("SELECT count(*) AS n FROM transit_alerts")[0]["n"].get<int>(), 0);
@@ -178,13 +179,13 @@ TEST(AlertRefresh, RunsWhenTheDatabaseOpens) {
 // Refreshes asked for from many threads at once, and by a second run on the same
 // database: no duplicate rows, and every caller sees the full list when its call returns.
 TEST(AlertRefresh, ConcurrentRefreshesNeitherDuplicateNorCorrupt) {
-  const auto options = pinnedClock(TestCluster::get().freshDatabase("concurrent"));
-  auto db = openReady(options);
+  const auto options = TestCluster::get().freshDatabase("concurrent");
+  auto db = openAtNow(options);
   for (int i = 0; i < 20; ++i)
     addClient(*db, "C" + std::to_string(i), "19" + std::to_string(50 + i) + "-0" + std::to_string(1 + i % 9) + "-1" +
                                                 std::to_string(i % 10),
               "0" + std::to_string(i % 10) + ":30:00");
-  auto other = openReady(options);  // a second run: its own connection, its own refreshes
+  auto other = openAtNow(options);  // a second run: its own connection, its own refreshes
 
   std::vector<std::size_t> seen(8);
   std::vector<std::thread> callers;

@@ -1,0 +1,73 @@
+// The chart actions as the page calls them: one command per view, the client read from
+// the database, and the error codes the page tells apart.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "api/app.h"
+#include "store/test_cluster.h"
+
+namespace orbisk::api {
+namespace {
+
+using orbisk::testing::TestCluster;
+
+class ChartCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = orbisk::testing::makeTempDir("api-chart");
+    options.dataDir = root + "/data";
+    options.configDir = root + "/config";
+    const auto db = TestCluster::get().freshDatabase("api-chart");
+    options.databaseUrl = db.databaseUrl + " dbname='" + db.databaseName + "'";
+  }
+  void TearDown() override { std::filesystem::remove_all(root); }
+
+  std::string root;
+  AppOptions options;
+};
+
+TEST_F(ChartCommands, EachActionReturnsItsViewOrATellingError) {
+  App app(options);
+  store::Database direct(store::DatabaseOptions{"", options.databaseUrl, ""});
+  ASSERT_TRUE(direct.waitUntilOpened());
+  const auto add = [&](const char* name, const Json& lat) {
+    return direct.query("INSERT INTO clients (name, birth_date, birth_time, birth_place, latitude, longitude, "
+                        "timezone) VALUES ($1, '1985-05-17', '14:20', 'Paris', $2, 2.35, 'Europe/Paris') RETURNING id",
+                        {name, lat})[0]["id"]
+        .get<std::string>();
+  };
+  const std::string ada = add("Ada", 48.85), bo = add("Bo", nullptr);
+  const double now = 1'772'359'200'000;  // 2026-03-01T10:00Z
+
+  const Json natal = app.commands().call("chartView", {{"kind", "natal"}, {"clientId", ada}, {"now", now}});
+  ASSERT_TRUE(natal.contains("result")) << natal.dump();
+  EXPECT_EQ(natal["result"]["title"], "Ada · Natal");
+  EXPECT_EQ(natal["result"]["chart"]["planets"].size(), 10u);
+  EXPECT_EQ(natal["result"]["profection"]["age"], 40);
+
+  const Json transit =
+      app.commands().call("chartView", {{"kind", "transit"}, {"clientId", ada}, {"date", "2026-05-17"}, {"now", now}});
+  EXPECT_EQ(transit["result"]["title"], "Ada · Transit Chart (2026-05-17)");
+  EXPECT_EQ(transit["result"]["transits"].size(), 10u);
+
+  const auto code = [&](const Json& args) { return app.commands().call("chartView", args).value("/error/code"_json_pointer, std::string()); };
+  EXPECT_EQ(code({{"kind", "natal"}, {"clientId", bo}}), "missing_coordinates");
+  EXPECT_EQ(app.commands().call("chartView", {{"kind", "natal"}, {"clientId", bo}})["error"]["message"],
+            "Resolve Client Locations");
+  EXPECT_EQ(code({{"kind", "synastry"}, {"clientId", ada}, {"otherClientId", bo}}), "missing_coordinates");
+  EXPECT_EQ(code({{"kind", "tarot"}, {"clientId", ada}}), "bad_request");
+  EXPECT_EQ(code({{"kind", "natal"}, {"clientId", "not-an-id"}}), "bad_request");
+  EXPECT_EQ(code({{"kind", "natal"}, {"clientId", "00000000-0000-0000-0000-000000000000"}}), "not_found");
+  // Heliocentric needs no coordinates.
+  EXPECT_EQ(app.commands().call("chartView", {{"kind", "heliocentric"}, {"clientId", bo}})["result"]["frame"],
+            "heliocentric");
+
+  const Json forecast = app.commands().call("signForecastChart", {{"sign", 4}, {"month", 8}, {"year", 2026}});
+  EXPECT_EQ(forecast["result"]["birthUtc"], "2026-08-01T12:00:00.000Z");
+  EXPECT_EQ(app.commands().call("signForecastChart", {{"sign", 12}, {"month", 8}, {"year", 2026}})["error"]["code"],
+            "bad_request");
+}
+
+}  // namespace
+}  // namespace orbisk::api
