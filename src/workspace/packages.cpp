@@ -41,6 +41,13 @@ std::optional<long long> parseBaseTenInteger(const std::string& text) {
   return negative ? -value : value;
 }
 
+bool integerOutOfRange(const std::string& text) {
+  if (parseBaseTenInteger(text)) return false;
+  const auto first = text.find_first_not_of(" \t\n\r\f\v+-");
+  return first != std::string::npos && std::isdigit(static_cast<unsigned char>(text[first])) &&
+         text.find_first_not_of(" \t\n\r\f\v") + 2 > first;  // at most one sign before the digits
+}
+
 long long packageRemaining(const Json& package, long long used) {
   return std::max(0LL, wholeNumber(package, "total_sessions") - used);
 }
@@ -86,7 +93,7 @@ std::optional<Json> sellPackage(store::Database& db, const std::string& clientId
   const std::string name(trimText(form.name));
   const auto sessions = parseBaseTenInteger(form.sessions);
   const long long price = parseBaseTenInteger(form.price).value_or(0);
-  if (name.empty() || !sessions || *sessions < 1 || price < 0) return std::nullopt;
+  if (name.empty() || !sessions || *sessions < 1 || price < 0 || integerOutOfRange(form.price)) return std::nullopt;
   const Json rows = db.query(
       "INSERT INTO packages (client_id, name, total_sessions, price, currency, purchased_at) "
       "VALUES ($1, $2, $3, $4, $5, $6) RETURNING *",

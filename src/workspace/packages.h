@@ -24,6 +24,10 @@ long long packageRemaining(const Json& package, long long used);
 // no digit comes first. Values beyond the database's integer range are nullopt too.
 std::optional<long long> parseBaseTenInteger(const std::string& text);
 
+// Reads like a whole number but does not fit the database's integer column. Such a fee or
+// price is refused rather than stored as 0.
+bool integerOutOfRange(const std::string& text);
+
 // A client's packages (purchased_at ascending, ties in the database's order) and the
 // package id → used count map.
 struct ClientPackages {
@@ -50,7 +54,8 @@ struct PackageForm {
 };
 
 // Inserts the package and returns its row; nullopt (nothing written) when the trimmed
-// name is empty, the sessions are not a number of at least 1, or the price is negative.
+// name is empty, the sessions are not a number of at least 1, or the price is negative
+// or too large.
 std::optional<Json> sellPackage(store::Database& db, const std::string& clientId, const PackageForm& form);
 
 // Unlinks the package's sessions (they become pay-as-you-go and keep their fees), then

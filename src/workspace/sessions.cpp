@@ -1,6 +1,7 @@
 #include "workspace/sessions.h"
 
 #include "store/database.h"
+#include "store/store_error.h"
 #include "workspace/light_markup.h"
 #include "workspace/packages.h"
 
@@ -19,6 +20,7 @@ std::string textOf(const Json& row, const char* column) {
 
 Json logSession(store::Database& db, const std::string& clientId, const SessionForm& form) {
   if (form.sessionDate.empty() || form.topic.empty() || form.fee.empty()) throw MissingSessionFields();
+  if (integerOutOfRange(form.fee)) throw store::StoreError("The fee is too large.");
   const std::optional<std::string> package = packageToDrawFrom(loadClientPackages(db, clientId));
   const long long fee = parseBaseTenInteger(form.fee).value_or(0);
   const Json rows = db.query(

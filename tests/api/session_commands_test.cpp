@@ -176,6 +176,9 @@ TEST_F(SessionCommands, FeeIsReadAsAWholeNumberAndRequired) {
     form.erase(missing);
     EXPECT_EQ(call("logSession", form)["error"]["code"], "missing_fields") << missing;
   }
+  // A fee too large for the column is refused, not stored as 0.
+  EXPECT_EQ(call("logSession", {{"clientId", client}, {"session_date", thisYear("04-01")}, {"topic", "T"},
+                                {"fee", "99999999999"}})["error"]["code"], "failed");
   // A fee that is not a number counts 0, as its field's text would.
   log("abc");
   EXPECT_EQ(direct->query("SELECT fee FROM sessions ORDER BY created_at DESC LIMIT 1")[0]["fee"], 0);

@@ -18,6 +18,10 @@ TEST(BaseTenInteger, ReadsTheLeadingWholeNumber) {
       {"99999999999", std::nullopt},  // beyond the database's integer column
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(parseBaseTenInteger(text), expected) << text;
+
+  // Too large for the column is told apart from "not a number" (which reads as 0).
+  for (const char* text : {"99999999999", " -99999999999", "3000000000.5"}) EXPECT_TRUE(integerOutOfRange(text)) << text;
+  for (const char* text : {"", "abc", "120", "- 99999999999", "x99999999999"}) EXPECT_FALSE(integerOutOfRange(text)) << text;
 }
 
 TEST(PackageFigures, RemainingCompleteAndBar) {
