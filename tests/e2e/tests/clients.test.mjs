@@ -31,6 +31,9 @@ describe('clients and birth places', () => {
   });
 
   const sidebar = () => page.locator('.sidebar');
+  // Accepts the next alert or question as soon as it shows (it may show while the click
+  // that caused it is still in progress) and resolves with its text.
+  const nextDialog = () => new Promise((resolve) => page.once('dialog', (dialog) => { resolve(dialog.message()); void dialog.accept(); }));
   const entry = (name) => sidebar().locator('.client-entry', { hasText: name });
 
   async function fillNewClient({ name, date, time, placeTyped }) {
@@ -51,11 +54,9 @@ describe('clients and birth places', () => {
     // Mandatory fields first.
     await sidebar().getByRole('button', { name: 'New Client Card' }).click();
     const empty = page.getByRole('dialog');
-    const alert = page.waitForEvent('dialog');
+    const alert = nextDialog();
     await empty.getByRole('button', { name: 'Save Client' }).click();
-    const message = await alert;
-    assert.equal(message.message(), 'Please fill in all mandatory (*) fields.');
-    await message.accept();
+    assert.equal(await alert, 'Please fill in all mandatory (*) fields.');
     await empty.getByRole('button', { name: 'Cancel' }).click();
 
     const modal = await fillNewClient({ name: 'Ada Lovelace', date: '1815-12-10', time: '13:45', placeTyped: 'Lo' });
@@ -126,11 +127,9 @@ describe('clients and birth places', () => {
     await sidebar().getByRole('searchbox').fill('');
 
     // Delete after the exact question.
-    // The question blocks the click until answered, so it is answered from the handler.
-    let question = '';
-    page.once('dialog', (dialog) => { question = dialog.message(); void dialog.accept(); });
+    const question = nextDialog();
     await card.getByRole('button', { name: 'Delete client' }).click();
-    assert.equal(question, 'Ada King Are you sure you want to delete this client and ALL their session history? This action cannot be undone!');
+    assert.equal(await question, 'Ada King Are you sure you want to delete this client and ALL their session history? This action cannot be undone!');
     await entry('Ada King').waitFor({ state: 'detached' });
     await page.locator('.client-card').waitFor({ state: 'detached' });
     await screenshot(page, 'clients-after-delete');
@@ -219,10 +218,8 @@ describe('clients and birth places', () => {
     await openWorkspace(page, server);
     const panel = await openSettings(page);
     // Eli was located when he was added; Dora cannot be.
-    const dialog = page.waitForEvent('dialog');
+    const done = nextDialog();
     await panel.getByRole('button', { name: 'Resolve Client Locations' }).click();
-    const done = await dialog;
-    assert.equal(done.message(), 'Locations resolved for 0 client(s).');
-    await done.accept();
+    assert.equal(await done, 'Locations resolved for 0 client(s).');
   });
 });

@@ -40,17 +40,22 @@ export function BirthPlaceReviewModal({ onClose, onOpenCard, onSaved }: BirthPla
     return review;
   }, []);
 
+  // Selecting fills the right pane in the same step, so nothing typed afterwards is
+  // overwritten by a late refill.
+  const select = useCallback((client: ClientRow | undefined) => {
+    setSelectedId(client?.id ?? null);
+    setPlaceText(client ? String(client.birth_place ?? '') : '');
+    setPick(client ? pickOf(client) : null);
+  }, []);
+
   useEffect(() => {
-    load([]).then((review) => setSelectedId(review.firstClientId), (error) => console.error('Error loading review:', error));
-  }, [load]);
+    load([]).then(
+      (review) => select(review.entries.find((entry) => entry.client.id === review.firstClientId)?.client),
+      (error) => console.error('Error loading review:', error),
+    );
+  }, [load, select]);
 
   const selected = entries.find((entry) => entry.client.id === selectedId)?.client ?? null;
-  useEffect(() => {
-    setPlaceText(selected ? String(selected.birth_place ?? '') : '');
-    setPick(selected ? pickOf(selected) : null);
-    // Only a change of selection refills the pane, not a reload of the same client.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [selectedId, entries.length > 0]);
 
   const save = async () => {
     if (!selected || !pick) return;
@@ -59,8 +64,8 @@ export function BirthPlaceReviewModal({ onClose, onOpenCard, onSaved }: BirthPla
       const reply = await call<{ nextClientId: string | null }>('saveReviewedBirthPlace', { id: selected.id, pick, updatedIds });
       const updated = [...updatedIds, selected.id];
       setUpdatedIds(updated);
-      await load(updated);
-      if (reply.nextClientId) setSelectedId(reply.nextClientId);
+      const review = await load(updated);
+      if (reply.nextClientId) select(review.entries.find((entry) => entry.client.id === reply.nextClientId)?.client);
       await onSaved();
     } catch (error) {
       console.error('Error saving birth place:', error instanceof Error ? error.message : 'failed');
@@ -87,7 +92,7 @@ export function BirthPlaceReviewModal({ onClose, onOpenCard, onSaved }: BirthPla
             {entries.map(({ client, badge }) => (
               <li key={client.id}>
                 <button type="button" className={`review-entry${client.id === selectedId ? ' is-selected' : ''}`}
-                  data-badge={badge} onClick={() => setSelectedId(client.id)}>
+                  data-badge={badge} onClick={() => select(client)}>
                   <span className="review-entry-name">{client.name}</span>
                   <span className="review-entry-place">{client.birth_place}</span>
                   <span className={`review-badge ${badge === 'updated' || badge === 'resolved' ? 'is-good' : 'is-warning'}`}>{badgeText[badge]}</span>
