@@ -89,6 +89,11 @@ TEST_F(StoreCommands, PreferencesDefaultsWritesAndRestart) {
         {{"key", "orbisk-gemini-api-key"}, {"value", " " + key + " "}},
         {{"key", "orbisk-monthly-target"}, {"value", {{"amount", ""}, {"currency", "£"}}}},
         {{"key", "orbisk-aspect-orbs"}, {"value", {{"square", {{"orb", 4}, {"enabled", true}}}}}},
+        {{"key", "orbisk-tax-config"},
+         {"value", Json::parse(R"({"enabled": true, "mode": "inclusive", "taxNumber": "  TR-123  ",
+                                   "businessAddress": "   ",
+                                   "components": [{"label": "VAT", "rate": 20, "compound": false},
+                                                  {"label": "City", "rate": 1.5, "compound": true}]})")}},
     });
     for (const auto& w : writes) EXPECT_EQ(result(app, "setPreference", w), Json::object()) << w.dump();
 
@@ -103,6 +108,13 @@ TEST_F(StoreCommands, PreferencesDefaultsWritesAndRestart) {
   EXPECT_EQ(loaded["orbisk-monthly-target"], Json::parse(R"({"amount":"0","currency":"£"})"));
   EXPECT_EQ(loaded["orbisk-aspect-orbs"]["square"], Json::parse(R"({"orb":4,"enabled":true})"));
   EXPECT_EQ(loaded["orbisk-aspect-orbs"]["trine"], Json::parse(R"({"orb":7,"enabled":true})"));
+  const Json& tax = loaded["orbisk-tax-config"];
+  EXPECT_EQ(tax["enabled"], true);
+  EXPECT_EQ(tax["mode"], "inclusive");
+  EXPECT_EQ(tax["taxNumber"], "TR-123");
+  EXPECT_EQ(tax.value("businessAddress", ""), "");
+  EXPECT_EQ(tax["components"], Json::parse(R"([{"label": "VAT", "rate": 20, "compound": false},
+                                               {"label": "City", "rate": 1.5, "compound": true}])"));
   EXPECT_EQ(loaded["orbisk-gemini-api-key"], Json::parse(R"({"set":true,"masked":"••••5678"})"));
   EXPECT_EQ(loaded.dump().find("never-sees"), std::string::npos);
 }
