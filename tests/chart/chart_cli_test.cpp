@@ -2,21 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "chart/command_run.h"
+
 #include "chart/chart_cli.h"
 
 namespace orbisk::chart {
 namespace {
 
-struct CommandRun {
-  int code;
-  std::string out, err;
-};
-CommandRun run(std::vector<std::string> args) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const int code = runChartCommand(args);
-  return {code, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-}
+using testing_support::CommandRun;
+CommandRun run(const std::vector<std::string>& args) { return testing_support::runCapturing(runChartCommand, args); }
 
 TEST(ChartCommand, PrintsTheChartRecord) {
   const CommandRun r = run({"--date", "1990-05-17", "--time", "14:30", "--tz", "Europe/Istanbul", "--lat", "41.01", "--lon",

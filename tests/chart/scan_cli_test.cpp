@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "chart/command_run.h"
+
 #include "chart/scan_cli.h"
 #include "chart/timezone.h"
 #include "chart/transit_scan.h"
@@ -9,16 +11,8 @@
 namespace orbisk::chart {
 namespace {
 
-struct CommandRun {
-  int code;
-  std::string out, err;
-};
-CommandRun run(std::vector<std::string> args) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const int code = runScanCommand(args);
-  return {code, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-}
+using testing_support::CommandRun;
+CommandRun run(const std::vector<std::string>& args) { return testing_support::runCapturing(runScanCommand, args); }
 
 TEST(ScanCommand, PrintsTheTransitsOfTheWindowAroundNow) {
   const CommandRun r =

@@ -9,6 +9,7 @@
 #include "chart/timezone.h"
 #include "chart/transit_scan.h"
 #include "store/diagnostic_log.h"
+#include "store/log_capture.h"
 #include "store/test_cluster.h"
 
 namespace orbisk::store {
@@ -41,24 +42,7 @@ std::multiset<std::pair<std::string, std::string>> storedAlerts(Database& db, co
   return out;
 }
 
-class LogCapture {
- public:
-  LogCapture() {
-    setDiagnosticLogObserver([this](const std::string& line) {
-      std::lock_guard lock(mutex_);
-      text_ += line;
-    });
-  }
-  ~LogCapture() { setDiagnosticLogObserver(nullptr); }
-  std::string text() {
-    std::lock_guard lock(mutex_);
-    return text_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::string text_;
-};
+using testing::LogCapture;
 
 TEST(AlertRefresh, StoresWhatTheScannerFindsForEachActiveClient) {
   auto db = openAtNow(TestCluster::get().freshDatabase("scan"));

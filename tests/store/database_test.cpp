@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "store/diagnostic_log.h"
+#include "store/log_capture.h"
 #include "store/test_cluster.h"
 
 namespace orbisk::store {
@@ -14,25 +15,7 @@ namespace {
 using testing::openReady;
 using testing::TestCluster;
 
-// Collects what reaches the diagnostic log while it lives.
-class LogCapture {
- public:
-  LogCapture() {
-    setDiagnosticLogObserver([this](const std::string& line) {
-      std::lock_guard lock(mutex_);
-      text_ += line;
-    });
-  }
-  ~LogCapture() { setDiagnosticLogObserver(nullptr); }
-  std::string text() {
-    std::lock_guard lock(mutex_);
-    return text_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::string text_;
-};
+using testing::LogCapture;
 
 TEST(Database, RowsCarryTheValueFormsThePageExpects) {
   auto db = openReady(TestCluster::get().freshDatabase("values"));
