@@ -236,3 +236,34 @@ describe('sessions and packages', () => {
     }
   });
 });
+
+describe('revenue with nothing sold this year', () => {
+  let home, server, skipReason;
+  before(async () => {
+    home = makeHome();
+    server = await startServer(home);
+    const missing = await missingCommands(server, NEEDED);
+    if (missing.length) skipReason = `core does not offer ${missing.join(', ')} yet`;
+  });
+  after(async () => {
+    await server?.stop();
+    home?.remove();
+  });
+
+  it('the dashboard names the currency chosen in the new-session form', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const name = 'Currency Client';
+    await addClient(server, name);
+    const b = await openBrowserIn('UTC');
+    try {
+      await openWorkspace(b.page, server);
+      await openCard(b.page, name);
+      assert.equal((await dashboardFigures(b.page, name)).revenue, '$0');
+      await b.page.locator('form.session-form select[name="currency"]').selectOption('€');
+      assert.equal((await dashboardFigures(b.page, name)).revenue, '€0');
+      assert.deepEqual(b.errors, []);
+    } finally {
+      await b.close();
+    }
+  });
+});

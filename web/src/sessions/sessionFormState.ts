@@ -15,6 +15,11 @@ export interface SessionFormFields {
 
 let kept: SessionFormFields | null = null;
 
+// The currency chosen in the form now; the dashboard writes "no revenue" with it.
+export function formCurrency(): string {
+  return kept?.currency ?? DEFAULT_CURRENCY;
+}
+
 function initialFields(): SessionFormFields {
   return { date: todayLocalDate(), topic: '', notes: '', focus: '', fee: '120', currency: DEFAULT_CURRENCY };
 }
