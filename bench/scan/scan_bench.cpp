@@ -2,7 +2,8 @@
 // (table, natal positions, crossings; the inserts run alongside it), "total" the whole
 // refresh, "store after scan" what the statements add once the scan is done (the rest of
 // the inserts, the cleanup, the promotion and the list). Each size runs twice: first into
-// an empty table, then again over the rows it made (every insert meets its conflict).
+// an empty table, then again over the rows it made (every insert meets its conflict);
+// the "list" line is the visible list's statement alone, rows to JSON included.
 //
 //   orbisk_scan_bench [sizes...]      default: 100 1000 10000
 #include <stdlib.h>
@@ -31,7 +32,9 @@ int main(int argc, char** argv) {
     DatabaseOptions options;
     options.dataDir = dir;
     Database db(options, [] { return std::int64_t{1'772'359'200'000}; });  // 2026-03-01T10:00Z
-    if (!db.waitUntilOpened()) {
+    const bool opened = db.waitUntilOpened();
+    db.waitForRefreshes();  // the refresh at opening, over an empty table
+    if (!opened) {
       std::fprintf(stderr, "cannot open the database: %s\n", db.state().error.value_or("").c_str());
       status = 1;
     }
@@ -56,6 +59,16 @@ int main(int argc, char** argv) {
                     s.found, db.transitAlerts().size());
         std::fflush(stdout);
       }
+      // The visible list alone, read again over the main connection.
+      const auto l0 = std::chrono::steady_clock::now();
+      const std::size_t listed =
+          db.query("SELECT a.*, c.name as client_name FROM transit_alerts a JOIN clients c ON a.client_id = c.id "
+                   "WHERE a.dismissed = FALSE AND (a.snooze_until IS NULL OR a.snooze_until <= CURRENT_DATE) "
+                   "ORDER BY a.target_date ASC")
+              .size();
+      std::printf("%8d  %-6s  %9s  %17.1f  %9s  %9s  %8zu\n", n, "list", "",
+                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - l0).count(), "", "",
+                  listed);
     }
   }
   std::filesystem::remove_all(dir);

@@ -55,9 +55,10 @@ std::string textOr(const Json& row, const char* column) {
 }
 
 // The scan runs beside the inserts: scanning threads hand over the rows of each chunk of
-// clients, the worker sends them to the server as they come, in chunk order. Every run
-// then writes its rows in the same order (birth order), so two runs writing into one
-// database at once wait for each other but never deadlock.
+// clients, the writers take them chunk by chunk, in chunk order. Every run writes its rows
+// in the same order (birth order, then id) and a commit group never spans two chunks, so
+// a transaction only ever waits for a row later than every row it holds: two runs
+// writing into one database at once wait for each other but never deadlock.
 class RowChannel {
  public:
   explicit RowChannel(int producers) : producers_(producers) {}
@@ -118,11 +119,14 @@ Json refreshTransitAlerts(const AlertConnection& conn, std::int64_t nowMs, Alert
     births.push_back(*birth);
   }
   // Natal positions in birth order: the ephemeris files are then read in one sweep
-  // instead of a jump per client. Which client's rows go first does not matter: every
-  // insert stands on its own.
+  // instead of a jump per client. Clients born at the same instant go by id, so every
+  // run writes its rows in one and the same order (see RowChannel).
   std::vector<std::size_t> order(clients.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return births[a] < births[b]; });
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (births[a] != births[b]) return births[a] < births[b];
+    return textOr(clients[a], "id") < textOr(clients[b], "id");
+  });
 
   const auto scanStart = Clock::now();
   // One table for the whole refresh, shared by every client.

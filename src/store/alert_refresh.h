@@ -1,6 +1,6 @@
 // The outreach refresh: the transit scan of every active client, the removal of "Yaş"
 // alerts, the promotion of contacted alerts that led to a booking, and the reload of the
-// visible list. Runs on the database worker, statement after statement.
+// visible list. Runs on the refresh thread over connections of its own.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,8 @@ using Json = nlohmann::json;
 struct AlertConnection {
   std::function<Json(const std::string& sql, const Json& params)> query;
   // One statement once per parameter list, the lists coming in batches from `next` (false
-  // when there are no more); each statement runs and commits on its own.
+  // when there are no more); each statement stands on its own. `next` may be called from
+  // several threads at once, each call taking a whole batch.
   std::function<void(const std::string& sql, const std::function<bool(std::vector<Json>& batch)>& next)> queryEach;
 };
 

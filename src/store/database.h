@@ -1,12 +1,14 @@
 // The practice database as the rest of the program sees it: opened once per run in the
-// background, then `query` for every read and write. All statements run on one worker
-// thread over one connection, in the order they were issued.
+// background, then `query` for every read and write. Those statements run on one worker
+// thread over one connection, in the order they were issued. The outreach refresh runs
+// beside them on a thread and connections of its own.
 #pragma once
 
+#include <array>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -20,12 +22,12 @@
 #include "store/alert_refresh.h"
 #include "store/store_error.h"
 
-typedef struct pg_conn PGconn;
-
 namespace orbisk::store {
 
 using Json = nlohmann::json;
 class PrivateCluster;
+class PgLink;
+struct LinkSettings;
 
 inline constexpr const char* DATABASE_NAME = "orbisk-db-v1";
 inline constexpr const char* NOT_INITIALIZED = "Database not initialized";
@@ -66,11 +68,14 @@ class Database {
   std::future<Json> queryAsync(std::string sql, Json params = Json::array());
 
   // The outreach refresh: transit scan of the active clients, booked promotion, and the
-  // reload of the visible list. Never throws: a failure is logged and the previous list
-  // stays. Runs once by itself as soon as the database is open. Refreshes run one after
-  // another on the worker; a caller arriving while a refresh is still queued shares that
-  // one, since it starts after the caller's own earlier writes.
+  // reload of the visible list; returns once it has finished. Never throws: a failure is
+  // logged and the previous list stays. Runs once by itself as soon as the database is
+  // open, beside the statements of `query`. Refreshes run one after another; a caller
+  // arriving while a refresh is asked for but not started shares that one, since it
+  // starts after the caller's own earlier writes.
   void refreshAlerts();
+  // Blocks until every refresh asked for so far (the one at opening included) has finished.
+  void waitForRefreshes();
   Json transitAlerts() const;
   // Counts and timings of the last refresh that finished.
   AlertRefreshStats lastAlertRefresh() const;
@@ -81,26 +86,29 @@ class Database {
  private:
   void post(std::function<void()> task);
   void workerLoop();
+  void refresherLoop();
   void open();
   Json execute(const std::string& sql, const Json& params);
-  void executeEach(const std::string& sql, const std::function<bool(std::vector<Json>&)>& next);
-  void reloadAlerts();
+  void runRefresh();
 
   DatabaseOptions options_;
   RefreshClock clock_;
   std::unique_ptr<PrivateCluster> cluster_;
-  PGconn* conn_ = nullptr;
+  std::unique_ptr<PgLink> link_;                         // the worker's
+  std::array<std::unique_ptr<PgLink>, 2> refreshLinks_;  // the refresher's
+  std::unique_ptr<LinkSettings> settings_;               // set once opened
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   DatabaseState state_;
   Json transitAlerts_ = Json::array();
   AlertRefreshStats lastRefresh_;
-  std::map<std::string, std::string> preparedEach_;  // statement text -> prepared name (worker only)
-  std::shared_future<void> queuedRefresh_;  // a refresh posted but not yet started
+  // Refreshes asked for, started and finished, counted since construction.
+  std::uint64_t refreshAsked_ = 0, refreshStarted_ = 0, refreshDone_ = 0;
   std::deque<std::function<void()>> tasks_;
   bool stopping_ = false;
   std::thread worker_;
+  std::thread refresher_;
 };
 
 }  // namespace orbisk::store

@@ -2,6 +2,8 @@
 // booked promotion, passive clients, failures, and refreshes running at the same time.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -20,10 +22,11 @@ using testing::TestCluster;
 // 2026-03-01T10:00:00Z: the window runs from 30 January to 27 September 2026.
 constexpr std::int64_t NOW = 1'772'359'200'000;
 
-// A database whose refreshes run at NOW, open and ready.
+// A database whose refreshes run at NOW, open and ready, its first refresh over.
 std::unique_ptr<Database> openAtNow(const DatabaseOptions& options) {
   auto db = std::make_unique<Database>(options, [] { return NOW; });
   EXPECT_TRUE(db->waitUntilOpened()) << db->state().error.value_or("");
+  db->waitForRefreshes();
   return db;
 }
 
@@ -155,9 +158,36 @@ TEST(AlertRefresh, RunsWhenTheDatabaseOpens) {
     addClient(*db, "Ola", "1985-05-17", "14:20:00");
   }
   Database db(options, [] { return NOW; });
-  db.query("SELECT 1");  // queued behind the opening and its refresh
+  ASSERT_TRUE(db.waitUntilOpened());
+  db.waitForRefreshes();
   EXPECT_FALSE(db.transitAlerts().empty());
   EXPECT_GT(db.query("SELECT count(*) AS n FROM transit_alerts")[0]["n"].get<int>(), 0);
+}
+
+// The first refresh and the workspace's own statements run side by side: a refresh held
+// up (here by its clock, which it reads first) does not hold up a read.
+TEST(AlertRefresh, StatementsDoNotWaitForARefresh) {
+  const auto options = TestCluster::get().freshDatabase("side-by-side");
+  addClient(*openAtNow(options), "Ola", "1985-05-17", "14:20:00");
+
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  Database db(options, [released] {
+    released.wait();
+    return NOW;
+  });
+  ASSERT_TRUE(db.waitUntilOpened());
+  auto read = db.queryAsync("SELECT count(*) AS n FROM clients");
+  const bool answered = read.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  const bool refreshedMeanwhile = !db.transitAlerts().empty();
+  release.set_value();
+  EXPECT_TRUE(answered);
+  if (answered) {
+    EXPECT_EQ(read.get()[0]["n"], 1);
+  }
+  EXPECT_FALSE(refreshedMeanwhile);
+  db.waitForRefreshes();
+  EXPECT_FALSE(db.transitAlerts().empty());
 }
 
 // Refreshes asked for from many threads at once, and by a second run on the same
@@ -169,7 +199,13 @@ TEST(AlertRefresh, ConcurrentRefreshesNeitherDuplicateNorCorrupt) {
     addClient(*db, "C" + std::to_string(i), "19" + std::to_string(50 + i) + "-0" + std::to_string(1 + i % 9) + "-1" +
                                                 std::to_string(i % 10),
               "0" + std::to_string(i % 10) + ":30:00");
-  auto other = openAtNow(options);  // a second run: its own connection, its own refreshes
+  // Enough clients for several chunks of scanning work, so both of a run's writing
+  // connections take part; born in pairs at the same instant, which the runs must still
+  // write in one order.
+  db->query(
+      "INSERT INTO clients (name, birth_date, birth_time, birth_place) SELECT 'Twin ' || g, DATE '1950-01-01' + "
+      "(g / 2) * 97, TIME '06:00', 'Somewhere' FROM generate_series(1, 300) g");
+  auto other = openAtNow(options);  // a second run: its own connections, its own refreshes
 
   std::vector<std::size_t> seen(8);
   std::vector<std::thread> callers;
@@ -186,7 +222,7 @@ TEST(AlertRefresh, ConcurrentRefreshesNeitherDuplicateNorCorrupt) {
       "transit_alerts");
   EXPECT_EQ(counts[0]["total"], counts[0]["distinct_rows"]);
   const std::size_t total = counts[0]["total"].get<std::size_t>();
-  EXPECT_GT(total, 20u);
+  EXPECT_GT(total, 320u);
   for (std::size_t n : seen) EXPECT_EQ(n, total);
   EXPECT_EQ(db->transitAlerts().size(), total);
 }

@@ -139,7 +139,8 @@ TEST(Database, OutreachListIsLoadedOnceTheDatabaseOpens) {
               {id});
   }
   Database db(options);
-  db.query("SELECT 1");  // queued behind the opening and its refresh
+  ASSERT_TRUE(db.waitUntilOpened());
+  db.waitForRefreshes();
   EXPECT_EQ(db.transitAlerts().size(), 1u);
 }
 

@@ -100,10 +100,12 @@ class TestCluster : public ::testing::Environment {
   std::unique_ptr<store::PrivateCluster> cluster_;
 };
 
-// Opens a database and waits until it is ready (fails the test otherwise).
+// Opens a database and waits until it is ready (fails the test otherwise) and its first
+// outreach refresh is over, so that refresh never runs into what the test does next.
 inline std::unique_ptr<store::Database> openReady(const store::DatabaseOptions& options) {
   auto db = std::make_unique<store::Database>(options);
   EXPECT_TRUE(db->waitUntilOpened()) << db->state().error.value_or("");
+  db->waitForRefreshes();
   return db;
 }
 

@@ -1,0 +1,253 @@
+#include "store/pg_link.h"
+
+#include <libpq-fe.h>
+
+#include <regex>
+
+#include "store/diagnostic_log.h"
+#include "store/pg_values.h"
+#include "store/store_error.h"
+
+namespace orbisk::store {
+
+namespace {
+
+// Statements per commit when one statement runs for many parameter lists; two groups are
+// in flight at a time, which keeps both sides' buffers small.
+constexpr std::size_t PIPELINE_GROUP = 128;
+
+std::string field(const PGresult* r, int code) {
+  const char* v = PQresultErrorField(r, code);
+  return v ? v : "";
+}
+
+// Data errors (class 22) quote the offending value, which is a parameter; the log gets
+// the message with quoted parts blanked. The caller still receives the whole message.
+std::string loggableMessage(const std::string& sqlstate, const std::string& message) {
+  if (sqlstate.rfind("22", 0) != 0) return message;
+  static const std::regex quoted("\"[^\"]*\"");
+  return std::regex_replace(message, quoted, "\"…\"");
+}
+
+std::string connectionError(PGconn* conn) {
+  std::string msg = conn ? PQerrorMessage(conn) : "out of memory";
+  while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+  return msg;
+}
+
+void logStatementError(const std::string& sql, const std::string& sqlstate, const std::string& message) {
+  logDiagnostic("SQL query error:",
+                sql + " | " + (sqlstate.empty() ? "" : sqlstate + " ") + loggableMessage(sqlstate, message));
+}
+
+PGconn* connectWith(const LinkSettings& s) {
+  std::vector<const char*> k, v;
+  for (size_t i = 0; i < s.keys.size(); ++i) {
+    k.push_back(s.keys[i].c_str());
+    v.push_back(s.values[i].c_str());
+  }
+  k.push_back(nullptr);
+  v.push_back(nullptr);
+  return PQconnectdbParams(k.data(), v.data(), 0);
+}
+
+}  // namespace
+
+void LinkSettings::set(const std::string& key, const std::string& value) {
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (keys[i] == key) {
+      values[i] = value;
+      return;
+    }
+  keys.push_back(key);
+  values.push_back(value);
+}
+
+bool LinkSettings::has(const std::string& key) const {
+  for (const auto& k : keys)
+    if (k == key) return true;
+  return false;
+}
+
+LinkSettings parseLinkSettings(const std::string& conninfo) {
+  char* err = nullptr;
+  PQconninfoOption* opts = PQconninfoParse(conninfo.c_str(), &err);
+  if (!opts) {
+    std::string msg = err ? err : "invalid connection settings";
+    PQfreemem(err);
+    throw StoreError("invalid database URL: " + msg);
+  }
+  LinkSettings s;
+  for (PQconninfoOption* o = opts; o->keyword; ++o)
+    if (o->val && *o->val) s.set(o->keyword, o->val);
+  PQconninfoFree(opts);
+  return s;
+}
+
+std::unique_ptr<PgLink> PgLink::connect(LinkSettings settings, const std::string& defaultName) {
+  if (!settings.has("dbname")) settings.set("dbname", defaultName);
+  // Notices ("already exists, skipping") would go to stderr; dates and times in ISO form.
+  settings.set("options", "-c client_min_messages=warning -c DateStyle=ISO,YMD");
+  settings.set("client_encoding", "UTF8");
+  settings.set("application_name", "orbisk");
+  std::string dbname;
+  for (size_t i = 0; i < settings.keys.size(); ++i)
+    if (settings.keys[i] == "dbname") dbname = settings.values[i];
+
+  PGconn* conn = connectWith(settings);
+  if (PQstatus(conn) == CONNECTION_OK) return std::unique_ptr<PgLink>(new PgLink(conn));
+  const std::string first = connectionError(conn);
+  PQfinish(conn);
+  if (first.find("does not exist") == std::string::npos) throw StoreError(first);
+
+  LinkSettings admin = settings;
+  admin.set("dbname", "postgres");
+  PGconn* adminConn = connectWith(admin);
+  if (PQstatus(adminConn) != CONNECTION_OK) {
+    std::string msg = connectionError(adminConn);
+    PQfinish(adminConn);
+    throw StoreError(first + "; cannot create it: " + msg);
+  }
+  char* ident = PQescapeIdentifier(adminConn, dbname.c_str(), dbname.size());
+  const std::string create = std::string("CREATE DATABASE ") + (ident ? ident : "\"\"") + " ENCODING 'UTF8'";
+  PQfreemem(ident);
+  PGresult* r = PQexec(adminConn, create.c_str());
+  // Another run creating it at the same moment fails either way; it exists then.
+  const std::string state = field(r, PG_DIAG_SQLSTATE);
+  const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || state == "42P04" || state == "23505";
+  const std::string createError = field(r, PG_DIAG_MESSAGE_PRIMARY);
+  PQclear(r);
+  PQfinish(adminConn);
+  if (!ok) throw StoreError("cannot create database: " + createError);
+
+  conn = connectWith(settings);
+  if (PQstatus(conn) != CONNECTION_OK) {
+    std::string msg = connectionError(conn);
+    PQfinish(conn);
+    throw StoreError(msg);
+  }
+  return std::unique_ptr<PgLink>(new PgLink(conn));
+}
+
+PgLink::~PgLink() { PQfinish(conn_); }
+
+bool PgLink::broken() const { return PQstatus(conn_) != CONNECTION_OK; }
+
+void PgLink::runBatch(const std::string& sql, const std::string& fallback) {
+  PGresult* r = PQexec(conn_, sql.c_str());
+  const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+  const std::string message = field(r, PG_DIAG_MESSAGE_PRIMARY);
+  PQclear(r);
+  if (!ok) throw StoreError(message.empty() ? fallback : message);
+}
+
+Json PgLink::query(const std::string& sql, const Json& params) {
+  std::vector<std::optional<std::string>> texts;
+  if (params.is_array())
+    for (const auto& p : params) texts.push_back(parameterText(p));
+  else if (!params.is_null())
+    throw StoreError("query parameters must be a list");
+  std::vector<const char*> values;
+  for (const auto& t : texts) values.push_back(t ? t->c_str() : nullptr);
+
+  PGresult* r = PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                             nullptr, nullptr, 0);
+  const ExecStatusType status = PQresultStatus(r);
+  if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+    Json rows = rowsToJson(r);
+    PQclear(r);
+    return rows;
+  }
+  // Only the primary message: the server's DETAIL line repeats row values.
+  std::string message = field(r, PG_DIAG_MESSAGE_PRIMARY);
+  const std::string sqlstate = field(r, PG_DIAG_SQLSTATE);
+  PQclear(r);
+  if (message.empty()) message = connectionError(conn_);
+  logStatementError(sql, sqlstate, message);
+  throw StoreError(message);
+}
+
+// Results are read while later statements are already on their way. Without synchronous
+// commit for these rows: a crash can lose only the last fraction of a second of them, and
+// the next scan writes them again.
+void PgLink::queryEach(const std::string& sql, const std::function<bool(std::vector<Json>&)>& next) {
+  // Parsed and planned once per connection, then only bound and run.
+  auto named = prepared_.find(sql);
+  if (named == prepared_.end()) {
+    const std::string name = "orbisk_each_" + std::to_string(prepared_.size());
+    PGresult* r = PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const std::string message = ok ? "" : field(r, PG_DIAG_MESSAGE_PRIMARY);
+    const std::string sqlstate = ok ? "" : field(r, PG_DIAG_SQLSTATE);
+    PQclear(r);
+    if (!ok) {
+      logStatementError(sql, sqlstate, message);
+      throw StoreError(message.empty() ? connectionError(conn_) : message);
+    }
+    named = prepared_.emplace(sql, name).first;
+  }
+  query("SET synchronous_commit TO off", Json::array());
+  if (PQenterPipelineMode(conn_) != 1) throw StoreError(connectionError(conn_));
+
+  std::string firstError, firstState;
+  // Reads until `syncs` sync points have come back.
+  auto readSyncs = [&](std::size_t syncs) -> bool {
+    for (std::size_t done = 0; done < syncs;) {
+      PGresult* r = PQgetResult(conn_);
+      if (r == nullptr) {  // the end of one statement's results
+        if (PQstatus(conn_) == CONNECTION_BAD) return false;
+        continue;
+      }
+      const ExecStatusType status = PQresultStatus(r);
+      if (status == PGRES_PIPELINE_SYNC) {
+        ++done;
+      } else if (status == PGRES_FATAL_ERROR && firstError.empty()) {
+        firstError = field(r, PG_DIAG_MESSAGE_PRIMARY);
+        firstState = field(r, PG_DIAG_SQLSTATE);
+        if (firstError.empty()) firstError = connectionError(conn_);
+      }
+      PQclear(r);
+    }
+    return true;
+  };
+
+  // The statements go in groups of PIPELINE_GROUP, each group ended by one sync point: the
+  // server commits once per group instead of once per row. A failing statement ends the
+  // run; the rest of its group is skipped and the group's rows roll back. Two groups are
+  // in flight at a time: one being sent, the one before it being read back.
+  bool alive = true;
+  std::size_t inFlight = 0;
+  std::vector<Json> batch;
+  std::vector<std::optional<std::string>> texts;
+  std::vector<const char*> values;
+  while (alive && firstError.empty()) {
+    batch.clear();
+    const bool more = next(batch);
+    for (std::size_t begin = 0; begin < batch.size() && alive && firstError.empty(); begin += PIPELINE_GROUP) {
+      const std::size_t end = std::min(batch.size(), begin + PIPELINE_GROUP);
+      for (std::size_t i = begin; i < end && alive; ++i) {
+        texts.clear();
+        values.clear();
+        for (const auto& p : batch[i]) texts.push_back(parameterText(p));
+        for (const auto& t : texts) values.push_back(t ? t->c_str() : nullptr);
+        alive = PQsendQueryPrepared(conn_, named->second.c_str(), static_cast<int>(values.size()), values.data(),
+                                    nullptr, nullptr, 0) == 1;
+      }
+      alive = alive && PQpipelineSync(conn_) == 1;
+      if (alive && PQflush(conn_) != 0) alive = false;
+      if (alive) alive = readSyncs(inFlight);
+      inFlight = 1;
+    }
+    if (!more) break;
+  }
+  if (alive) alive = readSyncs(inFlight);
+  if (!alive && firstError.empty()) firstError = connectionError(conn_);
+  PQexitPipelineMode(conn_);
+  if (PQstatus(conn_) == CONNECTION_OK) query("RESET synchronous_commit", Json::array());
+  if (!firstError.empty()) {
+    logStatementError(sql, firstState, firstError);
+    throw StoreError(firstError);
+  }
+}
+
+}  // namespace orbisk::store
