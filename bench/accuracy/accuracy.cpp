@@ -5,7 +5,8 @@
 // 1900-2100 (and, to show where that error comes from, the same method recomputed here from
 // the library's own daily values, rounded and unrounded), the library outside the tables,
 // the Moon, the minor bodies, sidereal time, delta-T, retrograde flags, heliocentric
-// longitudes and house cusps per system.
+// longitudes, house cusps per system, and solar and lunar return instants against the
+// true crossing of the natal longitude.
 #include <swephexp.h>
 
 #include <array>
@@ -23,6 +24,7 @@
 #include "chart/ephemeris.h"
 #include "chart/houses.h"
 #include "chart/positions.h"
+#include "chart/returns.h"
 #include "chart/zodiac.h"
 
 using namespace orbisk::chart;
@@ -165,6 +167,39 @@ void retroSweep() {
 }
 
 }  // namespace
+
+// The first whole millisecond at which the body's longitude has passed `target`, by
+// halving whole milliseconds inside [lo, hi]: the true crossing as the library sees it.
+Instant trueCrossing(astro::Body body, double target, Instant lo, Instant hi) {
+  const bool before = wrap180(tropicalLongitude(body, lo) - target) < 0;
+  while (hi - lo > 1) {
+    const Instant m = lo + (hi - lo) / 2;
+    ((wrap180(tropicalLongitude(body, m) - target) < 0) == before ? lo : hi) = m;
+  }
+  return hi;
+}
+
+// Solar returns in 2026 and the next lunar return after a moving "now", one of each per
+// reference birth, in seconds from the true crossing.
+void returnCheck(const json& eph) {
+  Stat solar, lunar;
+  Instant now = 1'767'225'600'000;  // 2026-01-01T00:00Z, moved on by a little over 6 days per birth
+  for (const auto& r : eph) {
+    const Instant birth = r["unixMs"].get<Instant>();
+    if (!inTables(birth)) continue;
+    const std::string iso = r["iso"].get<std::string>();
+    const double sun = tropicalLongitude(astro::Body::Sun, birth);
+    const Instant sr = solarReturnInstant(birth, sun, 2026);
+    solar.add((sr - trueCrossing(astro::Body::Sun, sun, sr - 3 * 86'400'000LL, sr + 3 * 86'400'000LL)) / 1000.0, iso);
+    const double moon = tropicalLongitude(astro::Body::Moon, birth);
+    const Instant lr = lunarReturnInstant(moon, now);
+    lunar.add((lr - trueCrossing(astro::Body::Moon, moon, lr - 43'200'000, lr + 43'200'000)) / 1000.0, iso);
+    now += 6 * 86'400'000LL + 3'600'123;
+  }
+  std::printf("\nReturn instants vs the true crossing of the natal longitude, seconds (%ld births)\n", solar.n);
+  std::printf("  %-12s max %8.3f  rms %8.3f   worst %s\n", "solar 2026", solar.max, solar.rms(), solar.worstAt.c_str());
+  std::printf("  %-12s max %8.3f  rms %8.3f   worst %s\n", "lunar next", lunar.max, lunar.rms(), lunar.worstAt.c_str());
+}
 
 int main(int argc, char** argv) {
   std::string dir = std::string(ORBISK_ROOT) + "/../shared/reference";
@@ -327,6 +362,7 @@ int main(int argc, char** argv) {
                 s.worstAt.c_str());
   }
   starCheck();
+  returnCheck(eph);
   if (quick) return 0;
   retroSweep();
   return 0;
