@@ -136,8 +136,21 @@ bool Database::waitUntilOpened() const {
   return !state_.error;
 }
 
+void Database::keepLinked(std::unique_ptr<PgLink>& link) {
+  if (link && !link->lostWhileIdle()) return;
+  if (!settings_) throw StoreError(NOT_INITIALIZED);
+  if (link) logDiagnostic("Database connection lost:", "connecting again");
+  link.reset();
+  if (cluster_) {
+    std::lock_guard lock(clusterMutex_);
+    cluster_->start();
+  }
+  link = PgLink::connect(*settings_, options_.databaseName);
+}
+
 Json Database::execute(const std::string& sql, const Json& params) {
   if (!link_) throw StoreError(NOT_INITIALIZED);
+  keepLinked(link_);
   return link_->query(sql, params);
 }
 
@@ -180,10 +193,8 @@ void Database::refresherLoop() {
 
 void Database::runRefresh() {
   try {
-    if (!settings_) throw StoreError(NOT_INITIALIZED);
     // Connected on first use, and again after the server dropped a connection.
-    for (auto& link : refreshLinks_)
-      if (!link || link->broken()) link = PgLink::connect(*settings_, options_.databaseName);
+    for (auto& link : refreshLinks_) keepLinked(link);
     AlertConnection conn;
     conn.query = [this](const std::string& sql, const Json& params) { return refreshLinks_[0]->query(sql, params); };
     conn.queryEach = [this](const std::string& sql, const std::function<bool(std::vector<Json>&)>& next) {

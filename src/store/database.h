@@ -90,6 +90,9 @@ class Database {
   void open();
   Json execute(const std::string& sql, const Json& params);
   void runRefresh();
+  // A link that works: `link` itself, or a new one when the server dropped it. A private
+  // server that went away (another run started it and has quit) is started again.
+  void keepLinked(std::unique_ptr<PgLink>& link);
 
   DatabaseOptions options_;
   RefreshClock clock_;
@@ -97,6 +100,7 @@ class Database {
   std::unique_ptr<PgLink> link_;                         // the worker's
   std::array<std::unique_ptr<PgLink>, 2> refreshLinks_;  // the refresher's
   std::unique_ptr<LinkSettings> settings_;               // set once opened
+  std::mutex clusterMutex_;                              // the worker and the refresher both may restart it
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;

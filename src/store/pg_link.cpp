@@ -1,6 +1,7 @@
 #include "store/pg_link.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <regex>
 
@@ -132,6 +133,15 @@ std::unique_ptr<PgLink> PgLink::connect(LinkSettings settings, const std::string
 PgLink::~PgLink() { PQfinish(conn_); }
 
 bool PgLink::broken() const { return PQstatus(conn_) != CONNECTION_OK; }
+
+bool PgLink::lostWhileIdle() {
+  if (broken()) return true;
+  pollfd p{PQsocket(conn_), POLLIN, 0};
+  if (p.fd < 0) return true;
+  if (::poll(&p, 1, 0) <= 0) return false;
+  PQconsumeInput(conn_);
+  return true;
+}
 
 void PgLink::runBatch(const std::string& sql, const std::string& fallback) {
   PGresult* r = PQexec(conn_, sql.c_str());

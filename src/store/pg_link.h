@@ -37,6 +37,9 @@ class PgLink {
   PgLink& operator=(const PgLink&) = delete;
 
   bool broken() const;
+  // True when the server has closed this idle connection, for example because it was
+  // shut down: an idle connection has nothing to read unless the server is going away.
+  bool lostWhileIdle();
 
   // Several statements in one execution, which the server runs as one transaction.
   // Throws StoreError with the server's message, or `fallback` when it gives none.

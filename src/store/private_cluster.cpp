@@ -163,7 +163,11 @@ bool PrivateCluster::serverAnswers(int timeoutMs) const {
 }
 
 void PrivateCluster::start() {
-  if (serverPid_ > 0) return;
+  if (serverPid_ > 0) {
+    int status = 0;
+    if (::waitpid(serverPid_, &status, WNOHANG) != serverPid_) return;
+    serverPid_ = 0;  // our server has ended: start another below
+  }
   const std::string socketFile = socketDir() + "/.s.PGSQL." + std::to_string(kPort);
   if (socketFile.size() >= sizeof(sockaddr_un::sun_path))
     throw StoreError("data folder path too long for the database socket: " + dataDir_);

@@ -23,6 +23,8 @@ class PrivateCluster {
   PrivateCluster& operator=(const PrivateCluster&) = delete;
 
   // Creates the cluster when missing and makes sure a server answers. Throws StoreError.
+  // Called again when the server has gone (the run that started it quit, or it ended),
+  // it starts a new one, which this object then owns.
   void start();
   // Fast shutdown of the server this object started; nothing when it was adopted.
   void stop();

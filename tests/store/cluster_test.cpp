@@ -109,6 +109,33 @@ bool waitForLine(int fd, const std::string& want, int timeoutMs) {
   return false;
 }
 
+// Two runs on one folder: when the run that started the server quits (and stops it), the
+// other carries on: it starts the server again and reconnects its idle connections.
+TEST(PrivateCluster, RunOutlivingTheOneThatStartedTheServerCarriesOn) {
+  const std::string dir = testing::makeTempDir("handover");
+  testing::copyCluster(testing::clusterTemplate(), dir + "/pgdata");
+  {
+    DatabaseOptions options;
+    options.dataDir = dir;
+    auto first = std::make_unique<Database>(options);
+    ASSERT_TRUE(first->waitUntilOpened()) << first->state().error.value_or("");
+    Database second(options);
+    ASSERT_TRUE(second.waitUntilOpened()) << second.state().error.value_or("");
+    second.waitForRefreshes();
+    EXPECT_FALSE(second.cluster()->startedServer());
+    second.query(
+        "INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ('Before', '1990-01-02', '03:04', "
+        "'Paris')");
+
+    first.reset();  // stops the server it started
+    EXPECT_EQ(second.query("SELECT name FROM clients"), Json::parse(R"([{"name": "Before"}])"));
+    EXPECT_TRUE(second.cluster()->startedServer());
+    second.refreshAlerts();  // the refresh's own connections come back too
+    EXPECT_FALSE(second.transitAlerts().empty());
+  }
+  fs::remove_all(dir);
+}
+
 pid_t serverPidFromLockFile(const std::string& dataDir) {
   std::ifstream in(dataDir + "/pgdata/postmaster.pid");
   pid_t pid = 0;
