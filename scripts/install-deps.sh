@@ -14,6 +14,7 @@ APT_PACKAGES=(
   libswe-dev swe-basic-data
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-x11 xdg-utils xdotool imagemagick
+  dbus gnome-keyring
   chromium
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core fontconfig
 )

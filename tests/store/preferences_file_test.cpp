@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "store/access_key.h"
 #include "store/diagnostic_log.h"
 #include "store/preference_keys.h"
 #include "store/preferences.h"
@@ -132,6 +134,43 @@ TEST_F(PreferencesOnDisk, PlainPreferenceKeyIsReadWhenNoStoreHoldsOneAndMovedOnS
   prefs.set("orbisk-gemini-api-key", "new-key-000000001111");
   EXPECT_EQ(readAll(dir + "/preferences.json").find("legacy"), std::string::npos);
   EXPECT_EQ(prefs.accessKey(), "new-key-000000001111");
+}
+
+// With a keyring (ctest's store_keyring runs this inside a private session bus with a
+// fresh keyring, see with_keyring.sh, and sets ORBISK_TEST_KEYRING to the keyring's
+// folder): the key lives only there, never in a file of ours nor in the clear.
+TEST_F(PreferencesOnDisk, AccessKeyWithAKeyringLivesOnlyInTheKeyring) {
+  const char* keyringDir = std::getenv("ORBISK_TEST_KEYRING");
+  if (!AccessKeyStore(dir, true).keyringAvailable()) {
+    if (keyringDir) FAIL() << "no keyring answered inside the test session";
+    GTEST_SKIP() << "no Secret Service on this machine";
+  }
+  // A key stored in the file while no keyring answered is still read...
+  fs::create_directories(dir);
+  std::ofstream(dir + "/gemini-api-key") << "older-file-key-5555";
+  Preferences prefs(dir, Json::object(), true);
+  EXPECT_EQ(prefs.accessKey(), "older-file-key-5555");
+
+  // ...and a save puts the new key in the keyring and removes the file.
+  const std::string key = "AIzaSyB-keyring-only-7777";
+  prefs.set("orbisk-gemini-api-key", key);
+  EXPECT_EQ(prefs.accessKey(), key);
+  EXPECT_FALSE(fs::exists(dir + "/gemini-api-key"));
+  const Json loaded = prefs.loadForPage();
+  EXPECT_EQ(loaded["keyring"], Json::parse(R"({"available":true})"));
+  EXPECT_EQ(loaded["orbisk-gemini-api-key"], Json::parse(R"({"set":true,"masked":"••••7777"})"));
+  EXPECT_EQ(readAll(dir + "/preferences.json").find("keyring-only"), std::string::npos);
+  EXPECT_EQ(AccessKeyStore(dir, true).read(""), key);  // what the next run finds
+  if (keyringDir) {
+    for (const auto& entry : fs::recursive_directory_iterator(keyringDir))
+      if (entry.is_regular_file()) {
+        EXPECT_EQ(readAll(entry.path()).find("keyring-only"), std::string::npos) << entry.path();
+      }
+  }
+
+  prefs.set("orbisk-gemini-api-key", "");
+  EXPECT_EQ(AccessKeyStore(dir, true).read(""), "");
+  EXPECT_FALSE(fs::exists(dir + "/gemini-api-key"));
 }
 
 TEST(AccessKeyMask, ShowsAtMostTheLastFourCharacters) {
