@@ -207,9 +207,12 @@ void Database::runRefresh() {
                      .count();
     AlertRefreshStats stats;
     Json rows = refreshTransitAlerts(conn, now, &stats);
-    std::lock_guard lock(mutex_);
-    transitAlerts_ = std::move(rows);
-    lastRefresh_ = stats;
+    {
+      std::lock_guard lock(mutex_);
+      std::swap(transitAlerts_, rows);
+      lastRefresh_ = stats;
+    }
+    // `rows` now holds the previous list, freed here rather than under the lock.
   } catch (const std::exception& e) {
     logDiagnostic("Failed to refresh transit alerts:", e.what());
   }
