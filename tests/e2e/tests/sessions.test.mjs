@@ -69,20 +69,29 @@ async function logSession(page, { date, topic, fee = '100', notes = '' }) {
 
 const sessionEntry = (page, topic) => page.locator('.session-entry', { has: page.locator('.session-topic', { hasText: topic }) });
 
-describe('sessions and packages', () => {
-  let home, server, skipReason;
+// A fresh home and `orbisk serve` for the enclosing suite, stopped after it; its tests
+// read `server` and `skipReason` from the returned object once the suite has started.
+function serverPerSuite() {
+  const suite = {};
+  let home;
   before(async () => {
     home = makeHome();
-    server = await startServer(home);
-    const missing = await missingCommands(server, NEEDED);
-    if (missing.length) skipReason = `core does not offer ${missing.join(', ')} yet`;
+    suite.server = await startServer(home);
+    const missing = await missingCommands(suite.server, NEEDED);
+    if (missing.length) suite.skipReason = `core does not offer ${missing.join(', ')} yet`;
   });
   after(async () => {
-    await server?.stop();
+    await suite.server?.stop();
     home?.remove();
   });
+  return suite;
+}
+
+describe('sessions and packages', () => {
+  const suite = serverPerSuite();
 
   it('a 3-session package drawn down, completed, freed and deleted; the dashboard follows', async (t) => {
+    const { server, skipReason } = suite;
     if (skipReason) return t.skip(skipReason);
     const name = 'Draw Down Client';
     await addClient(server, name);
@@ -146,6 +155,7 @@ describe('sessions and packages', () => {
 
   for (const timeZone of ['America/Los_Angeles', 'Asia/Tokyo']) {
     it(`a session dated 2026-03-01 reads 1 March 2026 in ${timeZone}`, async (t) => {
+      const { server, skipReason } = suite;
       if (skipReason) return t.skip(skipReason);
       const name = `Calendar ${timeZone.split('/')[1]}`;
       await addClient(server, name);
@@ -167,6 +177,7 @@ describe('sessions and packages', () => {
   }
 
   it('long and markup-looking notes stay text and keep the layout', async (t) => {
+    const { server, skipReason } = suite;
     if (skipReason) return t.skip(skipReason);
     const name = 'Long Notes Client';
     const clientId = await addClient(server, name);
@@ -215,6 +226,7 @@ describe('sessions and packages', () => {
   });
 
   it('dictation without a speech recogniser explains why', async (t) => {
+    const { server, skipReason } = suite;
     if (skipReason) return t.skip(skipReason);
     const name = 'Dictation Client';
     await addClient(server, name);
@@ -238,19 +250,10 @@ describe('sessions and packages', () => {
 });
 
 describe('revenue with nothing sold this year', () => {
-  let home, server, skipReason;
-  before(async () => {
-    home = makeHome();
-    server = await startServer(home);
-    const missing = await missingCommands(server, NEEDED);
-    if (missing.length) skipReason = `core does not offer ${missing.join(', ')} yet`;
-  });
-  after(async () => {
-    await server?.stop();
-    home?.remove();
-  });
+  const suite = serverPerSuite();
 
   it('the dashboard names the currency chosen in the new-session form', async (t) => {
+    const { server, skipReason } = suite;
     if (skipReason) return t.skip(skipReason);
     const name = 'Currency Client';
     await addClient(server, name);
