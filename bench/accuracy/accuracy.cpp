@@ -168,17 +168,6 @@ void retroSweep() {
 
 }  // namespace
 
-// The first whole millisecond at which the body's longitude has passed `target`, by
-// halving whole milliseconds inside [lo, hi]: the true crossing as the library sees it.
-Instant trueCrossing(astro::Body body, double target, Instant lo, Instant hi) {
-  const bool before = wrap180(tropicalLongitude(body, lo) - target) < 0;
-  while (hi - lo > 1) {
-    const Instant m = lo + (hi - lo) / 2;
-    ((wrap180(tropicalLongitude(body, m) - target) < 0) == before ? lo : hi) = m;
-  }
-  return hi;
-}
-
 // Solar returns in 2026 and the next lunar return after a moving "now", one of each per
 // reference birth, in seconds from the true crossing.
 void returnCheck(const json& eph) {
@@ -190,10 +179,10 @@ void returnCheck(const json& eph) {
     const std::string iso = r["iso"].get<std::string>();
     const double sun = tropicalLongitude(astro::Body::Sun, birth);
     const Instant sr = solarReturnInstant(birth, sun, 2026);
-    solar.add((sr - trueCrossing(astro::Body::Sun, sun, sr - 3 * 86'400'000LL, sr + 3 * 86'400'000LL)) / 1000.0, iso);
+    solar.add((sr - exactCrossing(astro::Body::Sun, sun, sr - 3 * 86'400'000LL, sr + 3 * 86'400'000LL)) / 1000.0, iso);
     const double moon = tropicalLongitude(astro::Body::Moon, birth);
     const Instant lr = lunarReturnInstant(moon, now);
-    lunar.add((lr - trueCrossing(astro::Body::Moon, moon, lr - 43'200'000, lr + 43'200'000)) / 1000.0, iso);
+    lunar.add((lr - exactCrossing(astro::Body::Moon, moon, lr - 43'200'000, lr + 43'200'000)) / 1000.0, iso);
     now += 6 * 86'400'000LL + 3'600'123;
   }
   std::printf("\nReturn instants vs the true crossing of the natal longitude, seconds (%ld births)\n", solar.n);

@@ -37,6 +37,15 @@ Instant lunarReturnInstant(double natalMoon, Instant now) {
   return r;
 }
 
+Instant exactCrossing(astro::Body body, double target, Instant lo, Instant hi) {
+  const bool before = wrap180(tropicalLongitude(body, lo) - target) < 0;
+  while (hi - lo > 1) {
+    const Instant m = lo + (hi - lo) / 2;
+    ((wrap180(tropicalLongitude(body, m) - target) < 0) == before ? lo : hi) = m;
+  }
+  return hi;
+}
+
 Instant progressedInstant(Instant birth, Instant at) {
   return birth + static_cast<Instant>(static_cast<double>(at - birth) / TROPICAL_YEAR_MS * static_cast<double>(DAY_MS));
 }

@@ -22,17 +22,6 @@ namespace {
 
 Instant at(const char* date, const char* time) { return *localToUtc(date, time, ""); }
 
-// The first whole millisecond at which body's longitude has passed `target`, searched
-// over whole milliseconds inside [lo, hi]: the true crossing as the library sees it.
-Instant trueCrossing(astro::Body body, double target, Instant lo, Instant hi) {
-  const bool before = wrap180(tropicalLongitude(body, lo) - target) < 0;
-  while (hi - lo > 1) {
-    const Instant m = lo + (hi - lo) / 2;
-    ((wrap180(tropicalLongitude(body, m) - target) < 0) == before ? lo : hi) = m;
-  }
-  return hi;
-}
-
 // Birth instants of the public reference set (or a fixed list without it).
 std::vector<Instant> referenceBirths() {
   std::vector<Instant> out;
@@ -77,7 +66,7 @@ TEST(Returns, SolarReturnWithinTenSecondsOfTheTrueCrossing) {
   for (const Instant birth : referenceBirths()) {
     const double sun = tropicalLongitude(astro::Body::Sun, birth);
     const Instant r = solarReturnInstant(birth, sun, 2026);
-    const Instant truth = trueCrossing(astro::Body::Sun, sun, r - 3 * DAY_MS, r + 3 * DAY_MS);
+    const Instant truth = exactCrossing(astro::Body::Sun, sun, r - 3 * DAY_MS, r + 3 * DAY_MS);
     EXPECT_LE(std::llabs(r - truth), 10'000) << isoUtc(birth);
     EXPECT_EQ(civilFromInstant(r).year, 2026);
   }
@@ -85,7 +74,7 @@ TEST(Returns, SolarReturnWithinTenSecondsOfTheTrueCrossing) {
   const Instant leap = at("1988-02-29", "08:00");
   const double sun = tropicalLongitude(astro::Body::Sun, leap);
   const Instant r = solarReturnInstant(leap, sun, 2026);
-  EXPECT_LE(std::llabs(r - trueCrossing(astro::Body::Sun, sun, r - 3 * DAY_MS, r + 3 * DAY_MS)), 10'000);
+  EXPECT_LE(std::llabs(r - exactCrossing(astro::Body::Sun, sun, r - 3 * DAY_MS, r + 3 * DAY_MS)), 10'000);
   EXPECT_LE(std::llabs(r - at("2026-02-28", "20:00")), 2 * DAY_MS);
 }
 
@@ -97,7 +86,7 @@ TEST(Returns, LunarReturnIsTheNextOneAndNeverMoreThanASecondPast) {
     const Instant r = lunarReturnInstant(moon, now);
     EXPECT_GE(r, now - 1000);
     EXPECT_LT(r - now, 28 * DAY_MS);  // the next one, not a later one
-    EXPECT_LE(std::llabs(r - trueCrossing(astro::Body::Moon, moon, r - DAY_MS / 2, r + DAY_MS / 2)), 10'000);
+    EXPECT_LE(std::llabs(r - exactCrossing(astro::Body::Moon, moon, r - DAY_MS / 2, r + DAY_MS / 2)), 10'000);
   }
   // Asked at the very instant of a return: that return, not the next month's.
   const double moon = tropicalLongitude(astro::Body::Moon, births[0]);

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "chart/positions.h"
+#include "chart/returns.h"
 #include "chart/timezone.h"
 #include "chart/transit_scan.h"
 #include "chart/zodiac.h"
@@ -189,11 +190,7 @@ TEST(TransitScan, FastScanEqualsTheLiteralScanAndTheTrueCrossings) {
               const double shortcut = bisectFromSamples(row.transit, natal.at(n), theta, lo, lo + DAY_MS, c, p);
               const double halvings = bisect(row.transit, natal.at(n), theta, lo, lo + DAY_MS);
               ASSERT_EQ(shortcut, halvings) << astro::bodyName(row.transit) << " " << angle << " client " << client;
-              Instant a = lo, b = lo + DAY_MS;
-              while (b - a > 1) {
-                const Instant m = a + (b - a) / 2;
-                ((wrap180(tropicalLongitude(row.transit, m) - natal.at(n) - theta) > 0) == (c > 0) ? a : b) = m;
-              }
+              const Instant b = exactCrossing(row.transit, natal.at(n) + theta, lo, lo + DAY_MS);
               EXPECT_EQ(dateText(static_cast<Instant>(halvings)), dateText(b));
               EXPECT_LT(std::fabs(halvings - static_cast<double>(b)), 6.0);
               ++crossings;
