@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "store/store_error.h"
 
@@ -63,6 +64,15 @@ void writeFileAtomically(const std::string& path, const std::string& content, mo
     ::fsync(dir);
     ::close(dir);
   }
+}
+
+std::string timestampForName() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+  return buf;
 }
 
 }  // namespace orbisk::store

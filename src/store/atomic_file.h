@@ -1,5 +1,6 @@
 // Replacing a small file so that a reader (or a crash) sees either the old or the new
-// content, never a mix: write a temporary file beside it, flush it to disk, rename.
+// content, never a mix: write a temporary file beside it, flush it to disk, rename. And
+// the other small helpers for the store's own files and folders.
 #pragma once
 
 #include <sys/types.h>
@@ -13,5 +14,8 @@ void writeFileAtomically(const std::string& path, const std::string& content, mo
 
 // Creates the folder and its parents when missing (new folders 0700).
 void makePrivateFolders(const std::string& path);
+
+// The UTC time now as 20261216T112621Z, for the name of something kept aside.
+std::string timestampForName();
 
 }  // namespace orbisk::store

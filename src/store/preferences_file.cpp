@@ -1,7 +1,6 @@
 #include "store/preferences_file.h"
 
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -11,17 +10,6 @@
 #include "store/diagnostic_log.h"
 
 namespace orbisk::store {
-
-namespace {
-std::string timestampForName() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-  return buf;
-}
-}  // namespace
 
 PreferencesFile::PreferencesFile(std::string configDir) : configDir_(std::move(configDir)) {}
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <thread>
 
+#include "store/atomic_file.h"
 #include "store/postgres_install.h"
 #include "store/server_process.h"
 #include "store/store_error.h"
@@ -104,15 +105,6 @@ std::string lastLogLine(const std::string& path) {
   while (std::getline(in, line))
     if (!line.empty()) last = line;
   return last;
-}
-
-std::string timestampForName() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-  return buf;
 }
 
 void syncDir(const std::string& path) {
