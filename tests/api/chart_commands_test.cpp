@@ -4,27 +4,15 @@
 
 #include <filesystem>
 
-#include "api/app.h"
-#include "store/test_cluster.h"
+#include "api/app_test.h"
 
 namespace orbisk::api {
 namespace {
 
-using orbisk::testing::TestCluster;
 
-class ChartCommands : public ::testing::Test {
+class ChartCommands : public AppTest {
  protected:
-  void SetUp() override {
-    root = orbisk::testing::makeTempDir("api-chart");
-    options.dataDir = root + "/data";
-    options.configDir = root + "/config";
-    const auto db = TestCluster::get().freshDatabase("api-chart");
-    options.databaseUrl = db.databaseUrl + " dbname='" + db.databaseName + "'";
-  }
-  void TearDown() override { std::filesystem::remove_all(root); }
-
-  std::string root;
-  AppOptions options;
+  void SetUp() override { prepareApp("api-chart"); }
 };
 
 TEST_F(ChartCommands, EachActionReturnsItsViewOrATellingError) {

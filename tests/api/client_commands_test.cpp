@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "api/app.h"
+#include "api/app_test.h"
 #include "store/diagnostic_log.h"
 #include "store/test_cluster.h"
 #include "workspace/fake_geocoder.h"
@@ -14,20 +14,14 @@
 namespace orbisk::api {
 namespace {
 
-namespace fs = std::filesystem;
 using orbisk::testing::FakeGeocoder;
 using orbisk::testing::placeJson;
 using orbisk::testing::results;
-using orbisk::testing::TestCluster;
 
-class ClientCommands : public ::testing::Test {
+class ClientCommands : public AppTest {
  protected:
   void SetUp() override {
-    root = orbisk::testing::makeTempDir("clients");
-    options.dataDir = root + "/data";
-    options.configDir = root + "/config";
-    const auto db = TestCluster::get().freshDatabase("clients");
-    options.databaseUrl = db.databaseUrl + " dbname='" + db.databaseName + "'";
+    prepareApp("clients");
     ::setenv("ORBISK_GEOCODING_URL", geocoder.options().baseUrl.c_str(), 1);
     app = std::make_unique<App>(options);
     store::DatabaseOptions directOptions;
@@ -44,15 +38,11 @@ class ClientCommands : public ::testing::Test {
     direct.reset();
     app.reset();
     ::unsetenv("ORBISK_GEOCODING_URL");
-    fs::remove_all(root);
+    AppTest::TearDown();
   }
 
-  Json call(const char* name, const Json& args) { return app->commands().call(name, args); }
-  Json result(const char* name, const Json& args) {
-    const Json r = call(name, args);
-    EXPECT_TRUE(r.contains("result")) << name << ": " << r.dump().substr(0, 300);
-    return r.value("result", Json());
-  }
+  Json call(const char* name, const Json& args) { return AppTest::call(*app, name, args); }
+  Json result(const char* name, const Json& args) { return AppTest::result(*app, name, args); }
   Json row(const std::string& id) {
     const Json rows = direct->query("SELECT * FROM clients WHERE id = $1", Json::array({id}));
     return rows.empty() ? Json(nullptr) : rows[0];
@@ -74,8 +64,6 @@ class ClientCommands : public ::testing::Test {
   }
 
   FakeGeocoder geocoder;
-  std::string root;
-  AppOptions options;
   std::unique_ptr<App> app;
   std::unique_ptr<store::Database> direct;
   std::mutex logMutex;

@@ -6,15 +6,13 @@
 #include <ctime>
 #include <filesystem>
 
-#include "api/app.h"
+#include "api/app_test.h"
 #include "store/database.h"
 #include "store/test_cluster.h"
 
 namespace orbisk::api {
 namespace {
 
-namespace fs = std::filesystem;
-using orbisk::testing::TestCluster;
 
 // Revenue counts the current local year, so the fixture's dates are in it.
 std::string thisYear(const char* monthDay) {
@@ -24,14 +22,10 @@ std::string thisYear(const char* monthDay) {
   return std::to_string(tm.tm_year + 1900) + "-" + monthDay;
 }
 
-class SessionCommands : public ::testing::Test {
+class SessionCommands : public AppTest {
  protected:
   void SetUp() override {
-    root = orbisk::testing::makeTempDir("sessions");
-    options.dataDir = root + "/data";
-    options.configDir = root + "/config";
-    const auto db = TestCluster::get().freshDatabase("sessions");
-    options.databaseUrl = db.databaseUrl + " dbname='" + db.databaseName + "'";
+    prepareApp("sessions");
     app = std::make_unique<App>(options);
     direct = std::make_unique<store::Database>(store::DatabaseOptions{"", options.databaseUrl, ""});
     ASSERT_TRUE(direct->waitUntilOpened());
@@ -41,15 +35,11 @@ class SessionCommands : public ::testing::Test {
   void TearDown() override {
     direct.reset();
     app.reset();
-    fs::remove_all(root);
+    AppTest::TearDown();
   }
 
-  Json call(const char* name, const Json& args) { return app->commands().call(name, args); }
-  Json result(const char* name, const Json& args) {
-    const Json r = call(name, args);
-    EXPECT_TRUE(r.contains("result")) << name << ": " << r.dump().substr(0, 300);
-    return r.value("result", Json());
-  }
+  Json call(const char* name, const Json& args) { return AppTest::call(*app, name, args); }
+  Json result(const char* name, const Json& args) { return AppTest::result(*app, name, args); }
 
   std::string sell(int sessions, const std::string& purchased, const std::string& price = "300") {
     return result("sellPackage", {{"clientId", client}, {"name", "Pack"}, {"sessions", std::to_string(sessions)},
@@ -69,8 +59,6 @@ class SessionCommands : public ::testing::Test {
                     Json::array({client, thisYear("01-15"), packageId}));
   }
 
-  std::string root;
-  AppOptions options;
   std::unique_ptr<App> app;
   std::unique_ptr<store::Database> direct;
   std::string client;

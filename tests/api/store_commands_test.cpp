@@ -6,40 +6,20 @@
 #include <filesystem>
 #include <thread>
 
-#include "api/app.h"
-#include "store/test_cluster.h"
+#include "api/app_test.h"
 
 namespace orbisk::api {
 namespace {
 
 namespace fs = std::filesystem;
-using orbisk::testing::TestCluster;
 
-class StoreCommands : public ::testing::Test {
+class StoreCommands : public AppTest {
  protected:
-  void SetUp() override {
-    root = orbisk::testing::makeTempDir("api");
-    options.dataDir = root + "/data";
-    options.configDir = root + "/config";
-    const auto db = TestCluster::get().freshDatabase("api");
-    options.databaseUrl = db.databaseUrl + " dbname='" + db.databaseName + "'";
-  }
-  void TearDown() override { fs::remove_all(root); }
+  void SetUp() override { prepareApp("api"); }
 
-  Json call(App& app, const char* name, const Json& args = Json::object()) {
-    return app.commands().call(name, args);
-  }
-  Json result(App& app, const char* name, const Json& args = Json::object()) {
-    const Json r = call(app, name, args);
-    EXPECT_TRUE(r.contains("result")) << name << ": " << r.dump();
-    return r.value("result", Json());
-  }
   std::string errorCode(App& app, const char* name, const Json& args) {
     return call(app, name, args).value("/error/code"_json_pointer, std::string("none"));
   }
-
-  std::string root;
-  AppOptions options;
 };
 
 TEST_F(StoreCommands, WorkspaceLoadShapeAndArgumentChecks) {

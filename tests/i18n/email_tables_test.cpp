@@ -5,18 +5,13 @@
 
 #include <sstream>
 
+#include "count_of.h"
 #include "i18n/email_tables.h"
 #include "i18n/strings.h"
 
 using namespace orbisk::i18n;
 
 namespace {
-
-size_t count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-  return n;
-}
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -81,10 +76,10 @@ TEST(EmailTables, FormOfEveryTemplateAndOffer) {
       EXPECT_FALSE(t.desc.empty());
       EXPECT_EQ(leadingEmoji(t.name), leadingEmoji(english.templates[i].name)) << t.name;
       EXPECT_GT(t.name.size(), leadingEmoji(t.name).size() + 1) << t.name;
-      EXPECT_EQ(count(t.subject, "{name}"), 1u) << t.subject;
-      EXPECT_GE(count(t.body, "{name}"), 1u);
-      EXPECT_EQ(count(t.body, "[OFFER]"), 1u);
-      EXPECT_EQ(count(t.body, "[SIGN]"), 1u);
+      EXPECT_EQ(countOf(t.subject, "{name}"), 1u) << t.subject;
+      EXPECT_GE(countOf(t.body, "{name}"), 1u);
+      EXPECT_EQ(countOf(t.body, "[OFFER]"), 1u);
+      EXPECT_EQ(countOf(t.body, "[SIGN]"), 1u);
       EXPECT_EQ(formProblem(t.body), "") << t.body;
       // Only {name} is filled in a template; any other placeholder would be sent as typed.
       for (const auto& placeholder : placeholdersIn(t.subject + t.body)) EXPECT_EQ(placeholder, "name");
@@ -93,10 +88,10 @@ TEST(EmailTables, FormOfEveryTemplateAndOffer) {
       const EmailOffer& offer = table.offers[i];
       EXPECT_FALSE(offer.title.empty() || offer.desc.empty() || offer.text.empty()) << "offer " << i;
       EXPECT_TRUE(placeholdersIn(offer.text).empty()) << "offer " << i;
-      EXPECT_EQ(count(offer.text, "[OFFER]") + count(offer.text, "[SIGN]"), 0u) << "offer " << i;
+      EXPECT_EQ(countOf(offer.text, "[OFFER]") + countOf(offer.text, "[SIGN]"), 0u) << "offer " << i;
     }
     // The coupon code is typed by the client, so it survives every translation as is.
-    EXPECT_EQ(count(table.offers[0].text, "**COSMIC30**"), 1u);
+    EXPECT_EQ(countOf(table.offers[0].text, "**COSMIC30**"), 1u);
     EXPECT_NE(table.offers[0].title.find("COSMIC30"), std::string::npos);
   }
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "count_of.h"
 #include "i18n/email_tables.h"
 #include "i18n/strings.h"
 #include "same_as_english.h"
@@ -15,12 +16,6 @@
 using namespace orbisk::i18n;
 
 namespace {
-
-size_t count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-  return n;
-}
 
 // The emoji or symbol an English text opens with ("💡", "✨"), or empty.
 std::string leadingSymbol(const std::string& text) {
@@ -43,7 +38,7 @@ TEST(Translations, BoldMarksAndOpeningSymbolsAreKept) {
     for (const auto& [key, value] : english.items()) {
       const std::string source = value.get<std::string>();
       const std::string translated = table.value(key, std::string());
-      EXPECT_EQ(count(translated, "**"), count(source, "**")) << code << "." << key;
+      EXPECT_EQ(countOf(translated, "**"), countOf(source, "**")) << code << "." << key;
       const std::string symbol = leadingSymbol(source);
       if (!symbol.empty()) {
         EXPECT_EQ(translated.rfind(symbol, 0), 0u) << code << "." << key << ": " << translated;
