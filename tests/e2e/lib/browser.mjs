@@ -17,13 +17,15 @@ const CHROMIUM_ARGS = [
 
 export const SCREENSHOT_DIR = join(dirname(fileURLToPath(import.meta.url)), '..', 'screenshots');
 
-export async function openBrowser({ width = 1280, height = 800 } = {}) {
+// `timeZone` (an IANA name) sets both the browser process's TZ and the page's zone.
+export async function openBrowser({ width = 1280, height = 800, timeZone } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'orbisk-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.CHROMIUM_BIN ?? '/usr/bin/chromium',
     headless: true,
     args: CHROMIUM_ARGS,
     viewport: { width, height },
+    ...(timeZone ? { env: { ...process.env, TZ: timeZone }, timezoneId: timeZone } : {}),
   });
   const errors = [];
   context.on('weberror', (error) => errors.push(String(error.error())));

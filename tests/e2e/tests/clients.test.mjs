@@ -3,9 +3,10 @@
 // a real `orbisk serve` whose geocoding service is a local stand-in.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { openBrowser, screenshot } from '../lib/browser.mjs';
+import { screenshot } from '../lib/browser.mjs';
 import { startFakeGeocoder } from '../lib/fakeGeocoder.mjs';
-import { makeHome, missingCommands, startServer } from '../lib/orbiskServer.mjs';
+import { missingCommands } from '../lib/orbiskServer.mjs';
+import { closeSuite, openSuite } from '../lib/suite.mjs';
 import { openSettings, openWorkspace } from '../lib/workspace.mjs';
 
 const CLIENT_COMMANDS = ['sidebarClients', 'addClient', 'updateClient', 'searchPlaces', 'birthPlaceReview'];
@@ -15,19 +16,13 @@ describe('clients and birth places', () => {
   before(async () => {
     geocoder = await startFakeGeocoder();
     process.env.ORBISK_GEOCODING_URL = geocoder.url; // read by the server this file starts
-    home = makeHome();
-    server = await startServer(home);
+    ({ home, server, browser, page } = await openSuite({ clipboard: true }));
     const missing = await missingCommands(server, CLIENT_COMMANDS);
     skip = missing.length ? `the core does not offer ${missing.join(', ')} yet` : false;
-    browser = await openBrowser();
-    await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
-    page = await browser.newPage();
   });
   after(async () => {
-    await browser?.close();
-    await server?.stop();
+    await closeSuite({ home, server, browser });
     await geocoder?.stop();
-    home?.remove();
   });
 
   const sidebar = () => page.locator('.sidebar');

@@ -2,26 +2,16 @@
 // conventions, the scroll-to-top control, and the layout at the two window sizes.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { openBrowser, screenshot } from '../lib/browser.mjs';
-import { makeHome, startServer } from '../lib/orbiskServer.mjs';
+import { screenshot } from '../lib/browser.mjs';
+import { closeSuite, openSuite } from '../lib/suite.mjs';
 import { chooseLanguage, openSettings, openWorkspace } from '../lib/workspace.mjs';
 
 const ASSURANCE_START = 'A quick note on your privacy: all of your birth details and our session notes are kept only on my own computer';
 
 describe('workspace frame', () => {
   let home, server, browser, page;
-  before(async () => {
-    home = makeHome();
-    server = await startServer(home);
-    browser = await openBrowser();
-    await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
-    page = await browser.newPage();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-    home?.remove();
-  });
+  before(async () => ({ home, server, browser, page } = await openSuite({ clipboard: true })));
+  after(() => closeSuite({ home, server, browser }));
 
   it('privacy modal: texts, and the assurance copied with the astrologer name', async () => {
     await openWorkspace(page, server);

@@ -5,8 +5,8 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
-import { openBrowser, screenshot } from '../lib/browser.mjs';
-import { makeHome, startServer } from '../lib/orbiskServer.mjs';
+import { screenshot } from '../lib/browser.mjs';
+import { closeSuite, openSuite } from '../lib/suite.mjs';
 import { expectNoPageErrors, openWorkspace } from '../lib/workspace.mjs';
 
 const tablesDir = new URL('../../../src/i18n/', import.meta.url);
@@ -34,17 +34,8 @@ function layoutProblems() {
 
 describe('interface languages', () => {
   let home, server, browser, page;
-  before(async () => {
-    home = makeHome();
-    server = await startServer(home);
-    browser = await openBrowser();
-    page = await browser.newPage();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-    home?.remove();
-  });
+  before(async () => ({ home, server, browser, page } = await openSuite()));
+  after(() => closeSuite({ home, server, browser }));
 
   for (const language of languages) {
     it(`${language.code}: dashboard and settings in ${language.modelName}`, async () => {

@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { afterEach, beforeEach, describe, it } from 'node:test';
 import { openBrowser, screenshot } from '../lib/browser.mjs';
 import { makeHome, missingCommands, startServer } from '../lib/orbiskServer.mjs';
+import { closeSuite, openSuite } from '../lib/suite.mjs';
 import { openSettings, openWorkspace, PREFERENCE_COMMANDS, saveSettings } from '../lib/workspace.mjs';
 import { readFileSync } from 'node:fs';
 
@@ -38,16 +39,9 @@ describe('preferences through the page', { skip: withoutPreferences }, () => {
     await openWorkspace(page, server);
   }
 
-  beforeEach(async () => {
-    home = makeHome();
-    server = await startServer(home);
-    browser = await openBrowser();
-    page = await browser.newPage();
-  });
+  beforeEach(async () => ({ home, server, browser, page } = await openSuite()));
   afterEach(async () => {
-    await browser?.close();
-    await server?.stop();
-    home?.remove();
+    await closeSuite({ home, server, browser });
     browser = server = home = undefined;
   });
 

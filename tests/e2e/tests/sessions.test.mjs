@@ -3,13 +3,10 @@
 // far-apart time zones, long and hostile-looking notes, and dictation without a
 // speech recogniser (as in the desktop window).
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { chromium } from 'playwright-core';
-import { screenshot } from '../lib/browser.mjs';
-import { makeHome, missingCommands, startServer } from '../lib/orbiskServer.mjs';
+import { openBrowser, screenshot } from '../lib/browser.mjs';
+import { missingCommands } from '../lib/orbiskServer.mjs';
+import { closeSuite, openSuite } from '../lib/suite.mjs';
 import { openWorkspace } from '../lib/workspace.mjs';
 
 const NEEDED = ['addClient', 'logSession', 'deleteSession', 'sessionHistory', 'loadClientPackages', 'sellPackage', 'deletePackage', 'storeSessionAiText'];
@@ -18,19 +15,8 @@ const SPEECH_ALERT = 'Your browser does not support Speech recognition. Try usin
 
 // Chromium in the given time zone: the process's TZ and the page's zone both set.
 async function openBrowserIn(timeZone) {
-  const profile = mkdtempSync(join(tmpdir(), 'orbisk-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.CHROMIUM_BIN ?? '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update'],
-    viewport: { width: 1280, height: 800 },
-    env: { ...process.env, TZ: timeZone },
-    timezoneId: timeZone,
-  });
-  const errors = [];
-  const page = context.pages()[0] ?? (await context.newPage());
-  page.on('pageerror', (error) => errors.push(String(error)));
-  return { context, page, errors, close: async () => { await context.close(); rmSync(profile, { recursive: true, force: true }); } };
+  const browser = await openBrowser({ timeZone });
+  return { page: await browser.newPage(), errors: browser.errors, close: () => browser.close() };
 }
 
 async function addClient(server, name) {
@@ -73,17 +59,12 @@ const sessionEntry = (page, topic) => page.locator('.session-entry', { has: page
 // read `server` and `skipReason` from the returned object once the suite has started.
 function serverPerSuite() {
   const suite = {};
-  let home;
   before(async () => {
-    home = makeHome();
-    suite.server = await startServer(home);
+    Object.assign(suite, await openSuite({ browser: false }));
     const missing = await missingCommands(suite.server, NEEDED);
     if (missing.length) suite.skipReason = `core does not offer ${missing.join(', ')} yet`;
   });
-  after(async () => {
-    await suite.server?.stop();
-    home?.remove();
-  });
+  after(() => closeSuite(suite));
   return suite;
 }
 
@@ -263,7 +244,9 @@ describe('revenue with nothing sold this year', () => {
       await openCard(b.page, name);
       assert.equal((await dashboardFigures(b.page, name)).revenue, '$0');
       await b.page.locator('form.session-form select[name="currency"]').selectOption('€');
-      assert.equal((await dashboardFigures(b.page, name)).revenue, '€0');
+      // The dashboard shows at once and takes the new text when its reload answers.
+      await b.page.getByRole('button', { name: 'Return to Dashboard' }).click();
+      await b.page.locator('.stat-card .stat-figure', { hasText: /^€0$/ }).waitFor({ timeout: 15_000 });
       assert.deepEqual(b.errors, []);
     } finally {
       await b.close();

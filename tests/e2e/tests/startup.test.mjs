@@ -2,23 +2,14 @@
 // the empty workspace of a fresh data folder.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { openBrowser, screenshot } from '../lib/browser.mjs';
-import { makeHome, startServer } from '../lib/orbiskServer.mjs';
+import { screenshot } from '../lib/browser.mjs';
+import { closeSuite, openSuite } from '../lib/suite.mjs';
 import { openWorkspace } from '../lib/workspace.mjs';
 
 describe('start-up in the browser', () => {
   let home, server, browser, page;
-  before(async () => {
-    home = makeHome();
-    server = await startServer(home);
-    browser = await openBrowser();
-    page = await browser.newPage();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-    home?.remove();
-  });
+  before(async () => ({ home, server, browser, page } = await openSuite()));
+  after(() => closeSuite({ home, server, browser }));
 
   it('serves the page with its title, description, language and icon', async () => {
     await page.goto(server.url);

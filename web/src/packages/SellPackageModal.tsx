@@ -3,7 +3,7 @@
 import type { FormEvent } from 'react';
 import { useI18n } from '../i18n/I18nContext';
 import type { StringKey } from '../i18n/strings';
-import { CURRENCIES } from '../settings/currencies';
+import { CurrencyField } from '../settings/CurrencyField';
 import { Modal } from '../ui/Modal';
 import { CheckIcon } from '../ui/icons';
 
@@ -66,12 +66,7 @@ export function SellPackageModal({ clientName, fields, onChange, onSubmit, onClo
             <span>{t('packagePriceLabel')}</span>
             <input type="number" name="price" min={0} placeholder="0" value={fields.price} onChange={(e) => set('price')(e.target.value)} />
           </label>
-          <label className="form-field">
-            <span>{t('currencyUnit')}</span>
-            <select name="currency" value={fields.currency} onChange={(e) => set('currency')(e.target.value)}>
-              {CURRENCIES.map((c) => <option key={c.code} value={c.symbol}>{c.symbol} ({c.code})</option>)}
-            </select>
-          </label>
+          <CurrencyField value={fields.currency} onChange={set('currency')} />
         </div>
         <button type="submit" className="button-primary"><CheckIcon /> {t('savePackage')}</button>
       </form>

@@ -4,7 +4,7 @@ import { useState, type FormEvent } from 'react';
 import './sessions.css';
 import { call } from '../api/api';
 import { useI18n } from '../i18n/I18nContext';
-import { CURRENCIES } from '../settings/currencies';
+import { CurrencyField } from '../settings/CurrencyField';
 import { MicIcon, MicOffIcon } from './sessionIcons';
 import { useDictation, type DictationField } from './useDictation';
 import { useSessionForm } from './sessionFormState';
@@ -70,12 +70,7 @@ export function SessionForm({ clientId, onSaved }: SessionFormProps) {
           <span>{t('feePlaceholder')}</span>
           <input type="number" name="fee" required placeholder="120" value={fields.fee} onChange={(e) => set('fee')(e.target.value)} />
         </label>
-        <label className="form-field">
-          <span>{t('currencyUnit')}</span>
-          <select name="currency" value={fields.currency} onChange={(e) => set('currency')(e.target.value)}>
-            {CURRENCIES.map((c) => <option key={c.code} value={c.symbol}>{c.symbol} ({c.code})</option>)}
-          </select>
-        </label>
+        <CurrencyField value={fields.currency} onChange={set('currency')} />
       </div>
       <div className="form-field">
         <div className="form-field-head">
