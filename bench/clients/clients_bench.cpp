@@ -1,9 +1,12 @@
 // Clients benchmark (not a test). Generates a practice in a private cluster of its own
 // (default 10,000 clients and 100,000 sessions, made by the database in two statements),
 // then times through the command table, as the page calls them:
-//   - loadWorkspaceData (the reload after every change),
+//   - the first read of the practice into memory (a new App on the generated database),
+//   - workspaceSummary (the dashboard's figures and the status counts),
 //   - sidebarClients for each keystroke of a search ("a", "an", "ann", ...), a status
-//     filter and a tag filter.
+//     filter and a tag filter, with the sidebar's viewport,
+//   - logSession followed by the card's sessionHistory (a write and what the page asks next),
+//   - loadWorkspaceData (everything as JSON; scripts only, the page no longer asks for it).
 //
 //   orbisk_clients_bench [--clients N] [--sessions M] [--runs R]
 #include <algorithm>
@@ -89,8 +92,59 @@ int main(int argc, char** argv) {
         Json::array({sessions, clients}));
     std::printf("generated %ld clients and %ld sessions in %.0f ms\n", clients, sessions, millisSince(started));
 
-    std::vector<double> loads;
+    // A second App on the same database: its first answer waits for the whole read.
+    started = Clock::now();
+    {
+      orbisk::api::App fresh(options);
+      fresh.commands().call("workspaceSummary", Json::object());
+    }
+    std::printf("first read of the practice (new App, first answer): %.1f ms\n", millisSince(started));
+
+    const auto timeCalls = [&](const char* what, const std::vector<Json>& calls, const char* name) {
+      std::vector<double> times;
+      std::size_t bytes = 0;
+      for (int r = 0; r < runs; ++r)
+        for (Json args : calls) {
+          started = Clock::now();
+          bytes = std::max(bytes, call(name, args).dump().size());
+          times.push_back(millisSince(started));
+        }
+      const Stats s = stats(times);
+      std::printf("%s: median %.2f ms, worst %.2f ms (%zu calls, largest answer %zu bytes)\n", what, s.median, s.worst,
+                  times.size(), bytes);
+    };
+    timeCalls("workspaceSummary", {Json::object()}, "workspaceSummary");
+
+    const Json viewport = {{"scrollTop", 0}, {"viewportHeight", 520}, {"entryHeight", 62}, {"taggedEntryHeight", 86},
+                           {"overscan", 600}};
+    std::vector<Json> keystrokes = {
+        {{"searchText", "a"}},     {{"searchText", "an"}},          {{"searchText", "ann"}},
+        {{"searchText", "anna"}},  {{"searchText", "car"}},         {{"status", "passive"}},
+        {{"tag", "vip"}},          {{"searchText", "zzz-none"}},
+    };
+    for (Json& k : keystrokes) {
+      k["language"] = "en";
+      k["window"] = viewport;
+    }
+    timeCalls("sidebarClients (one keystroke)", keystrokes, "sidebarClients");
+    Json scrolled = {{"window", viewport}};
+    scrolled["window"]["scrollTop"] = 62 * 5000;
+    timeCalls("sidebarClients (scrolled half-way)", {scrolled}, "sidebarClients");
+
+    const std::string someone = db.query("SELECT id FROM clients ORDER BY name LIMIT 1 OFFSET 17")[0]["id"];
+    std::vector<double> writes;
     for (int r = 0; r < runs; ++r) {
+      started = Clock::now();
+      call("logSession", {{"clientId", someone}, {"session_date", "2026-06-01"}, {"topic", "Bench"}, {"fee", "90"}});
+      call("sessionHistory", {{"clientId", someone}});
+      writes.push_back(millisSince(started));
+    }
+    const Stats write = stats(writes);
+    std::printf("logSession + sessionHistory: median %.1f ms, worst %.1f ms (%d runs)\n", write.median, write.worst,
+                runs);
+
+    std::vector<double> loads;
+    for (int r = 0; r < std::min(runs, 2); ++r) {
       started = Clock::now();
       const Json data = call("loadWorkspaceData", Json::object());
       loads.push_back(millisSince(started));
@@ -98,24 +152,7 @@ int main(int argc, char** argv) {
         std::printf("workspace: %zu clients, %zu sessions listed\n", data["clients"].size(), data["sessions"].size());
     }
     const Stats load = stats(loads);
-    std::printf("loadWorkspaceData: median %.1f ms, worst %.1f ms (%d runs)\n", load.median, load.worst, runs);
-
-    const std::vector<Json> keystrokes = {
-        {{"searchText", "a"}},     {{"searchText", "an"}},          {{"searchText", "ann"}},
-        {{"searchText", "anna"}},  {{"searchText", "car"}},         {{"status", "passive"}},
-        {{"tag", "vip"}},          {{"searchText", "zzz-none"}},
-    };
-    std::vector<double> filters;
-    for (int r = 0; r < runs; ++r)
-      for (Json args : keystrokes) {
-        args["language"] = "en";
-        started = Clock::now();
-        call("sidebarClients", args);
-        filters.push_back(millisSince(started));
-      }
-    const Stats filter = stats(filters);
-    std::printf("sidebarClients (one keystroke): median %.1f ms, worst %.1f ms (%zu calls)\n", filter.median,
-                filter.worst, filters.size());
+    std::printf("loadWorkspaceData (scripts only): median %.1f ms, worst %.1f ms\n", load.median, load.worst);
   }
   fs::remove_all(dir);
   return status;

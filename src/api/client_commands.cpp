@@ -1,6 +1,8 @@
 // Commands of the clients and their birth places: the sidebar list, the client forms,
 // status and deletion, the place search and the coordinate repairs. Every change to a
 // client is followed by the outreach refresh; the page reloads the workspace after it.
+#include <cmath>
+#include <mutex>
 #include <regex>
 #include <set>
 
@@ -12,6 +14,8 @@
 #include "workspace/client_filter.h"
 #include "workspace/clients.h"
 #include "workspace/geocoding.h"
+#include "workspace/list_window.h"
+#include "workspace/practice_figures.h"
 #include "workspace/tags.h"
 
 namespace orbisk::api {
@@ -89,6 +93,55 @@ Json pickJson(const PlacePick& pick) {
           {"timezone", pick.timezone}, {"country", pick.country}};
 }
 
+// The tag drop-down's vocabulary, made again only when the practice or the language changed.
+class TagVocabularyCache {
+ public:
+  Json get(const workspace::PracticeData& practice, const std::string& locale) {
+    std::lock_guard lock(mutex_);
+    if (practice.version != version_ || locale != locale_) {
+      std::vector<const std::string*> stored;
+      for (const auto& client : practice.clients) {
+        const auto it = client.row.find("tags");
+        stored.push_back(it != client.row.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr);
+      }
+      vocabulary_ = workspace::tagVocabulary(stored, locale);
+      version_ = practice.version;
+      locale_ = locale;
+    }
+    return vocabulary_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::uint64_t version_ = 0;
+  std::string locale_;
+  Json vocabulary_ = Json::array();
+};
+
+double viewportNumber(const Json& window, const char* name) {
+  const auto it = window.find(name);
+  if (it == window.end() || !it->is_number()) throw ApiError("bad_request", std::string("window.") + name + " must be a number");
+  const double v = it->get<double>();
+  if (!std::isfinite(v)) throw ApiError("bad_request", std::string("window.") + name + " must be a number");
+  return v;
+}
+
+// The sidebar's viewport, when the page asks for entries.
+std::optional<workspace::ListViewport> listViewport(const Json& args) {
+  const auto it = objectArgs(args).find("window");
+  if (it == args.end() || it->is_null()) return std::nullopt;
+  if (!it->is_object()) throw ApiError("bad_request", "argument 'window' must be an object");
+  workspace::ListViewport v;
+  v.scrollTop = viewportNumber(*it, "scrollTop");
+  v.viewportHeight = viewportNumber(*it, "viewportHeight");
+  v.entryHeight = viewportNumber(*it, "entryHeight");
+  v.tallEntryHeight = viewportNumber(*it, "taggedEntryHeight");
+  v.overscan = it->contains("overscan") ? viewportNumber(*it, "overscan") : 0;
+  // An entry of no height would put every client in one window.
+  if (v.entryHeight < 1 || v.tallEntryHeight < 1) throw ApiError("bad_request", "entry heights must be at least 1 px");
+  return v;
+}
+
 }  // namespace
 
 void registerClientCommands(CommandTable& table, Services& services) {
@@ -96,18 +149,17 @@ void registerClientCommands(CommandTable& table, Services& services) {
   const auto geocoding = std::make_shared<workspace::GeocodingOptions>(workspace::geocodingOptionsFromEnvironment());
 
   // Ready database, or the store's "Database not initialized".
-  auto database = [state]() -> store::Database& {
-    state->database->waitUntilOpened();
-    return *state->database;
-  };
-  // After a change to a client: the outreach refresh (it logs its own failures).
-  auto refreshed = [state](Json result) {
-    state->database->refreshAlerts();
-    result["transitAlerts"] = state->database->transitAlerts();
+  auto database = [state]() -> store::Database& { return state->openedDatabase(); };
+  // After a change to a client: what changed, and the outreach refresh of that client,
+  // which runs behind the write (it logs its own failures).
+  auto changedClient = [state](Json result, const std::string& id) {
+    result = withChanges(std::move(result), *state);
+    if (!id.empty()) state->database->refreshClientAlertsLater(id);
     return result;
   };
+  const auto vocabulary = std::make_shared<TagVocabularyCache>();
 
-  table.add("sidebarClients", [database](const Json& args) {
+  table.add("sidebarClients", [state, vocabulary](const Json& args) {
     workspace::SidebarFilter filter;
     filter.searchText = optionalText(args, "searchText");
     filter.status = optionalText(args, "status", "all");
@@ -115,37 +167,69 @@ void registerClientCommands(CommandTable& table, Services& services) {
     if (filter.status != "all" && filter.status != "active" && filter.status != "passive")
       throw ApiError("bad_request", "argument 'status' must be all, active or passive");
     const std::string locale = i18n::localeTag(optionalText(args, "language", "en"));
-    // Only the columns the filters read: the list itself comes with the workspace load.
-    const Json clients = database().query(
-        "SELECT id, name, birth_place, email, tags, status FROM clients ORDER BY name ASC");
-    return Json{{"ids", workspace::sidebarClientIds(clients, filter)},
-                {"tagVocabulary", workspace::tagVocabulary(clients, locale)}};
+    const std::optional<workspace::ListViewport> viewport = listViewport(args);
+    state->syncPractice();
+    return state->practice->read([&](const workspace::PracticeData& practice) {
+      const workspace::PreparedFilter prepared(filter);
+      std::vector<const workspace::ClientEntry*> listed;
+      std::vector<bool> tall;
+      for (const auto& client : practice.clients)
+        if (prepared.passes(client.search)) {
+          listed.push_back(&client);
+          tall.push_back(client.hasTags);
+        }
+      Json out = {{"total", listed.size()},
+                  {"counts", workspace::statusCounts(practice)},
+                  {"tagVocabulary", vocabulary->get(practice, locale)}};
+      workspace::ListWindow window;
+      if (viewport) window = workspace::listWindow(tall, *viewport);
+      Json entries = Json::array();
+      for (std::size_t i = window.first; i < window.first + window.count; ++i) entries.push_back(listed[i]->row);
+      out["firstIndex"] = window.first;
+      out["firstTop"] = window.firstTop;
+      out["totalHeight"] = window.totalHeight;
+      out["entries"] = std::move(entries);
+      return out;
+    });
   });
 
-  table.add("addClient", [database, geocoding, refreshed](const Json& args) {
+  table.add("clientRecord", [state](const Json& args) {
+    const std::string id = clientId(args);
+    state->syncPractice();
+    return state->practice->read([&](const workspace::PracticeData& practice) {
+      const workspace::ClientEntry* client = practice.client(id);
+      return Json{{"client", client ? client->row : Json(nullptr)}};
+    });
+  });
+
+  table.add("addClient", [database, geocoding, changedClient](const Json& args) {
     try {
-      return refreshed({{"client", workspace::addClient(database(), *geocoding, clientForm(args))}});
+      Json client = workspace::addClient(database(), *geocoding, clientForm(args));
+      const std::string id = client.is_object() ? client.value("id", "") : "";
+      return changedClient({{"client", std::move(client)}}, id);
     } catch (const workspace::MissingMandatoryFields&) {
       throw missingFields(args);
     }
   });
 
-  table.add("updateClient", [database, geocoding, refreshed](const Json& args) {
+  table.add("updateClient", [database, geocoding, changedClient](const Json& args) {
     const std::string id = clientId(args);
     try {
-      return refreshed({{"client", workspace::updateClient(database(), *geocoding, id, clientForm(args))}});
+      return changedClient({{"client", workspace::updateClient(database(), *geocoding, id, clientForm(args))}}, id);
     } catch (const workspace::MissingMandatoryFields&) {
       throw missingFields(args);
     }
   });
 
-  table.add("toggleClientStatus", [database, refreshed](const Json& args) {
-    return refreshed({{"status", workspace::toggleClientStatus(database(), clientId(args))}});
+  table.add("toggleClientStatus", [database, changedClient](const Json& args) {
+    const std::string id = clientId(args);
+    return changedClient({{"status", workspace::toggleClientStatus(database(), id)}}, id);
   });
 
-  table.add("deleteClient", [database, refreshed](const Json& args) {
-    workspace::deleteClient(database(), clientId(args));
-    return refreshed(Json::object());
+  table.add("deleteClient", [database, changedClient](const Json& args) {
+    const std::string id = clientId(args);
+    workspace::deleteClient(database(), id);
+    return changedClient(Json::object(), id);
   });
 
   // The type-ahead: network only, no database work.
@@ -169,8 +253,8 @@ void registerClientCommands(CommandTable& table, Services& services) {
     return Json{{"client", workspace::ensureClientCoordinates(db, *geocoding, client)}};
   });
 
-  table.add("resolveClientLocations", [database, geocoding](const Json&) {
-    return Json{{"count", workspace::resolveClientLocations(database(), *geocoding)}};
+  table.add("resolveClientLocations", [state, database, geocoding](const Json&) {
+    return withChanges({{"count", workspace::resolveClientLocations(database(), *geocoding)}}, *state);
   });
 
   table.add("birthPlaceReview", [database](const Json& args) {
@@ -178,13 +262,14 @@ void registerClientCommands(CommandTable& table, Services& services) {
     return workspace::birthPlaceReview(database(), std::set<std::string>(updated.begin(), updated.end()));
   });
 
-  table.add("saveReviewedBirthPlace", [database, refreshed](const Json& args) {
+  table.add("saveReviewedBirthPlace", [database, changedClient](const Json& args) {
     const std::string id = clientId(args);
     const std::optional<PlacePick> pick = placePick(args);
     if (!pick) throw ApiError("bad_request", "missing argument 'pick'");
     const auto updated = textList(args, "updatedIds");
-    return refreshed(workspace::saveReviewedBirthPlace(database(), id, *pick,
-                                                       std::set<std::string>(updated.begin(), updated.end())));
+    return changedClient(workspace::saveReviewedBirthPlace(database(), id, *pick,
+                                                           std::set<std::string>(updated.begin(), updated.end())),
+                         id);
   });
 }
 

@@ -5,6 +5,7 @@
 #include "chart/aspects.h"
 #include "store/atomic_file.h"
 #include "store/diagnostic_log.h"
+#include "store/store_error.h"
 
 namespace orbisk::api {
 
@@ -23,6 +24,14 @@ void Services::start(const AppOptions& options) {
   db.dataDir = options.dataDir;
   db.databaseUrl = options.databaseUrl;
   state->database = std::make_unique<store::Database>(db);
+  state->practice = std::make_unique<workspace::Practice>(*state->database);
+  state->practiceWarmUp = std::async(std::launch::async, [s = state.get()] {
+    try {
+      if (s->database->waitUntilOpened()) s->practice->sync();
+    } catch (const std::exception& e) {
+      store::logDiagnostic("Error loading data:", e.what());
+    }
+  });
 
   // ORBISK_NO_KEYRING keeps tests and scripted runs away from the user's real keyring.
   const bool useKeyring = std::getenv("ORBISK_NO_KEYRING") == nullptr;
@@ -35,6 +44,30 @@ void Services::start(const AppOptions& options) {
 
 Services::~Services() {
   if (state && state->keyringProbe.valid()) state->keyringProbe.wait();
+}
+
+Services::State::~State() {
+  if (practiceWarmUp.valid()) practiceWarmUp.wait();
+  practice.reset();  // before the database it reads
+}
+
+store::Database& Services::State::openedDatabase() {
+  database->waitUntilOpened();
+  return *database;
+}
+
+workspace::ChangedTables Services::State::syncPractice() {
+  openedDatabase();
+  try {
+    return practice->sync();
+  } catch (const store::StoreError& e) {
+    throw ApiError("failed", e.what());
+  }
+}
+
+Json withChanges(Json result, Services::State& state) {
+  result["changed"] = state.syncPractice().toJson();
+  return result;
 }
 
 void registerAppCommands(CommandTable& table, Services&) {

@@ -9,6 +9,7 @@
 #include "api/command_table.h"
 #include "store/database.h"
 #include "store/preferences.h"
+#include "workspace/practice.h"
 
 namespace orbisk::api {
 
@@ -26,15 +27,29 @@ struct Services::State {
   AppOptions options;
   std::unique_ptr<store::Database> database;
   std::unique_ptr<store::Preferences> preferences;
+  // The practice in memory, read once the database is open (in the background, so the
+  // page's first questions find it ready) and brought up to date before every answer.
+  std::unique_ptr<workspace::Practice> practice;
   std::future<void> keyringProbe;  // asks the keyring once, off the request path
+  std::future<void> practiceWarmUp;
+
+  // The ready database (waits for the opening), or the store's "Database not initialized".
+  store::Database& openedDatabase();
+  // The practice brought up to date; what changed since the last call.
+  workspace::ChangedTables syncPractice();
+  ~State();
 };
 
+// What a write answers besides its own result: which tables it (and anything else
+// meanwhile) changed, so the page re-reads only the views those tables feed.
+Json withChanges(Json result, Services::State& state);
+
 void registerAppCommands(CommandTable& table, Services& services);
-// databaseState, loadWorkspaceData, getPreferences, setPreference, refreshAlerts
+// databaseState, loadWorkspaceData, workspaceSummary, getPreferences, setPreference, refreshAlerts
 void registerStoreCommands(CommandTable& table, Services& services);
 // aspectDefs
 void registerSettingsCommands(CommandTable& table, Services& services);
-// sidebarClients, addClient, updateClient, toggleClientStatus, deleteClient, searchPlaces,
+// sidebarClients, clientRecord, addClient, updateClient, toggleClientStatus, deleteClient, searchPlaces,
 // ensureClientCoordinates, resolveClientLocations, birthPlaceReview, saveReviewedBirthPlace
 void registerClientCommands(CommandTable& table, Services& services);
 // chartView, signForecastChart

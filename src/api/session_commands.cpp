@@ -54,12 +54,10 @@ std::int64_t nowMs() {
 
 void registerSessionCommands(CommandTable& table, Services& services) {
   std::shared_ptr<Services::State> state = services.state;
-  auto database = [state]() -> store::Database& {
-    state->database->waitUntilOpened();
-    return *state->database;
-  };
+  auto database = [state]() -> store::Database& { return state->openedDatabase(); };
+  auto changed = [state](Json result) { return withChanges(std::move(result), *state); };
 
-  table.add("logSession", [database](const Json& args) {
+  table.add("logSession", [database, changed](const Json& args) {
     workspace::SessionForm form;
     form.sessionDate = calendarDate(args, "session_date");
     form.topic = optionalText(args, "topic");
@@ -68,25 +66,25 @@ void registerSessionCommands(CommandTable& table, Services& services) {
     form.fee = optionalText(args, "fee");
     form.currency = optionalText(args, "currency", "$");
     try {
-      return Json{{"session", workspace::logSession(database(), recordId(args, "clientId"), form)}};
+      return changed({{"session", workspace::logSession(database(), recordId(args, "clientId"), form)}});
     } catch (const workspace::MissingSessionFields& e) {
       throw ApiError("missing_fields", e.what());
     }
   });
 
-  table.add("deleteSession", [database](const Json& args) {
+  table.add("deleteSession", [database, changed](const Json& args) {
     workspace::deleteSession(database(), recordId(args, "id"));
-    return Json::object();
+    return changed(Json::object());
   });
 
-  table.add("storeSessionAiText", [database](const Json& args) {
+  table.add("storeSessionAiText", [database, changed](const Json& args) {
     workspace::storeSessionAiText(database(), recordId(args, "id"), aiKind(args), requireString(args, "text"));
-    return Json::object();
+    return changed(Json::object());
   });
 
-  table.add("clearSessionAiText", [database](const Json& args) {
+  table.add("clearSessionAiText", [database, changed](const Json& args) {
     workspace::clearSessionAiText(database(), recordId(args, "id"), aiKind(args));
-    return Json::object();
+    return changed(Json::object());
   });
 
   table.add("sessionHistory", [database](const Json& args) {
@@ -95,7 +93,7 @@ void registerSessionCommands(CommandTable& table, Services& services) {
 
   table.add("loadClientPackages", [database, state](const Json& args) {
     const std::string clientId = recordId(args, "clientId");
-    const auto window = workspace::nextIdealWindow(state->database->transitAlerts(), clientId, nowMs());
+    const auto window = workspace::nextIdealWindow(state->database->clientAlerts(clientId), clientId, nowMs());
     Json cards = workspace::packageCards(workspace::loadClientPackages(database(), clientId));
     // The price line: the system's digit grouping, as every money figure.
     const std::string locale = store::systemNumberLocale();
@@ -106,7 +104,7 @@ void registerSessionCommands(CommandTable& table, Services& services) {
     return Json{{"packages", cards}, {"nextIdealWindow", window ? Json(*window) : Json(nullptr)}};
   });
 
-  table.add("sellPackage", [database](const Json& args) {
+  table.add("sellPackage", [database, changed](const Json& args) {
     workspace::PackageForm form;
     form.name = optionalText(args, "name");
     form.sessions = optionalText(args, "sessions");
@@ -115,12 +113,12 @@ void registerSessionCommands(CommandTable& table, Services& services) {
     form.purchasedAt = calendarDate(args, "purchased_at");
     if (form.purchasedAt.empty()) throw ApiError("missing_fields", "mandatory field missing");
     const auto sold = workspace::sellPackage(database(), recordId(args, "clientId"), form);
-    return Json{{"package", sold ? *sold : Json(nullptr)}};
+    return changed({{"package", sold ? *sold : Json(nullptr)}});
   });
 
-  table.add("deletePackage", [database](const Json& args) {
+  table.add("deletePackage", [database, changed](const Json& args) {
     workspace::deletePackage(database(), recordId(args, "id"));
-    return Json::object();
+    return changed(Json::object());
   });
 }
 

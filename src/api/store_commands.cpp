@@ -6,6 +6,7 @@
 #include "api/commands.h"
 #include "store/revenue_text.h"
 #include "store/workspace_data.h"
+#include "workspace/practice_figures.h"
 
 namespace orbisk::api {
 
@@ -53,6 +54,18 @@ void registerStoreCommands(CommandTable& table, Services& services) {
     input.numberLocale = store::systemNumberLocale();
     state->database->waitUntilOpened();
     return store::loadWorkspaceData(*state->database, input);
+  });
+
+  // The dashboard's figures and the sidebar's status counts, from the practice in memory.
+  table.add("workspaceSummary", [state](const Json& args) {
+    const std::string currency = optionalString(args, "formCurrency").value_or("$");
+    const int year = currentLocalYear();
+    const std::string locale = store::systemNumberLocale();
+    state->syncPractice();
+    return state->practice->read([&](const workspace::PracticeData& practice) {
+      return Json{{"stats", workspace::workspaceStats(practice, year, currency, locale)},
+                  {"counts", workspace::statusCounts(practice)}};
+    });
   });
 
   table.add("refreshAlerts", [state](const Json&) {

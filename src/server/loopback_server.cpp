@@ -74,6 +74,9 @@ struct LoopbackServer::Impl {
         refuse(res, "foreign Host header");
         return httplib::Server::HandlerResponse::Handled;
       }
+      // Answers go uncompressed: over loopback, compressing costs far more time than the
+      // bytes it saves (the HTTP library compresses whenever the client offers it).
+      const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
       return httplib::Server::HandlerResponse::Unhandled;
     });
     http.Post(R"(/api/([A-Za-z_][A-Za-z0-9_]*))", [this](const httplib::Request& req, httplib::Response& res) {

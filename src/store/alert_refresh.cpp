@@ -9,10 +9,12 @@
 #include <map>
 #include <mutex>
 #include <numeric>
+#include <set>
 #include <thread>
 
 #include "chart/timezone.h"
 #include "chart/transit_scan.h"
+#include "store/pg_link.h"
 #include "store/store_error.h"
 
 namespace orbisk::store {
@@ -20,25 +22,21 @@ namespace orbisk::store {
 namespace {
 
 constexpr const char* ACTIVE_CLIENTS_SQL = "SELECT * FROM clients WHERE status = 'active'";
+constexpr const char* ACTIVE_CLIENTS_OF_SQL =
+    "SELECT * FROM clients WHERE status = 'active' AND id = ANY($1::uuid[])";
 
 constexpr const char* INSERT_ALERT_SQL =
     "INSERT INTO transit_alerts (client_id, transit_name, target_date)\n"
     "VALUES ($1, $2, $3)\n"
     "ON CONFLICT (client_id, transit_name, target_date) DO NOTHING";
 
-constexpr const char* DELETE_YAS_SQL = "DELETE FROM transit_alerts WHERE transit_name LIKE '%Yaş%'";
+constexpr const char* DELETE_YAS_SQL = "DELETE FROM transit_alerts WHERE transit_name LIKE '%Yaş%' RETURNING id";
 
 // A contacted alert whose client has a session created after the contact was booked.
 constexpr const char* PROMOTE_BOOKED_SQL =
     "UPDATE transit_alerts a SET status = 'booked', dismissed = TRUE WHERE a.status = 'contacted' AND "
     "a.contacted_at IS NOT NULL AND EXISTS (SELECT 1 FROM sessions s WHERE s.client_id = a.client_id AND "
-    "s.created_at > a.contacted_at)";
-
-// The outreach list: rows still to act on, with their client's name.
-constexpr const char* ALERT_LIST_SQL =
-    "SELECT a.*, c.name as client_name FROM transit_alerts a JOIN clients c ON a.client_id = c.id "
-    "WHERE a.dismissed = FALSE AND (a.snooze_until IS NULL OR a.snooze_until <= CURRENT_DATE) "
-    "ORDER BY a.target_date ASC";
+    "s.created_at > a.contacted_at) RETURNING a.id";
 
 // Clients per unit of scanning work handed to a scanning thread.
 constexpr std::size_t CHUNK = 128;
@@ -100,15 +98,9 @@ class RowChannel {
   std::exception_ptr failure_;
 };
 
-}  // namespace
-
-Json refreshTransitAlerts(const AlertConnection& conn, std::int64_t nowMs, AlertRefreshStats* stats) {
-  AlertRefreshStats local;
-  AlertRefreshStats& s = stats ? *stats : local;
-  s = {};
-  const auto start = Clock::now();
-
-  const Json clients = conn.query(ACTIVE_CLIENTS_SQL, Json::array());
+// Scans `clients` at `nowMs` and inserts what it finds, scanning beside the inserts.
+void scanAndInsert(const AlertConnection& conn, const Json& clients, std::int64_t nowMs, AlertRefreshStats& s) {
+  if (clients.empty()) return;
   std::vector<chart::Instant> births;
   births.reserve(clients.size());
   for (const Json& client : clients) {
@@ -132,7 +124,8 @@ Json refreshTransitAlerts(const AlertConnection& conn, std::int64_t nowMs, Alert
   // One table for the whole refresh, shared by every client.
   const chart::TransitTable table = chart::buildTransitTable(nowMs - chart::SCAN_LOOKBACK_MS, chart::SCAN_DAYS);
 
-  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
+  const int threads =
+      clients.size() <= CHUNK ? 1 : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
   RowChannel channel(threads);
   std::atomic<std::size_t> nextChunk{0}, found{0};
   std::atomic<bool> stop{false};
@@ -178,15 +171,58 @@ Json refreshTransitAlerts(const AlertConnection& conn, std::int64_t nowMs, Alert
 
   conn.queryEach(INSERT_ALERT_SQL, [&](std::vector<Json>& batch) { return channel.pop(batch); });
   if (const auto failure = channel.failure()) std::rethrow_exception(failure);
-  conn.query(DELETE_YAS_SQL, Json::array());
-  conn.query(PROMOTE_BOOKED_SQL, Json::array());
-  Json list = conn.query(ALERT_LIST_SQL, Json::array());
-
   s.clients = clients.size();
   s.found = found;
   s.scanMs = static_cast<double>(scanEndNs.load()) / 1e6;
+}
+
+std::vector<AlertRow> readAlertList(const AlertConnection& conn, bool forClients, const Json& params) {
+  std::vector<AlertRow> rows;
+  conn.forEachRow(alertListSql(forClients), params, [&](const RowView& row) { rows.push_back(alertRowOf(row)); });
+  return rows;
+}
+
+std::set<std::string> idsOf(const Json& rows) {
+  std::set<std::string> ids;
+  for (const Json& row : rows) ids.insert(textOr(row, "id"));
+  return ids;
+}
+
+}  // namespace
+
+std::vector<AlertRow> refreshTransitAlerts(const AlertConnection& conn, std::int64_t nowMs, AlertRefreshStats* stats) {
+  AlertRefreshStats local;
+  AlertRefreshStats& s = stats ? *stats : local;
+  s = {};
+  const auto start = Clock::now();
+  scanAndInsert(conn, conn.query(ACTIVE_CLIENTS_SQL, Json::array()), nowMs, s);
+  conn.query(DELETE_YAS_SQL, Json::array());
+  conn.query(PROMOTE_BOOKED_SQL, Json::array());
+  std::vector<AlertRow> list = readAlertList(conn, false, Json::array());
   s.totalMs = msBetween(start, Clock::now());
   return list;
+}
+
+std::vector<AlertRow> refreshClientAlerts(const AlertConnection& conn, const std::vector<std::string>& clientIds,
+                                          std::int64_t nowMs, std::vector<AlertRow> previous,
+                                          AlertRefreshStats* stats) {
+  AlertRefreshStats local;
+  AlertRefreshStats& s = stats ? *stats : local;
+  s = {};
+  const auto start = Clock::now();
+  std::string idArray = "{";
+  for (const auto& id : clientIds) idArray += (idArray.size() > 1 ? "," : "") + id;
+  const Json ids = Json::array({idArray + "}"});
+  scanAndInsert(conn, conn.query(ACTIVE_CLIENTS_OF_SQL, ids), nowMs, s);
+  // Both statements may touch other clients' rows: those leave the list too.
+  std::set<std::string> gone = idsOf(conn.query(DELETE_YAS_SQL, Json::array()));
+  gone.merge(idsOf(conn.query(PROMOTE_BOOKED_SQL, Json::array())));
+  const std::set<std::string> changedClients(clientIds.begin(), clientIds.end());
+  std::erase_if(previous, [&](const AlertRow& row) { return gone.count(row.id) || changedClients.count(row.clientId); });
+  for (AlertRow& row : readAlertList(conn, true, ids)) previous.push_back(std::move(row));
+  sortAlertList(previous);
+  s.totalMs = msBetween(start, Clock::now());
+  return previous;
 }
 
 }  // namespace orbisk::store

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store/alert_list.h"
+
 namespace orbisk::store {
 
 using Json = nlohmann::json;
@@ -21,6 +23,9 @@ struct AlertConnection {
   // when there are no more); each statement stands on its own. `next` may be called from
   // several threads at once, each call taking a whole batch.
   std::function<void(const std::string& sql, const std::function<bool(std::vector<Json>& batch)>& next)> queryEach;
+  // One statement whose rows are handed over one by one.
+  std::function<void(const std::string& sql, const Json& params, const std::function<void(const RowView&)>& each)>
+      forEachRow;
 };
 
 struct AlertRefreshStats {
@@ -33,6 +38,16 @@ struct AlertRefreshStats {
 // Runs the whole refresh at `nowMs` and returns the new visible list. Throws on the first
 // failure; rows already written stay. The scan uses up to two threads besides the caller's
 // (the astronomy layer keeps its state per thread).
-Json refreshTransitAlerts(const AlertConnection& conn, std::int64_t nowMs, AlertRefreshStats* stats = nullptr);
+std::vector<AlertRow> refreshTransitAlerts(const AlertConnection& conn, std::int64_t nowMs,
+                                           AlertRefreshStats* stats = nullptr);
+
+// The same refresh after a change to a few clients (`clientIds`; deleted ones included):
+// scans only those of them that are active, runs the same removal and promotion
+// statements, and returns `previous` with the rows those statements and clients changed
+// replaced. The result is the list the whole refresh would give, as long as nothing else
+// changed since `previous` was read and the day is the same.
+std::vector<AlertRow> refreshClientAlerts(const AlertConnection& conn, const std::vector<std::string>& clientIds,
+                                          std::int64_t nowMs, std::vector<AlertRow> previous,
+                                          AlertRefreshStats* stats = nullptr);
 
 }  // namespace orbisk::store

@@ -1,5 +1,9 @@
 #include "store/database.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -14,6 +18,8 @@ namespace orbisk::store {
 
 namespace {
 
+constexpr int BACKGROUND_NICE = 10;                        // scheduling priority of the refresh
+constexpr const char* CHANGES_CHANNEL = "orbisk_changes";  // the migration's triggers notify it
 constexpr const char* MIGRATION_LOCK_KEY = "7310593858020254569";  // any fixed number, ours alone
 
 // One statement for many parameter lists over two connections at once: two server
@@ -104,6 +110,7 @@ void Database::open() {
     // find everything in place.
     link->runBatch(std::string("SELECT pg_advisory_xact_lock(") + MIGRATION_LOCK_KEY + ");\n" + MIGRATION_BATCH,
                    INIT_FAILED);
+    link->listen(CHANGES_CHANNEL);
     link_ = std::move(link);
     {
       std::lock_guard lock(mutex_);
@@ -146,6 +153,42 @@ void Database::keepLinked(std::unique_ptr<PgLink>& link) {
     cluster_->start();
   }
   link = PgLink::connect(*settings_, options_.databaseName);
+  if (&link == &link_) {
+    // Notices sent while no connection listened are lost: the readers of the notices
+    // learn that they must read everything again.
+    link->listen(CHANGES_CHANNEL);
+    ++relinks_;
+  } else if (cluster_) {
+    // The refresh's server processes of our own cluster yield to the workspace's, as
+    // its threads do (see refresherLoop).
+    const Json pid = link->query("SELECT pg_backend_pid() AS pid", Json::array());
+    if (!pid.empty() && pid[0]["pid"].is_number_integer())
+      ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid[0]["pid"].get<long long>()), BACKGROUND_NICE);
+  }
+}
+
+Database::ChangeNotices Database::takeChangeNotices() {
+  auto task = [this] {
+    ChangeNotices out;
+    if (!link_) throw StoreError(NOT_INITIALIZED);
+    keepLinked(link_);
+    bool dropped = false;
+    out.payloads = link_->takeNotices(dropped);
+    out.complete = relinks_ == relinksReported_ && !dropped;
+    relinksReported_ = relinks_;
+    return out;
+  };
+  if (std::this_thread::get_id() == worker_.get_id()) return task();
+  auto promise = std::make_shared<std::promise<ChangeNotices>>();
+  std::future<ChangeNotices> result = promise->get_future();
+  post([task, promise] {
+    try {
+      promise->set_value(task());
+    } catch (...) {
+      promise->set_exception(std::current_exception());
+    }
+  });
+  return result.get();
 }
 
 Json Database::execute(const std::string& sql, const Json& params) {
@@ -173,44 +216,104 @@ Json Database::query(const std::string& sql, const Json& params) {
   return queryAsync(sql, params).get();
 }
 
+void Database::forEachRow(const std::string& sql, const Json& params,
+                          const std::function<void(const RowView&)>& each) {
+  auto run = [&] {
+    if (!link_) throw StoreError(NOT_INITIALIZED);
+    keepLinked(link_);
+    link_->forEachRow(sql, params, each);
+  };
+  if (std::this_thread::get_id() == worker_.get_id()) return run();
+  // Shared with the task, so a task dropped at shutdown breaks the promise instead of
+  // leaving this caller waiting.
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  post([run, done] {
+    try {
+      run();
+      done->set_value();
+    } catch (...) {
+      done->set_exception(std::current_exception());
+    }
+  });
+  finished.get();
+}
+
 void Database::refresherLoop() {
+  // Background work: when the page's answers and the refresh both want a core (the first
+  // refresh of a large practice runs while the page loads), the answers go first. The
+  // scanning threads it starts inherit this.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), BACKGROUND_NICE);
   for (;;) {
-    std::uint64_t target;
+    std::uint64_t target = 0;
+    std::vector<std::string> clients;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || (!state_.loading && refreshAsked_ > refreshStarted_); });
+      changed_.wait(lock, [&] {
+        return stopping_ || (!state_.loading && (refreshAsked_ > refreshStarted_ || !clientRefreshes_.empty()));
+      });
       if (stopping_) return;
-      target = refreshStarted_ = refreshAsked_;
+      if (refreshAsked_ > refreshStarted_) {
+        // A whole refresh reads every client as it is now: it covers the ones asked for.
+        target = refreshStarted_ = refreshAsked_;
+        clientRefreshes_.clear();
+      } else {
+        clients.swap(clientRefreshes_);
+        clientRefreshRunning_ = true;
+      }
     }
-    runRefresh();
+    runRefresh(clients);
     {
       std::lock_guard lock(mutex_);
-      refreshDone_ = target;
+      if (target) refreshDone_ = target;
+      clientRefreshRunning_ = false;
     }
     changed_.notify_all();
   }
 }
 
-void Database::runRefresh() {
+AlertConnection Database::refreshConnection() {
+  // Connected on first use, and again after the server dropped a connection.
+  for (auto& link : refreshLinks_) keepLinked(link);
+  AlertConnection conn;
+  conn.query = [this](const std::string& sql, const Json& params) { return refreshLinks_[0]->query(sql, params); };
+  conn.queryEach = [this](const std::string& sql, const std::function<bool(std::vector<Json>&)>& next) {
+    queryEachOnBoth(*refreshLinks_[0], *refreshLinks_[1], sql, next);
+  };
+  conn.forEachRow = [this](const std::string& sql, const Json& params, const std::function<void(const RowView&)>& each) {
+    refreshLinks_[0]->forEachRow(sql, params, each);
+  };
+  return conn;
+}
+
+void Database::runRefresh(const std::vector<std::string>& clients) {
   try {
-    // Connected on first use, and again after the server dropped a connection.
-    for (auto& link : refreshLinks_) keepLinked(link);
-    AlertConnection conn;
-    conn.query = [this](const std::string& sql, const Json& params) { return refreshLinks_[0]->query(sql, params); };
-    conn.queryEach = [this](const std::string& sql, const std::function<bool(std::vector<Json>&)>& next) {
-      queryEachOnBoth(*refreshLinks_[0], *refreshLinks_[1], sql, next);
-    };
+    const AlertConnection conn = refreshConnection();
     const std::int64_t now =
         clock_ ? clock_()
                : std::chrono::duration_cast<std::chrono::milliseconds>(
                      std::chrono::system_clock::now().time_since_epoch())
                      .count();
+    const std::int64_t day = now >= 0 ? now / 86'400'000 : (now - 86'399'999) / 86'400'000;
+    std::vector<AlertRow> previous;
+    bool whole = clients.empty();
+    {
+      std::lock_guard lock(mutex_);
+      // Without a whole list of today to start from, only a whole refresh gives one.
+      if (!wholeListRead_ || wholeListDay_ != day) whole = true;
+      if (!whole) previous = transitAlerts_;
+    }
     AlertRefreshStats stats;
-    Json rows = refreshTransitAlerts(conn, now, &stats);
+    std::vector<AlertRow> rows = whole ? refreshTransitAlerts(conn, now, &stats)
+                                       : refreshClientAlerts(conn, clients, now, std::move(previous), &stats);
     {
       std::lock_guard lock(mutex_);
       std::swap(transitAlerts_, rows);
       lastRefresh_ = stats;
+      if (whole) {
+        wholeListRead_ = true;
+        wholeListDay_ = day;
+      }
     }
     // `rows` now holds the previous list, freed here rather than under the lock.
   } catch (const std::exception& e) {
@@ -225,14 +328,33 @@ void Database::refreshAlerts() {
   changed_.wait(lock, [&] { return stopping_ || refreshDone_ >= target; });
 }
 
+void Database::refreshClientAlertsLater(const std::string& clientId) {
+  {
+    std::lock_guard lock(mutex_);
+    if (std::find(clientRefreshes_.begin(), clientRefreshes_.end(), clientId) == clientRefreshes_.end())
+      clientRefreshes_.push_back(clientId);
+  }
+  changed_.notify_all();
+}
+
 void Database::waitForRefreshes() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return stopping_ || refreshDone_ >= refreshAsked_; });
+  changed_.wait(lock, [&] {
+    return stopping_ || (refreshDone_ >= refreshAsked_ && clientRefreshes_.empty() && !clientRefreshRunning_);
+  });
 }
 
 Json Database::transitAlerts() const {
   std::lock_guard lock(mutex_);
-  return transitAlerts_;
+  return alertListJson(transitAlerts_);
+}
+
+Json Database::clientAlerts(const std::string& clientId) const {
+  std::lock_guard lock(mutex_);
+  Json out = Json::array();
+  for (const AlertRow& row : transitAlerts_)
+    if (row.clientId == clientId) out.push_back(alertRowJson(row));
+  return out;
 }
 
 AlertRefreshStats Database::lastAlertRefresh() const {

@@ -27,6 +27,7 @@ namespace orbisk::store {
 using Json = nlohmann::json;
 class PrivateCluster;
 class PgLink;
+class RowView;
 struct LinkSettings;
 
 inline constexpr const char* DATABASE_NAME = "orbisk-db-v1";
@@ -66,6 +67,9 @@ class Database {
   // database, else the server's message. Statements issued while opening wait for it.
   Json query(const std::string& sql, const Json& params = Json::array());
   std::future<Json> queryAsync(std::string sql, Json params = Json::array());
+  // One statement whose rows are handed to `each` one by one, on the worker thread, as
+  // the server's text (for many rows read into records of fixed shape). Throws as `query`.
+  void forEachRow(const std::string& sql, const Json& params, const std::function<void(const RowView&)>& each);
 
   // The outreach refresh: transit scan of the active clients, booked promotion, and the
   // reload of the visible list; returns once it has finished. Never throws: a failure is
@@ -74,11 +78,28 @@ class Database {
   // arriving while a refresh is asked for but not started shares that one, since it
   // starts after the caller's own earlier writes.
   void refreshAlerts();
+  // The refresh after a change to one client (added, edited, re-statused, deleted): asks
+  // for it and returns at once. It runs behind the statements issued so far, scans that
+  // client only, and leaves the list a whole refresh would give. Several asked for
+  // before one starts run as one; a whole refresh asked for meanwhile covers them.
+  void refreshClientAlertsLater(const std::string& clientId);
   // Blocks until every refresh asked for so far (the one at opening included) has finished.
   void waitForRefreshes();
   Json transitAlerts() const;
+  // The rows of the outreach list that belong to one client, soonest first.
+  Json clientAlerts(const std::string& clientId) const;
   // Counts and timings of the last refresh that finished.
   AlertRefreshStats lastAlertRefresh() const;
+
+  // What changed in the database since the last call: the payloads of the change notices
+  // the worker's connection received ("<table> <id>", or "<table>" for a whole table), in
+  // order. `complete` is false when notices may have been lost (the connection was made
+  // again since the last call), in which case everything must be read again.
+  struct ChangeNotices {
+    std::vector<std::string> payloads;
+    bool complete = true;
+  };
+  ChangeNotices takeChangeNotices();
 
   // The private cluster when this run uses one (tests and benchmarks look at it).
   const PrivateCluster* cluster() const { return cluster_.get(); }
@@ -89,7 +110,8 @@ class Database {
   void refresherLoop();
   void open();
   Json execute(const std::string& sql, const Json& params);
-  void runRefresh();
+  void runRefresh(const std::vector<std::string>& clients);
+  AlertConnection refreshConnection();
   // A link that works: `link` itself, or a new one when the server dropped it. A private
   // server that went away (another run started it and has quit) is started again.
   void keepLinked(std::unique_ptr<PgLink>& link);
@@ -97,7 +119,8 @@ class Database {
   DatabaseOptions options_;
   RefreshClock clock_;
   std::unique_ptr<PrivateCluster> cluster_;
-  std::unique_ptr<PgLink> link_;                         // the worker's
+  std::unique_ptr<PgLink> link_;                         // the worker's, subscribed to change notices
+  std::uint64_t relinks_ = 0, relinksReported_ = 0;      // worker's connection made again (worker only)
   std::array<std::unique_ptr<PgLink>, 2> refreshLinks_;  // the refresher's
   std::unique_ptr<LinkSettings> settings_;               // set once opened
   std::mutex clusterMutex_;                              // the worker and the refresher both may restart it
@@ -105,10 +128,14 @@ class Database {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   DatabaseState state_;
-  Json transitAlerts_ = Json::array();
+  std::vector<AlertRow> transitAlerts_;
+  bool wholeListRead_ = false;          // a whole refresh has filled transitAlerts_
+  std::int64_t wholeListDay_ = 0;       // the UTC day of that refresh
   AlertRefreshStats lastRefresh_;
-  // Refreshes asked for, started and finished, counted since construction.
+  // Whole refreshes asked for, started and finished, counted since construction.
   std::uint64_t refreshAsked_ = 0, refreshStarted_ = 0, refreshDone_ = 0;
+  std::vector<std::string> clientRefreshes_;  // clients whose refresh is asked for, not started
+  bool clientRefreshRunning_ = false;
   std::deque<std::function<void()>> tasks_;
   bool stopping_ = false;
   std::thread worker_;

@@ -1,5 +1,7 @@
 #include "store/pg_link.h"
 
+#include <utility>
+
 #include <libpq-fe.h>
 #include <poll.h>
 
@@ -16,6 +18,9 @@ namespace {
 // Statements per commit when one statement runs for many parameter lists; two groups are
 // in flight at a time, which keeps both sides' buffers small.
 constexpr std::size_t PIPELINE_GROUP = 128;
+
+// Change notices kept between two readers' visits at most.
+constexpr std::size_t MAX_KEPT_NOTICES = 200'000;
 
 std::string field(const PGresult* r, int code) {
   const char* v = PQresultErrorField(r, code);
@@ -139,8 +144,40 @@ bool PgLink::lostWhileIdle() {
   pollfd p{PQsocket(conn_), POLLIN, 0};
   if (p.fd < 0) return true;
   if (::poll(&p, 1, 0) <= 0) return false;
+  collectNotices();  // those already read are no news about the connection
+  if (!PQconsumeInput(conn_)) return true;
+  // Change notices are expected input; anything else means the server is going away.
+  return !collectNotices() || broken();
+}
+
+void PgLink::listen(const std::string& channel) {
+  char* ident = PQescapeIdentifier(conn_, channel.c_str(), channel.size());
+  if (!ident) throw StoreError(connectionError(conn_));
+  const std::string sql = std::string("LISTEN ") + ident;
+  PQfreemem(ident);
+  query(sql, Json::array());
+}
+
+bool PgLink::collectNotices() {
+  bool any = false;
+  while (PGnotify* n = PQnotifies(conn_)) {
+    // Nobody has asked for a long while: keep memory bounded and say some were dropped.
+    if (notices_.size() >= MAX_KEPT_NOTICES) {
+      notices_.clear();
+      noticesDropped_ = true;
+    }
+    notices_.emplace_back(n->extra ? n->extra : "");
+    PQfreemem(n);
+    any = true;
+  }
+  return any;
+}
+
+std::vector<std::string> PgLink::takeNotices(bool& dropped) {
   PQconsumeInput(conn_);
-  return true;
+  collectNotices();
+  dropped = std::exchange(noticesDropped_, false);
+  return std::exchange(notices_, {});
 }
 
 void PgLink::runBatch(const std::string& sql, const std::string& fallback) {
@@ -151,7 +188,7 @@ void PgLink::runBatch(const std::string& sql, const std::string& fallback) {
   if (!ok) throw StoreError(message.empty() ? fallback : message);
 }
 
-Json PgLink::query(const std::string& sql, const Json& params) {
+PGresult* PgLink::execute(const std::string& sql, const Json& params) {
   std::vector<std::optional<std::string>> texts;
   if (params.is_array())
     for (const auto& p : params) texts.push_back(parameterText(p));
@@ -163,11 +200,7 @@ Json PgLink::query(const std::string& sql, const Json& params) {
   PGresult* r = PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
                              nullptr, nullptr, 0);
   const ExecStatusType status = PQresultStatus(r);
-  if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
-    Json rows = rowsToJson(r);
-    PQclear(r);
-    return rows;
-  }
+  if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return r;
   // Only the primary message: the server's DETAIL line repeats row values.
   std::string message = field(r, PG_DIAG_MESSAGE_PRIMARY);
   const std::string sqlstate = field(r, PG_DIAG_SQLSTATE);
@@ -175,6 +208,31 @@ Json PgLink::query(const std::string& sql, const Json& params) {
   if (message.empty()) message = connectionError(conn_);
   logStatementError(sql, sqlstate, message);
   throw StoreError(message);
+}
+
+Json PgLink::query(const std::string& sql, const Json& params) {
+  PGresult* r = execute(sql, params);
+  Json rows = rowsToJson(r);
+  PQclear(r);
+  return rows;
+}
+
+void PgLink::forEachRow(const std::string& sql, const Json& params, const std::function<void(const RowView&)>& each) {
+  PGresult* r = execute(sql, params);
+  try {
+    for (int row = 0, n = PQntuples(r); row < n; ++row) each(RowView(r, row));
+  } catch (...) {
+    PQclear(r);
+    throw;
+  }
+  PQclear(r);
+}
+
+bool RowView::isNull(int column) const { return PQgetisnull(result_, row_, column); }
+
+std::string_view RowView::text(int column) const {
+  return std::string_view(PQgetvalue(result_, row_, column),
+                          static_cast<std::size_t>(PQgetlength(result_, row_, column)));
 }
 
 // Results are read while later statements are already on their way. Without synchronous

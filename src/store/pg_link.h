@@ -7,11 +7,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
 
 namespace orbisk::store {
 
@@ -27,6 +29,19 @@ struct LinkSettings {
 // A libpq URL or key=value string; throws StoreError when libpq cannot read it.
 LinkSettings parseLinkSettings(const std::string& conninfo);
 
+// One row of a result, read in place: cells as the server's text, without building JSON
+// (for reading many rows into records of fixed shape).
+class RowView {
+ public:
+  RowView(const PGresult* result, int row) : result_(result), row_(row) {}
+  bool isNull(int column) const;
+  std::string_view text(int column) const;  // empty for NULL
+
+ private:
+  const PGresult* result_;
+  int row_;
+};
+
 class PgLink {
  public:
   // Connects, creating the named database (or `defaultName` when the settings name none)
@@ -38,8 +53,15 @@ class PgLink {
 
   bool broken() const;
   // True when the server has closed this idle connection, for example because it was
-  // shut down: an idle connection has nothing to read unless the server is going away.
+  // shut down: an idle connection has nothing to read but change notices unless the
+  // server is going away.
   bool lostWhileIdle();
+
+  // Subscribes this connection to the notices of `channel` (a fixed identifier).
+  void listen(const std::string& channel);
+  // The payloads of the notices received so far, oldest first, reading what has arrived
+  // without waiting. `dropped` tells that some were dropped because nobody took them.
+  std::vector<std::string> takeNotices(bool& dropped);
 
   // Several statements in one execution, which the server runs as one transaction.
   // Throws StoreError with the server's message, or `fallback` when it gives none.
@@ -49,6 +71,9 @@ class PgLink {
   // with the server's primary message; the log gets neither parameters nor row values.
   Json query(const std::string& sql, const Json& params);
 
+  // One statement; `each` is called for every row, columns in the statement's order.
+  void forEachRow(const std::string& sql, const Json& params, const std::function<void(const RowView&)>& each);
+
   // The same statement once per parameter list, the lists coming in batches from `next`
   // (false when there are no more). Pipelined, committed in groups that never span two
   // batches. Throws on the first failing statement: its group rolls back, earlier groups
@@ -57,8 +82,14 @@ class PgLink {
 
  private:
   explicit PgLink(PGconn* conn) : conn_(conn) {}
+  // Runs the statement; returns its result (owned by the caller) or throws as `query` does.
+  PGresult* execute(const std::string& sql, const Json& params);
   PGconn* conn_;
   std::map<std::string, std::string> prepared_;  // statement text -> prepared name
+  std::vector<std::string> notices_;             // received, not yet taken
+  bool noticesDropped_ = false;
+  // Moves libpq's queued notices into notices_; true when there was at least one.
+  bool collectNotices();
 };
 
 }  // namespace orbisk::store

@@ -96,32 +96,37 @@ std::string systemNumberLocale() {
   return "en-US";
 }
 
-std::string annualRevenueText(const Json& sessions, const Json& packages, int currentYear,
-                              const std::string& formCurrency, const std::string& localeTag) {
-  std::vector<std::pair<std::string, double>> sums;  // in order of first appearance
-  auto add = [&](const std::string& currency, double amount) {
-    for (auto& s : sums)
-      if (s.first == currency) {
-        s.second += amount;
-        return;
-      }
-    sums.emplace_back(currency, amount);
-  };
-  for (const auto& s : sessions) {
-    if (!inYear(s, "session_date", currentYear)) continue;
-    const double r = sessionRevenue(s);
-    if (r != 0) add(currencyOf(s), r);
-  }
-  for (const auto& p : packages)
-    if (inYear(p, "purchased_at", currentYear)) add(currencyOf(p), amountOf(p, "price"));
+void CurrencySums::add(const std::string& currency, double amount) {
+  const std::string symbol = currency.empty() ? "$" : currency;
+  for (auto& s : sums_)
+    if (s.first == symbol) {
+      s.second += amount;
+      return;
+    }
+  sums_.emplace_back(symbol, amount);
+}
 
-  if (sums.empty()) return formCurrency + "0";
+std::string CurrencySums::text(const std::string& formCurrency, const std::string& localeTag) const {
+  if (sums_.empty()) return formCurrency + "0";
   std::string text;
-  for (const auto& [currency, sum] : sums) {
+  for (const auto& [currency, sum] : sums_) {
     if (!text.empty()) text += " + ";
     text += currency + formatGrouped(sum, localeTag);
   }
   return text;
+}
+
+std::string annualRevenueText(const Json& sessions, const Json& packages, int currentYear,
+                              const std::string& formCurrency, const std::string& localeTag) {
+  CurrencySums sums;
+  for (const auto& s : sessions) {
+    if (!inYear(s, "session_date", currentYear)) continue;
+    const double r = sessionRevenue(s);
+    if (r != 0) sums.add(currencyOf(s), r);
+  }
+  for (const auto& p : packages)
+    if (inYear(p, "purchased_at", currentYear)) sums.add(currencyOf(p), amountOf(p, "price"));
+  return sums.text(formCurrency, localeTag);
 }
 
 }  // namespace orbisk::store

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +26,17 @@ std::string formatGrouped(double amount, const std::string& localeTag);
 // The locale whose digit grouping money figures use: LC_ALL, LC_NUMERIC or LANG, with
 // "en-US" for the C/POSIX locale.
 std::string systemNumberLocale();
+
+// Sums per currency symbol, in the order the currencies first appeared, and their text:
+// symbol + grouped sum, joined with " + "; with none, `formCurrency` followed by "0".
+class CurrencySums {
+ public:
+  void add(const std::string& currency, double amount);  // an empty symbol counts as "$"
+  std::string text(const std::string& formCurrency, const std::string& localeTag) const;
+
+ private:
+  std::vector<std::pair<std::string, double>> sums_;
+};
 
 // Per-currency revenue of `currentYear`: session fees (sessions in the given order) and
 // package prices, each currency as symbol + grouped sum, joined with " + " in the order

@@ -76,6 +76,53 @@ CREATE TABLE IF NOT EXISTS packages (
 -- deleting a package unlinks its sessions first)
 ALTER TABLE sessions ADD COLUMN IF NOT EXISTS package_id UUID;
 ALTER TABLE sessions ADD COLUMN IF NOT EXISTS appt_status TEXT;
+
+-- 9. lookups by client: the client card, the booked promotion and the cascades of a
+-- client's deletion read these tables by client_id
+CREATE INDEX IF NOT EXISTS sessions_client_id_idx ON sessions (client_id);
+CREATE INDEX IF NOT EXISTS packages_client_id_idx ON packages (client_id);
+CREATE INDEX IF NOT EXISTS sessions_package_id_idx ON sessions (package_id);
+
+-- 10. change notices for the program's in-memory copy of the practice: every committed
+-- change to a row names its table and id on the channel orbisk_changes (outreach rows
+-- only name their table, and only when updated or deleted), so a copy kept by this
+-- or another running instance can follow writes it did not make itself.
+CREATE OR REPLACE FUNCTION orbisk_notify_row_change() RETURNS trigger LANGUAGE plpgsql AS $fn$
+BEGIN
+  IF TG_OP = 'DELETE' THEN
+    PERFORM pg_notify('orbisk_changes', TG_TABLE_NAME || ' ' || OLD.id::text);
+  ELSE
+    PERFORM pg_notify('orbisk_changes', TG_TABLE_NAME || ' ' || NEW.id::text);
+  END IF;
+  RETURN NULL;
+END
+$fn$;
+CREATE OR REPLACE FUNCTION orbisk_notify_table_change() RETURNS trigger LANGUAGE plpgsql AS $fn$
+BEGIN
+  PERFORM pg_notify('orbisk_changes', TG_TABLE_NAME);
+  RETURN NULL;
+END
+$fn$;
+CREATE OR REPLACE TRIGGER clients_changes AFTER INSERT OR UPDATE OR DELETE ON clients
+  FOR EACH ROW EXECUTE FUNCTION orbisk_notify_row_change();
+CREATE OR REPLACE TRIGGER sessions_changes AFTER INSERT OR UPDATE OR DELETE ON sessions
+  FOR EACH ROW EXECUTE FUNCTION orbisk_notify_row_change();
+CREATE OR REPLACE TRIGGER packages_changes AFTER INSERT OR UPDATE OR DELETE ON packages
+  FOR EACH ROW EXECUTE FUNCTION orbisk_notify_row_change();
+-- A table emptied at once names only itself: the copy reads that table again.
+CREATE OR REPLACE TRIGGER clients_truncated AFTER TRUNCATE ON clients
+  FOR EACH STATEMENT EXECUTE FUNCTION orbisk_notify_table_change();
+CREATE OR REPLACE TRIGGER sessions_truncated AFTER TRUNCATE ON sessions
+  FOR EACH STATEMENT EXECUTE FUNCTION orbisk_notify_table_change();
+CREATE OR REPLACE TRIGGER packages_truncated AFTER TRUNCATE ON packages
+  FOR EACH STATEMENT EXECUTE FUNCTION orbisk_notify_table_change();
+-- Outreach rows are inserted as 'pending' by the scan, thousands at a time, and only
+-- their updates and deletions move the progress counts: inserts send no notice, and a
+-- statement that changes no row sends none either.
+CREATE OR REPLACE TRIGGER transit_alerts_progress AFTER UPDATE OR DELETE ON transit_alerts
+  FOR EACH ROW EXECUTE FUNCTION orbisk_notify_table_change();
+CREATE OR REPLACE TRIGGER transit_alerts_truncated AFTER TRUNCATE ON transit_alerts
+  FOR EACH STATEMENT EXECUTE FUNCTION orbisk_notify_table_change();
 )SQL";
 
 }  // namespace orbisk::store

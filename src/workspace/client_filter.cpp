@@ -1,5 +1,7 @@
 #include "workspace/client_filter.h"
 
+#include <algorithm>
+
 #include "workspace/tags.h"
 
 namespace orbisk::workspace {
@@ -8,46 +10,49 @@ namespace {
 
 using Json = nlohmann::json;
 
-const std::string* textColumn(const Json& row, const char* column) {
+std::string lowerColumn(const Json& row, const char* column) {
   const auto it = row.find(column);
-  return (it != row.end() && it->is_string()) ? &it->get_ref<const std::string&>() : nullptr;
-}
-
-bool containsLower(const std::string* value, const std::string& needle) {
-  return value && lowerCase(*value).find(needle) != std::string::npos;
+  return (it != row.end() && it->is_string()) ? lowerCase(it->get_ref<const std::string&>()) : std::string();
 }
 
 }  // namespace
 
-bool passesSidebarFilter(const Json& client, const SidebarFilter& filter) {
-  if (!filter.searchText.empty()) {
-    const std::string needle = lowerCase(filter.searchText);
-    if (!containsLower(textColumn(client, "name"), needle) && !containsLower(textColumn(client, "birth_place"), needle) &&
-        !containsLower(textColumn(client, "email"), needle) && !containsLower(textColumn(client, "tags"), needle))
-      return false;
-  }
-  if (filter.status != "all") {
-    const std::string* status = textColumn(client, "status");
-    if (!status || *status != filter.status) return false;
-  }
-  const std::string tag = lowerCase(trimText(filter.tag));
-  if (!tag.empty()) {
-    const std::string* stored = textColumn(client, "tags");
-    bool found = false;
-    for (const auto& t : parseTags(stored ? std::optional<std::string_view>(*stored) : std::nullopt))
-      if (lowerCase(t) == tag) {
-        found = true;
-        break;
-      }
-    if (!found) return false;
-  }
+ClientSearchText searchTextOf(const Json& client) {
+  ClientSearchText out;
+  out.name = lowerColumn(client, "name");
+  out.birthPlace = lowerColumn(client, "birth_place");
+  out.email = lowerColumn(client, "email");
+  out.tags = lowerColumn(client, "tags");
+  const auto tags = client.find("tags");
+  if (tags != client.end() && tags->is_string())
+    for (const auto& t : parseTags(tags->get_ref<const std::string&>())) out.tagSet.push_back(lowerCase(t));
+  const auto status = client.find("status");
+  if (status != client.end() && status->is_string()) out.status = status->get<std::string>();
+  return out;
+}
+
+PreparedFilter::PreparedFilter(const SidebarFilter& filter)
+    : needle_(lowerCase(filter.searchText)), status_(filter.status), tag_(lowerCase(trimText(filter.tag))) {}
+
+bool PreparedFilter::passes(const ClientSearchText& c) const {
+  if (!needle_.empty() && c.name.find(needle_) == std::string::npos &&
+      c.birthPlace.find(needle_) == std::string::npos && c.email.find(needle_) == std::string::npos &&
+      c.tags.find(needle_) == std::string::npos)
+    return false;
+  if (status_ != "all" && c.status != status_) return false;
+  if (!tag_.empty() && std::find(c.tagSet.begin(), c.tagSet.end(), tag_) == c.tagSet.end()) return false;
   return true;
 }
 
+bool passesSidebarFilter(const Json& client, const SidebarFilter& filter) {
+  return PreparedFilter(filter).passes(searchTextOf(client));
+}
+
 std::vector<std::string> sidebarClientIds(const Json& clients, const SidebarFilter& filter) {
+  const PreparedFilter prepared(filter);
   std::vector<std::string> ids;
   for (const auto& client : clients)
-    if (passesSidebarFilter(client, filter)) ids.push_back(client.value("id", ""));
+    if (prepared.passes(searchTextOf(client))) ids.push_back(client.value("id", ""));
   return ids;
 }
 

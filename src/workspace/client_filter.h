@@ -15,6 +15,25 @@ struct SidebarFilter {
   std::string tag;                 // trimmed and compared ignoring case; empty passes all
 };
 
+// What the filters read of one client, lower-cased once when the row is read rather than
+// on every keystroke. A NULL column is empty text (it then contains no search text).
+struct ClientSearchText {
+  std::string name, birthPlace, email, tags;  // lower-cased columns
+  std::vector<std::string> tagSet;            // parsed tags, lower-cased
+  std::string status;                         // as stored
+};
+ClientSearchText searchTextOf(const nlohmann::json& client);
+
+// The filter with its search text and tag already lower-cased (and the tag trimmed).
+class PreparedFilter {
+ public:
+  explicit PreparedFilter(const SidebarFilter& filter);
+  bool passes(const ClientSearchText& client) const;
+
+ private:
+  std::string needle_, status_, tag_;
+};
+
 // A client row (database columns) against all three filters.
 bool passesSidebarFilter(const nlohmann::json& client, const SidebarFilter& filter);
 

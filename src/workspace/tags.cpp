@@ -82,12 +82,19 @@ std::optional<std::string> joinTags(const std::vector<std::string>& tags) {
 }
 
 std::vector<std::string> tagVocabulary(const nlohmann::json& clients, const std::string& localeTag) {
-  std::vector<std::string> vocabulary;
-  std::unordered_set<std::string> seen;
+  std::vector<const std::string*> stored;
   for (const auto& client : clients) {
     const auto it = client.find("tags");
-    if (it != client.end() && it->is_string()) collectTags(it->get_ref<const std::string&>(), vocabulary, seen);
+    if (it != client.end() && it->is_string()) stored.push_back(&it->get_ref<const std::string&>());
   }
+  return tagVocabulary(stored, localeTag);
+}
+
+std::vector<std::string> tagVocabulary(const std::vector<const std::string*>& storedTags, const std::string& localeTag) {
+  std::vector<std::string> vocabulary;
+  std::unordered_set<std::string> seen;
+  for (const std::string* tags : storedTags)
+    if (tags) collectTags(*tags, vocabulary, seen);
 
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::Collator> collator(

@@ -140,7 +140,7 @@ TEST_F(ClientCommands, EditKeepsChangesOrClearsThePlaceColumns) {
 
   const Json answer = result("updateClient", form("Ada", "Atlantis", {{"id", id}, {"email", "ada@example.com"}}));
   EXPECT_EQ(answer["client"]["email"], "ada@example.com");
-  EXPECT_TRUE(answer.contains("transitAlerts"));
+  EXPECT_EQ(answer["changed"], Json::parse(R"({"clients":true,"sessions":false,"packages":false,"alerts":false})"));
 }
 
 TEST_F(ClientCommands, MandatoryFieldsHostileTextAndTheLog) {
@@ -219,15 +219,47 @@ TEST_F(ClientCommands, SidebarListAndTagVocabulary) {
   const std::string zed = addClient(form("Zed", "Caracas, Venezuela"));
   const std::string ada = addClient(form("Ada", "Oslo", {{"tags", Json::array({"Career", "vip"})}}));
   const std::string cem = addClient(form("Cem", "Rome", {{"tags", Json::array({"VIP", "Ölçü"})}}));
+  // Every listed client, through a viewport tall enough for all of them.
+  const auto listed = [&](Json args) {
+    args["window"] = {{"scrollTop", 0}, {"viewportHeight", 10000}, {"entryHeight", 60}, {"taggedEntryHeight", 84}};
+    const Json answer = result("sidebarClients", args);
+    Json ids = Json::array();
+    for (const Json& entry : answer["entries"]) ids.push_back(entry["id"]);
+    return ids;
+  };
 
   Json all = result("sidebarClients", {{"searchText", ""}, {"language", "en"}});
-  EXPECT_EQ(all["ids"], Json::array({ada, cem, zed}));
+  EXPECT_EQ(all["entries"], Json::array());  // no viewport, no entries
+  EXPECT_EQ(all["total"], 3);
+  EXPECT_EQ(all["counts"], Json::parse(R"({"all":3,"active":3,"passive":0})"));
   EXPECT_EQ(all["tagVocabulary"], Json::parse(R"(["Career", "Ölçü", "vip"])"));
-  EXPECT_EQ(result("sidebarClients", {{"searchText", "car"}})["ids"], Json::array({ada, zed}));
-  EXPECT_EQ(result("sidebarClients", {{"tag", "VIP"}, {"status", "active"}})["ids"], Json::array({ada, cem}));
+  EXPECT_EQ(listed({{"searchText", ""}}), Json::array({ada, cem, zed}));
+  EXPECT_EQ(listed({{"searchText", "car"}}), Json::array({ada, zed}));
+  EXPECT_EQ(listed({{"tag", "VIP"}, {"status", "active"}}), Json::array({ada, cem}));
   result("toggleClientStatus", {{"id", cem}});
-  EXPECT_EQ(result("sidebarClients", {{"status", "passive"}})["ids"], Json::array({cem}));
+  EXPECT_EQ(listed({{"status", "passive"}}), Json::array({cem}));
+  EXPECT_EQ(result("sidebarClients", {{"status", "passive"}})["counts"], Json::parse(R"({"all":3,"active":2,"passive":1})"));
   EXPECT_EQ(call("sidebarClients", {{"status", "asleep"}}).value("/error/code"_json_pointer, ""), "bad_request");
+
+  // The window: full rows, tagged entries taller, positions in pixels.
+  const Json window = result("sidebarClients", {{"window", {{"scrollTop", 70}, {"viewportHeight", 10},
+                                                             {"entryHeight", 60}, {"taggedEntryHeight", 84}}}});
+  EXPECT_EQ(window["totalHeight"], 84 + 84 + 60);
+  EXPECT_EQ(window["firstIndex"], 0);
+  ASSERT_EQ(window["entries"].size(), 1u);
+  EXPECT_EQ(window["entries"][0]["name"], "Ada");
+  EXPECT_EQ(window["entries"][0]["birth_place"], "Oslo");
+  const Json second = result("sidebarClients", {{"window", {{"scrollTop", 90}, {"viewportHeight", 10},
+                                                             {"entryHeight", 60}, {"taggedEntryHeight", 84}}}});
+  EXPECT_EQ(second["firstIndex"], 1);
+  EXPECT_EQ(second["firstTop"], 84);
+  for (const Json& bad : {Json{{"scrollTop", "0"}}, Json{{"scrollTop", 0}, {"viewportHeight", 10}, {"entryHeight", 0},
+                                                          {"taggedEntryHeight", 84}}})
+    EXPECT_EQ(call("sidebarClients", {{"window", bad}}).value("/error/code"_json_pointer, ""), "bad_request");
+
+  EXPECT_EQ(result("clientRecord", {{"id", ada}})["client"]["name"], "Ada");
+  result("deleteClient", {{"id", ada}});
+  EXPECT_EQ(result("clientRecord", {{"id", ada}})["client"], nullptr);
 }
 
 TEST_F(ClientCommands, CoordinatesFilledBeforeChartsAndForEveryClient) {

@@ -113,3 +113,21 @@ TEST(LoopbackToken, IsFreshAndLong) {
 }
 
 }  // namespace
+
+// Over loopback compression only costs time: answers and page files go as they are, even
+// to a browser that offers every encoding.
+TEST_F(LoopbackServerTest, AnswersAreNotCompressed) {
+  const std::string big = std::string(R"({"text":")") + std::string(200000, 'a') + "\"}";
+  httplib::Client client("127.0.0.1", server_->port());
+  client.set_decompress(false);
+  const httplib::Headers offer = {{"Accept-Encoding", "gzip, deflate, br"}, {"X-Orbisk-Token", kToken}};
+  const auto api = client.Post("/api/echo", offer, big, "application/json");
+  ASSERT_TRUE(api);
+  EXPECT_EQ(api->status, 200);
+  EXPECT_FALSE(api->has_header("Content-Encoding"));
+  EXPECT_EQ(Json::parse(api->body)["result"]["text"].get<std::string>().size(), 200000u);
+
+  const auto page = client.Get("/", offer);
+  ASSERT_TRUE(page);
+  EXPECT_FALSE(page->has_header("Content-Encoding"));
+}

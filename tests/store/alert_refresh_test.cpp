@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <future>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -80,6 +81,55 @@ TEST(AlertRefresh, StoresWhatTheScannerFindsForEachActiveClient) {
   db->refreshAlerts();
   EXPECT_EQ(db->transitAlerts().size(), count);
   EXPECT_EQ(db->lastAlertRefresh().clients, 2u);
+}
+
+// The list as a set of rows, whatever the order of rows with the same date.
+std::map<std::string, Json> byId(const Json& list) {
+  std::map<std::string, Json> out;
+  for (const Json& row : list) out[row["id"].get<std::string>()] = row;
+  return out;
+}
+
+// After changes to a few clients, refreshing only those gives what a whole refresh gives:
+// a new client scanned, a client made active scanned, a deleted or passive client's rows
+// gone or kept, and rows of untouched clients promoted or removed by the shared steps.
+TEST(AlertRefresh, RefreshOfChangedClientsEqualsAWholeRefresh) {
+  auto db = openAtNow(TestCluster::get().freshDatabase("one-client"));
+  const std::string kept = addClient(*db, "Kept", "1985-05-17", "14:20:00");
+  const std::string leaving = addClient(*db, "Leaving", "1972-11-03", "23:45:00", "active", "Asia/Tokyo");
+  const std::string waking = addClient(*db, "Waking", "1990-01-02", "03:04:00", "passive");
+  const std::string resting = addClient(*db, "Resting", "1969-07-20", "20:17:00");
+  db->refreshAlerts();
+
+  const std::string added = addClient(*db, "Added", "2001-09-09", "09:09:00", "active", "Europe/Istanbul");
+  db->query("UPDATE clients SET status = 'active' WHERE id = $1", {waking});
+  db->query("UPDATE clients SET status = 'passive' WHERE id = $1", {resting});
+  db->query("DELETE FROM clients WHERE id = $1", {leaving});
+  // An untouched client's contacted row that a new session turns into a booking, and a
+  // row the removal step takes away.
+  db->query("UPDATE transit_alerts SET status = 'contacted', contacted_at = now() - interval '1 day' WHERE id = "
+            "(SELECT id FROM transit_alerts WHERE client_id = $1 LIMIT 1)",
+            {kept});
+  db->query("INSERT INTO sessions (client_id, session_date) VALUES ($1, '2026-03-02')", {kept});
+  db->query("INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, 'Yaş 40', '2026-04-01')",
+            {kept});
+
+  for (const auto& id : {added, waking, resting, leaving}) db->refreshClientAlertsLater(id);
+  db->waitForRefreshes();
+  const Json afterClients = db->transitAlerts();
+  // Only changed active clients were scanned (the four may have run in more than one go).
+  EXPECT_LE(db->lastAlertRefresh().clients, 2u);
+  const Json storedBefore = db->query("SELECT id FROM transit_alerts ORDER BY id");
+
+  db->refreshAlerts();
+  EXPECT_EQ(byId(afterClients), byId(db->transitAlerts()));
+  EXPECT_EQ(db->query("SELECT id FROM transit_alerts ORDER BY id"), storedBefore);  // nothing left to insert
+  for (std::size_t i = 1; i < afterClients.size(); ++i)
+    EXPECT_LE(afterClients[i - 1]["target_date"], afterClients[i]["target_date"]);
+  EXPECT_FALSE(storedAlerts(*db, added).empty());
+  EXPECT_FALSE(storedAlerts(*db, waking).empty());
+  EXPECT_EQ(db->clientAlerts(leaving), Json::array());
+  for (const Json& row : db->clientAlerts(kept)) EXPECT_EQ(row["client_name"], "Kept");
 }
 
 TEST(AlertRefresh, PassiveClientKeepsItsRowsAndGetsNoNewOnes) {

@@ -1,0 +1,310 @@
+#include "workspace/practice.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "store/database.h"
+#include "store/pg_link.h"
+#include "workspace/tags.h"
+
+namespace orbisk::workspace {
+
+namespace {
+
+// More notices than this for one table read the whole table instead of row by row.
+constexpr std::size_t ROWS_BEFORE_RELOAD = 500;
+
+constexpr const char* SESSION_FACTS_SQL =
+    "SELECT id, client_id, session_date, fee, currency, package_id, appt_status FROM sessions";
+constexpr const char* PACKAGE_FACTS_SQL = "SELECT id, client_id, purchased_at, price, currency FROM packages";
+constexpr const char* ALERT_PROGRESS_SQL =
+    "SELECT COUNT(*) FILTER (WHERE status IN ('contacted', 'booked') OR contacted_at IS NOT NULL) as contacted, "
+    "COUNT(*) FILTER (WHERE status = 'booked') as booked FROM transit_alerts";
+
+std::string textOf(const Json& row, const char* column) {
+  const auto it = row.find(column);
+  return (it != row.end() && it->is_string()) ? it->get<std::string>() : std::string();
+}
+
+long long countOf(const Json& row, const char* column) {
+  const auto it = row.find(column);
+  if (it == row.end()) return 0;
+  if (it->is_number()) return it->get<long long>();
+  if (it->is_string()) return std::strtoll(it->get<std::string>().c_str(), nullptr, 10);
+  return 0;
+}
+
+std::optional<long long> integerCell(const store::RowView& row, int column) {
+  if (row.isNull(column)) return std::nullopt;
+  return std::strtoll(std::string(row.text(column)).c_str(), nullptr, 10);
+}
+
+std::optional<std::string> optionalCell(const store::RowView& row, int column) {
+  if (row.isNull(column)) return std::nullopt;
+  return std::string(row.text(column));
+}
+
+ClientEntry entryOf(Json row) {
+  ClientEntry e;
+  e.id = textOf(row, "id");
+  e.name = textOf(row, "name");
+  e.search = searchTextOf(row);
+  e.hasTags = !e.search.tagSet.empty();
+  e.row = std::move(row);
+  return e;
+}
+
+// Ids as a parameter for "= ANY($1::uuid[])". Only well-formed ids get this far.
+std::string idArray(const std::vector<std::string>& ids) {
+  std::string out = "{";
+  for (const auto& id : ids) {
+    if (out.size() > 1) out += ',';
+    out += id;
+  }
+  return out + "}";
+}
+
+bool isUuid(std::string_view s) {
+  if (s.size() != 36) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!std::isxdigit(static_cast<unsigned char>(c))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void readSessions(store::Database& db, const std::string& sql, const Json& params,
+                  std::unordered_map<std::string, SessionFacts>& into) {
+  db.forEachRow(sql, params, [&](const store::RowView& row) {
+    SessionFacts s;
+    s.clientId = std::string(row.text(1));
+    s.sessionDate = std::string(row.text(2));
+    s.fee = integerCell(row, 3);
+    s.currency = std::string(row.text(4));
+    s.fromPackage = !row.isNull(5);
+    s.apptStatus = optionalCell(row, 6);
+    into.insert_or_assign(std::string(row.text(0)), std::move(s));
+  });
+}
+
+void readPackages(store::Database& db, const std::string& sql, const Json& params,
+                  std::unordered_map<std::string, PackageFacts>& into) {
+  db.forEachRow(sql, params, [&](const store::RowView& row) {
+    PackageFacts p;
+    p.clientId = std::string(row.text(1));
+    p.purchasedAt = std::string(row.text(2));
+    p.price = integerCell(row, 3);
+    p.currency = std::string(row.text(4));
+    into.insert_or_assign(std::string(row.text(0)), std::move(p));
+  });
+}
+
+}  // namespace
+
+const ClientEntry* PracticeData::client(const std::string& id) const {
+  const auto it = clientAt.find(id);
+  return it == clientAt.end() ? nullptr : &clients[it->second];
+}
+
+Json ChangedTables::toJson() const {
+  return {{"clients", clients}, {"sessions", sessions}, {"packages", packages}, {"alerts", alerts}};
+}
+
+// The notices of one sync, by table: the ids named, or the whole table.
+struct Practice::Notices {
+  struct Table {
+    std::set<std::string> ids;
+    bool whole = false;
+    bool any() const { return whole || !ids.empty(); }
+    bool reload() const { return whole || ids.size() > ROWS_BEFORE_RELOAD; }
+    std::vector<std::string> list() const { return {ids.begin(), ids.end()}; }
+  };
+  Table clients, sessions, packages;
+  bool alerts = false;
+
+  explicit Notices(const std::vector<std::string>& payloads) {
+    for (const std::string& p : payloads) {
+      const auto space = p.find(' ');
+      const std::string table = p.substr(0, space);
+      Table* t = table == "clients" ? &clients : table == "sessions" ? &sessions : table == "packages" ? &packages : nullptr;
+      if (table == "transit_alerts") alerts = true;
+      if (!t) continue;
+      const std::string id = space == std::string::npos ? std::string() : p.substr(space + 1);
+      if (isUuid(id))
+        t->ids.insert(id);
+      else
+        t->whole = true;
+    }
+  }
+};
+
+Practice::Practice(store::Database& db) : db_(db) {}
+
+ChangedTables Practice::sync() {
+  std::lock_guard syncLock(syncMutex_);
+  try {
+    if (!loaded_) {
+      db_.takeChangeNotices();  // what they name is in the full read below
+      loadEverything();
+      loaded_ = true;
+      return {true, true, true, true};
+    }
+    const store::Database::ChangeNotices received = db_.takeChangeNotices();
+    if (!received.complete) {
+      loadEverything();
+      return {true, true, true, true};
+    }
+    const Notices notices(received.payloads);
+    ChangedTables changed;
+    changed.clients = notices.clients.any();
+    changed.sessions = notices.sessions.any();
+    changed.packages = notices.packages.any();
+    changed.alerts = notices.alerts;
+    if (notices.clients.reload()) {
+      PracticeData fresh;
+      loadClients(fresh);
+      std::unique_lock lock(dataMutex_);
+      data_.clients = std::move(fresh.clients);
+      data_.clientAt = std::move(fresh.clientAt);
+    } else if (changed.clients) {
+      applyClients(notices.clients.list());
+    }
+    if (notices.sessions.reload()) {
+      PracticeData fresh;
+      loadSessions(fresh);
+      std::unique_lock lock(dataMutex_);
+      data_.sessions = std::move(fresh.sessions);
+    } else if (changed.sessions) {
+      applySessions(notices.sessions.list());
+    }
+    if (notices.packages.reload()) {
+      PracticeData fresh;
+      loadPackages(fresh);
+      std::unique_lock lock(dataMutex_);
+      data_.packages = std::move(fresh.packages);
+    } else if (changed.packages) {
+      applyPackages(notices.packages.list());
+    }
+    if (changed.alerts) {
+      PracticeData fresh;
+      countAlerts(fresh);
+      std::unique_lock lock(dataMutex_);
+      data_.contacted = fresh.contacted;
+      data_.booked = fresh.booked;
+    }
+    if (changed.any()) {
+      std::unique_lock lock(dataMutex_);
+      ++data_.version;
+    }
+    return changed;
+  } catch (...) {
+    loaded_ = false;  // read everything again next time rather than trust a half-applied copy
+    throw;
+  }
+}
+
+void Practice::loadEverything() {
+  const Json collation =
+      db_.query("SELECT datcollate FROM pg_database WHERE datname = current_database()", Json::array());
+  const std::string name = collation.empty() ? std::string() : textOf(collation.front(), "datcollate");
+  byteOrderNames_ = name == "C" || name == "POSIX" || name == "C.UTF-8" || name == "C.utf8";
+
+  PracticeData fresh;
+  loadClients(fresh);
+  loadSessions(fresh);
+  loadPackages(fresh);
+  countAlerts(fresh);
+  std::unique_lock lock(dataMutex_);
+  fresh.version = data_.version + 1;
+  std::swap(data_, fresh);
+  lock.unlock();
+  // `fresh` now holds the previous copy, freed outside the lock.
+}
+
+void Practice::loadClients(PracticeData& into) {
+  Json rows = db_.query("SELECT * FROM clients ORDER BY name ASC", Json::array());
+  into.clients.clear();
+  into.clients.reserve(rows.size());
+  for (Json& row : rows) into.clients.push_back(entryOf(std::move(row)));
+  if (byteOrderNames_) sortClients(into);  // equal names by id, as after every change
+  into.clientAt.clear();
+  for (std::size_t i = 0; i < into.clients.size(); ++i) into.clientAt[into.clients[i].id] = i;
+}
+
+void Practice::loadSessions(PracticeData& into) {
+  into.sessions.clear();
+  readSessions(db_, SESSION_FACTS_SQL, Json::array(), into.sessions);
+}
+
+void Practice::loadPackages(PracticeData& into) {
+  into.packages.clear();
+  readPackages(db_, PACKAGE_FACTS_SQL, Json::array(), into.packages);
+}
+
+void Practice::countAlerts(PracticeData& into) {
+  const Json rows = db_.query(ALERT_PROGRESS_SQL, Json::array());
+  const Json progress = rows.empty() ? Json::object() : rows.front();
+  into.contacted = countOf(progress, "contacted");
+  into.booked = countOf(progress, "booked");
+}
+
+void Practice::applyClients(const std::vector<std::string>& ids) {
+  Json rows = db_.query("SELECT * FROM clients WHERE id = ANY($1::uuid[])", Json::array({idArray(ids)}));
+  // With a collation other than byte order the database says where each name goes.
+  std::vector<std::string> order;
+  if (!byteOrderNames_)
+    for (const Json& row : db_.query("SELECT id FROM clients ORDER BY name ASC", Json::array()))
+      order.push_back(textOf(row, "id"));
+
+  const std::set<std::string> changed(ids.begin(), ids.end());
+  std::unique_lock lock(dataMutex_);
+  std::vector<ClientEntry> kept;
+  kept.reserve(data_.clients.size() + rows.size());
+  for (ClientEntry& e : data_.clients)
+    if (!changed.count(e.id)) kept.push_back(std::move(e));
+  for (Json& row : rows) kept.push_back(entryOf(std::move(row)));
+  data_.clients = std::move(kept);
+  if (byteOrderNames_) {
+    sortClients(data_);
+  } else {
+    std::unordered_map<std::string, std::size_t> rank;
+    for (std::size_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
+    std::stable_sort(data_.clients.begin(), data_.clients.end(), [&](const ClientEntry& a, const ClientEntry& b) {
+      const auto ra = rank.find(a.id), rb = rank.find(b.id);
+      return (ra == rank.end() ? order.size() : ra->second) < (rb == rank.end() ? order.size() : rb->second);
+    });
+  }
+  data_.clientAt.clear();
+  for (std::size_t i = 0; i < data_.clients.size(); ++i) data_.clientAt[data_.clients[i].id] = i;
+}
+
+void Practice::sortClients(PracticeData& data) {
+  // Byte order, as the C collation compares; equal names by id, so the order is stable.
+  std::sort(data.clients.begin(), data.clients.end(), [](const ClientEntry& a, const ClientEntry& b) {
+    return a.name != b.name ? a.name < b.name : a.id < b.id;
+  });
+}
+
+void Practice::applySessions(const std::vector<std::string>& ids) {
+  std::unordered_map<std::string, SessionFacts> found;
+  readSessions(db_, std::string(SESSION_FACTS_SQL) + " WHERE id = ANY($1::uuid[])", Json::array({idArray(ids)}), found);
+  std::unique_lock lock(dataMutex_);
+  for (const auto& id : ids) data_.sessions.erase(id);
+  for (auto& [id, facts] : found) data_.sessions.insert_or_assign(id, std::move(facts));
+}
+
+void Practice::applyPackages(const std::vector<std::string>& ids) {
+  std::unordered_map<std::string, PackageFacts> found;
+  readPackages(db_, std::string(PACKAGE_FACTS_SQL) + " WHERE id = ANY($1::uuid[])", Json::array({idArray(ids)}), found);
+  std::unique_lock lock(dataMutex_);
+  for (const auto& id : ids) data_.packages.erase(id);
+  for (auto& [id, facts] : found) data_.packages.insert_or_assign(id, std::move(facts));
+}
+
+}  // namespace orbisk::workspace

@@ -1,0 +1,110 @@
+// The practice held in memory: every client row, the facts of every session and package
+// that the workspace's lists and figures read, and the outreach progress counts. Read in
+// full once the database is open, then kept current from the database's change notices,
+// which name every row written by this program or by any other program writing into the
+// same database. The database stays the record: rows are always read back from it.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "workspace/client_filter.h"
+
+namespace orbisk::store {
+class Database;
+}
+
+namespace orbisk::workspace {
+
+using Json = nlohmann::json;
+
+struct ClientEntry {
+  Json row;                 // every column, in the forms `query` gives them
+  std::string id, name;
+  ClientSearchText search;  // what the sidebar filters read
+  bool hasTags = false;     // the row's tags column holds at least one tag
+};
+
+// What the figures read of a session (its texts stay in the database).
+struct SessionFacts {
+  std::string clientId;
+  std::string sessionDate;        // year-month-day
+  std::optional<long long> fee;   // NULL stays empty
+  std::string currency;           // empty when NULL
+  bool fromPackage = false;       // package_id set
+  std::optional<std::string> apptStatus;
+};
+
+struct PackageFacts {
+  std::string clientId;
+  std::string purchasedAt;  // year-month-day
+  std::optional<long long> price;
+  std::string currency;     // empty when NULL
+};
+
+struct PracticeData {
+  std::vector<ClientEntry> clients;                     // name order, as "ORDER BY name ASC"
+  std::unordered_map<std::string, std::size_t> clientAt;  // id → position in `clients`
+  std::unordered_map<std::string, SessionFacts> sessions;  // by id
+  std::unordered_map<std::string, PackageFacts> packages;  // by id
+  long long contacted = 0, booked = 0;  // outreach rows counted as the statistics record does
+  std::uint64_t version = 0;            // grows with every change applied
+
+  const ClientEntry* client(const std::string& id) const;
+};
+
+// Which tables a sync found changed.
+struct ChangedTables {
+  bool clients = false, sessions = false, packages = false, alerts = false;
+  bool any() const { return clients || sessions || packages || alerts; }
+  Json toJson() const;
+};
+
+class Practice {
+ public:
+  explicit Practice(store::Database& db);
+  Practice(const Practice&) = delete;
+  Practice& operator=(const Practice&) = delete;
+
+  // Brings the copy up to date: the first call reads everything; later calls apply the
+  // change notices received since the last one (many notices for one table, or notices
+  // possibly lost, read that table or everything again). Returns what changed. Throws the
+  // store's error when a read fails; the copy then stays as it was and the next call
+  // reads everything again.
+  ChangedTables sync();
+
+  // Runs `fn(const PracticeData&)` under a shared lock and returns its result.
+  template <class Fn>
+  auto read(Fn&& fn) const {
+    std::shared_lock lock(dataMutex_);
+    return fn(static_cast<const PracticeData&>(data_));
+  }
+
+ private:
+  struct Notices;
+  void loadEverything();
+  void loadClients(PracticeData& into);
+  void loadSessions(PracticeData& into);
+  void loadPackages(PracticeData& into);
+  void countAlerts(PracticeData& into);
+  void applyClients(const std::vector<std::string>& ids);
+  void applySessions(const std::vector<std::string>& ids);
+  void applyPackages(const std::vector<std::string>& ids);
+  void sortClients(PracticeData& data);  // under the data lock
+
+  store::Database& db_;
+  std::mutex syncMutex_;  // one sync at a time: a caller's own write is applied before it answers
+  bool loaded_ = false;
+  bool byteOrderNames_ = true;  // the database orders names byte by byte (C collation)
+  mutable std::shared_mutex dataMutex_;
+  PracticeData data_;
+};
+
+}  // namespace orbisk::workspace

@@ -1,0 +1,25 @@
+// The workspace's figures computed from the in-memory practice: the statistics record of
+// the dashboard and the status counts of the sidebar.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "workspace/practice.h"
+
+namespace orbisk::workspace {
+
+// Revenue of `year` (session fees of sessions not drawn from a package, and package
+// prices), per currency as the dashboard shows it; with none, `formCurrency` and "0".
+std::string annualRevenueText(const PracticeData& practice, int year, const std::string& formCurrency,
+                              const std::string& localeTag);
+
+// {totalClients, totalSessions, annualRevenue, contacted, booked}.
+nlohmann::json workspaceStats(const PracticeData& practice, int year, const std::string& formCurrency,
+                              const std::string& localeTag);
+
+// {all, active, passive}: every client, whatever the filters show.
+nlohmann::json statusCounts(const PracticeData& practice);
+
+}  // namespace orbisk::workspace
