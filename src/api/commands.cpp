@@ -23,14 +23,18 @@ void Services::start(const AppOptions& options) {
   store::DatabaseOptions db;
   db.dataDir = options.dataDir;
   db.databaseUrl = options.databaseUrl;
+  db.holdRefreshes = true;  // until the practice is read (below)
   state->database = std::make_unique<store::Database>(db);
   state->practice = std::make_unique<workspace::Practice>(*state->database);
   state->practiceWarmUp = std::async(std::launch::async, [s = state.get()] {
+    // The practice first, then the outreach scan of the whole practice: side by side
+    // on two cores, the scan would slow the first answers of the page several times.
     try {
       if (s->database->waitUntilOpened()) s->practice->sync();
     } catch (const std::exception& e) {
       store::logDiagnostic("Error loading data:", e.what());
     }
+    s->database->releaseRefreshes();
   });
 
   // ORBISK_NO_KEYRING keeps tests and scripted runs away from the user's real keyring.

@@ -1,6 +1,7 @@
 // Commands of the practice data store: the database's state, the workspace load, the
 // outreach list and the preferences.
 #include <ctime>
+#include <mutex>
 #include <regex>
 
 #include "api/commands.h"
@@ -33,6 +34,13 @@ bool isUuid(const std::string& s) {
   return std::regex_match(s, uuid);
 }
 
+// The last summary and what it was made from.
+struct SummaryCache {
+  std::mutex mutex;
+  std::string key;
+  Json summary;
+};
+
 }  // namespace
 
 void registerStoreCommands(CommandTable& table, Services& services) {
@@ -57,14 +65,22 @@ void registerStoreCommands(CommandTable& table, Services& services) {
   });
 
   // The dashboard's figures and the sidebar's status counts, from the practice in memory.
-  table.add("workspaceSummary", [state](const Json& args) {
+  // The figures pass over every session: they are kept until the practice changes.
+  const auto summaries = std::make_shared<SummaryCache>();
+  table.add("workspaceSummary", [state, summaries](const Json& args) {
     const std::string currency = optionalString(args, "formCurrency").value_or("$");
     const int year = currentLocalYear();
     const std::string locale = store::systemNumberLocale();
     state->syncPractice();
     return state->practice->read([&](const workspace::PracticeData& practice) {
-      return Json{{"stats", workspace::workspaceStats(practice, year, currency, locale)},
-                  {"counts", workspace::statusCounts(practice)}};
+      const std::string key = std::to_string(practice.version) + '|' + std::to_string(year) + '|' + currency + '|' + locale;
+      std::lock_guard lock(summaries->mutex);
+      if (summaries->key != key) {
+        summaries->summary = Json{{"stats", workspace::workspaceStats(practice, year, currency, locale)},
+                                  {"counts", workspace::statusCounts(practice)}};
+        summaries->key = key;
+      }
+      return summaries->summary;
     });
   });
 

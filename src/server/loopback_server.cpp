@@ -69,6 +69,9 @@ struct LoopbackServer::Impl {
   Impl(const api::CommandTable& t, std::string tok) : table(t), token(std::move(tok)) {}
 
   void install() {
+    // Answers are written in more than one piece; without this, the second piece waits
+    // for the browser's delayed acknowledgement (tens of milliseconds on every call).
+    http.set_tcp_nodelay(true);
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       if (!hostAllowed(req.get_header_value("Host"), port)) {
         refuse(res, "foreign Host header");

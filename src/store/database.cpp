@@ -52,7 +52,7 @@ void queryEachOnBoth(PgLink& first, PgLink& second, const std::string& sql,
 }  // namespace
 
 Database::Database(DatabaseOptions options, RefreshClock clock)
-    : options_(std::move(options)), clock_(std::move(clock)) {
+    : options_(std::move(options)), clock_(std::move(clock)), refreshesHeld_(options_.holdRefreshes) {
   worker_ = std::thread([this] { workerLoop(); });
   refresher_ = std::thread([this] { refresherLoop(); });
   post([this] { open(); });
@@ -250,7 +250,8 @@ void Database::refresherLoop() {
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [&] {
-        return stopping_ || (!state_.loading && (refreshAsked_ > refreshStarted_ || !clientRefreshes_.empty()));
+        return stopping_ || (!state_.loading && !refreshesHeld_ &&
+                             (refreshAsked_ > refreshStarted_ || !clientRefreshes_.empty()));
       });
       if (stopping_) return;
       if (refreshAsked_ > refreshStarted_) {
@@ -333,6 +334,14 @@ void Database::refreshClientAlertsLater(const std::string& clientId) {
     std::lock_guard lock(mutex_);
     if (std::find(clientRefreshes_.begin(), clientRefreshes_.end(), clientId) == clientRefreshes_.end())
       clientRefreshes_.push_back(clientId);
+  }
+  changed_.notify_all();
+}
+
+void Database::releaseRefreshes() {
+  {
+    std::lock_guard lock(mutex_);
+    refreshesHeld_ = false;
   }
   changed_.notify_all();
 }

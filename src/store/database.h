@@ -38,6 +38,9 @@ struct DatabaseOptions {
   std::string dataDir;      // the private cluster lives here unless databaseUrl is set
   std::string databaseUrl;  // an existing server: a libpq URL or key=value settings
   std::string databaseName = DATABASE_NAME;  // used when the URL names no database
+  // The refresh at opening waits for releaseRefreshes(): the program reads its practice
+  // first, with both cores, and then lets the scan start.
+  bool holdRefreshes = false;
 };
 
 // "Now" of the outreach refresh, UTC milliseconds.
@@ -83,6 +86,8 @@ class Database {
   // client only, and leaves the list a whole refresh would give. Several asked for
   // before one starts run as one; a whole refresh asked for meanwhile covers them.
   void refreshClientAlertsLater(const std::string& clientId);
+  // Lets refreshes held by DatabaseOptions::holdRefreshes start.
+  void releaseRefreshes();
   // Blocks until every refresh asked for so far (the one at opening included) has finished.
   void waitForRefreshes();
   Json transitAlerts() const;
@@ -136,6 +141,7 @@ class Database {
   std::uint64_t refreshAsked_ = 0, refreshStarted_ = 0, refreshDone_ = 0;
   std::vector<std::string> clientRefreshes_;  // clients whose refresh is asked for, not started
   bool clientRefreshRunning_ = false;
+  bool refreshesHeld_ = false;
   std::deque<std::function<void()>> tasks_;
   bool stopping_ = false;
   std::thread worker_;

@@ -228,6 +228,8 @@ void PgLink::forEachRow(const std::string& sql, const Json& params, const std::f
   PQclear(r);
 }
 
+int RowView::count() const { return PQntuples(result_); }
+
 bool RowView::isNull(int column) const { return PQgetisnull(result_, row_, column); }
 
 std::string_view RowView::text(int column) const {

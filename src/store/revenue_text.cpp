@@ -1,5 +1,7 @@
 #include "store/revenue_text.h"
 
+#include <map>
+
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
 #include <unicode/unistr.h>
@@ -70,13 +72,21 @@ double sessionRevenue(const Json& session) {
 }
 
 std::string formatGrouped(double amount, const std::string& localeTag) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::NumberFormat> fmt(
-      icu::NumberFormat::createInstance(icu::Locale::forLanguageTag(localeTag, status), status));
-  if (U_FAILURE(status) || !fmt) return std::to_string(static_cast<long long>(amount));
-  fmt->setMaximumFractionDigits(3);
+  // Making a formatter loads the locale's data, which costs far more than formatting;
+  // one per locale and thread (a formatter may not be shared between threads).
+  thread_local std::map<std::string, std::unique_ptr<icu::NumberFormat>> formatters;
+  auto found = formatters.find(localeTag);
+  if (found == formatters.end()) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> fmt(
+        icu::NumberFormat::createInstance(icu::Locale::forLanguageTag(localeTag, status), status));
+    if (U_FAILURE(status)) fmt.reset();
+    if (fmt) fmt->setMaximumFractionDigits(3);
+    found = formatters.emplace(localeTag, std::move(fmt)).first;
+  }
+  if (!found->second) return std::to_string(static_cast<long long>(amount));
   icu::UnicodeString out;
-  fmt->format(amount, out);
+  found->second->format(amount, out);
   std::string utf8;
   out.toUTF8String(utf8);
   return utf8;

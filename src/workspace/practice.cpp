@@ -79,33 +79,62 @@ bool isUuid(std::string_view s) {
   return true;
 }
 
+RowId idCell(const store::RowView& row, int column) { return rowIdOf(row.text(column)).value_or(RowId{}); }
+
 void readSessions(store::Database& db, const std::string& sql, const Json& params,
-                  std::unordered_map<std::string, SessionFacts>& into) {
+                  std::unordered_map<RowId, SessionFacts, RowIdHash>& into) {
   db.forEachRow(sql, params, [&](const store::RowView& row) {
+    if (row.index() == 0) into.reserve(into.size() + row.count());
     SessionFacts s;
-    s.clientId = std::string(row.text(1));
+    s.clientId = idCell(row, 1);
     s.sessionDate = std::string(row.text(2));
     s.fee = integerCell(row, 3);
     s.currency = std::string(row.text(4));
     s.fromPackage = !row.isNull(5);
     s.apptStatus = optionalCell(row, 6);
-    into.insert_or_assign(std::string(row.text(0)), std::move(s));
+    into.insert_or_assign(idCell(row, 0), std::move(s));
   });
 }
 
 void readPackages(store::Database& db, const std::string& sql, const Json& params,
-                  std::unordered_map<std::string, PackageFacts>& into) {
+                  std::unordered_map<RowId, PackageFacts, RowIdHash>& into) {
   db.forEachRow(sql, params, [&](const store::RowView& row) {
     PackageFacts p;
-    p.clientId = std::string(row.text(1));
+    p.clientId = idCell(row, 1);
     p.purchasedAt = std::string(row.text(2));
     p.price = integerCell(row, 3);
     p.currency = std::string(row.text(4));
-    into.insert_or_assign(std::string(row.text(0)), std::move(p));
+    into.insert_or_assign(idCell(row, 0), std::move(p));
   });
 }
 
 }  // namespace
+
+std::optional<RowId> rowIdOf(std::string_view text) {
+  if (!isUuid(text)) return std::nullopt;
+  RowId id;
+  int nibbles = 0;
+  for (char c : text) {
+    if (c == '-') continue;
+    const std::uint64_t v = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    std::uint64_t& half = nibbles < 16 ? id.hi : id.lo;
+    half = half << 4 | v;
+    ++nibbles;
+  }
+  return id;
+}
+
+std::string rowIdText(const RowId& id) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(36);
+  for (int i = 0; i < 32; ++i) {
+    if (i == 8 || i == 12 || i == 16 || i == 20) out += '-';
+    const std::uint64_t half = i < 16 ? id.hi : id.lo;
+    out += digits[(half >> (4 * (15 - i % 16))) & 0xF];
+  }
+  return out;
+}
 
 const ClientEntry* PracticeData::client(const std::string& id) const {
   const auto it = clientAt.find(id);
@@ -292,18 +321,18 @@ void Practice::sortClients(PracticeData& data) {
 }
 
 void Practice::applySessions(const std::vector<std::string>& ids) {
-  std::unordered_map<std::string, SessionFacts> found;
+  std::unordered_map<RowId, SessionFacts, RowIdHash> found;
   readSessions(db_, std::string(SESSION_FACTS_SQL) + " WHERE id = ANY($1::uuid[])", Json::array({idArray(ids)}), found);
   std::unique_lock lock(dataMutex_);
-  for (const auto& id : ids) data_.sessions.erase(id);
+  for (const auto& id : ids) data_.sessions.erase(*rowIdOf(id));
   for (auto& [id, facts] : found) data_.sessions.insert_or_assign(id, std::move(facts));
 }
 
 void Practice::applyPackages(const std::vector<std::string>& ids) {
-  std::unordered_map<std::string, PackageFacts> found;
+  std::unordered_map<RowId, PackageFacts, RowIdHash> found;
   readPackages(db_, std::string(PACKAGE_FACTS_SQL) + " WHERE id = ANY($1::uuid[])", Json::array({idArray(ids)}), found);
   std::unique_lock lock(dataMutex_);
-  for (const auto& id : ids) data_.packages.erase(id);
+  for (const auto& id : ids) data_.packages.erase(*rowIdOf(id));
   for (auto& [id, facts] : found) data_.packages.insert_or_assign(id, std::move(facts));
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +26,21 @@ namespace orbisk::workspace {
 
 using Json = nlohmann::json;
 
+// A row's UUID as two numbers: a key without an allocation of its own, for the many
+// session rows. The zero id stands for none.
+struct RowId {
+  std::uint64_t hi = 0, lo = 0;
+  bool operator==(const RowId&) const = default;
+  bool operator<(const RowId& o) const { return hi != o.hi ? hi < o.hi : lo < o.lo; }
+  bool none() const { return hi == 0 && lo == 0; }
+};
+struct RowIdHash {
+  std::size_t operator()(const RowId& id) const { return id.hi ^ (id.lo * 0x9E3779B97F4A7C15ull); }
+};
+// nullopt when `text` is not a UUID.
+std::optional<RowId> rowIdOf(std::string_view text);
+std::string rowIdText(const RowId& id);  // lower-case, with hyphens
+
 struct ClientEntry {
   Json row;                 // every column, in the forms `query` gives them
   std::string id, name;
@@ -34,7 +50,7 @@ struct ClientEntry {
 
 // What the figures read of a session (its texts stay in the database).
 struct SessionFacts {
-  std::string clientId;
+  RowId clientId;
   std::string sessionDate;        // year-month-day
   std::optional<long long> fee;   // NULL stays empty
   std::string currency;           // empty when NULL
@@ -43,7 +59,7 @@ struct SessionFacts {
 };
 
 struct PackageFacts {
-  std::string clientId;
+  RowId clientId;
   std::string purchasedAt;  // year-month-day
   std::optional<long long> price;
   std::string currency;     // empty when NULL
@@ -52,8 +68,8 @@ struct PackageFacts {
 struct PracticeData {
   std::vector<ClientEntry> clients;                     // name order, as "ORDER BY name ASC"
   std::unordered_map<std::string, std::size_t> clientAt;  // id → position in `clients`
-  std::unordered_map<std::string, SessionFacts> sessions;  // by id
-  std::unordered_map<std::string, PackageFacts> packages;  // by id
+  std::unordered_map<RowId, SessionFacts, RowIdHash> sessions;  // by id
+  std::unordered_map<RowId, PackageFacts, RowIdHash> packages;  // by id
   long long contacted = 0, booked = 0;  // outreach rows counted as the statistics record does
   std::uint64_t version = 0;            // grows with every change applied
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "store/revenue_text.h"
@@ -18,27 +19,44 @@ bool inYear(const std::string& ymd, int year) {
 
 std::string annualRevenueText(const PracticeData& practice, int year, const std::string& formCurrency,
                               const std::string& localeTag) {
-  // Sessions newest first, as the all-sessions list; currencies are listed in the order
-  // they first appear there, then among the packages.
-  std::vector<std::pair<const std::string*, const SessionFacts*>> sessions;
-  for (const auto& [id, s] : practice.sessions)
-    if (inYear(s.sessionDate, year) && practice.clientAt.count(s.clientId)) sessions.emplace_back(&id, &s);
-  std::sort(sessions.begin(), sessions.end(), [](const auto& a, const auto& b) {
-    return a.second->sessionDate != b.second->sessionDate ? a.second->sessionDate > b.second->sessionDate
-                                                          : *a.first < *b.first;
-  });
-  std::vector<std::pair<const std::string*, const PackageFacts*>> packages;
-  for (const auto& [id, p] : practice.packages)
-    if (inYear(p.purchasedAt, year)) packages.emplace_back(&id, &p);
-  std::sort(packages.begin(), packages.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
-
-  store::CurrencySums sums;
-  for (const auto& [id, s] : sessions) {
-    // A session drawn from a package brings nothing: the package's price counts instead.
-    const double revenue = s->fromPackage ? 0 : static_cast<double>(s->fee.value_or(0));
-    if (revenue != 0) sums.add(s->currency, revenue);
+  // The currencies are listed in the order they first appear among the year's sessions,
+  // newest first (equal dates by id), then among its packages (by id): each currency's
+  // place is where its first item stands, found in one pass without sorting.
+  struct Currency {
+    double sum = 0;
+    bool inSessions = false;
+    const std::string* date = nullptr;  // newest session date seen
+    const RowId* id = nullptr;          // first id at that date, or first package id
+  };
+  std::map<std::string, Currency> currencies;
+  const auto symbol = [](const std::string& c) { return c.empty() ? std::string("$") : c; };
+  for (const auto& [id, s] : practice.sessions) {
+    // As in the all-sessions list, which joins each session to its client.
+    if (s.fromPackage || !s.fee || *s.fee == 0 || s.clientId.none() || !inYear(s.sessionDate, year)) continue;
+    Currency& c = currencies[symbol(s.currency)];
+    c.sum += static_cast<double>(*s.fee);
+    if (!c.inSessions || s.sessionDate > *c.date || (s.sessionDate == *c.date && id < *c.id)) {
+      c.inSessions = true;
+      c.date = &s.sessionDate;
+      c.id = &id;
+    }
   }
-  for (const auto& [id, p] : packages) sums.add(p->currency, static_cast<double>(p->price.value_or(0)));
+  for (const auto& [id, p] : practice.packages) {
+    if (!inYear(p.purchasedAt, year)) continue;
+    Currency& c = currencies[symbol(p.currency)];
+    c.sum += static_cast<double>(p.price.value_or(0));
+    if (!c.inSessions && (!c.id || id < *c.id)) c.id = &id;
+  }
+  std::vector<std::pair<const std::string*, const Currency*>> order;
+  for (const auto& [name, c] : currencies) order.emplace_back(&name, &c);
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    const Currency &x = *a.second, &y = *b.second;
+    if (x.inSessions != y.inSessions) return x.inSessions;
+    if (x.inSessions && *x.date != *y.date) return *x.date > *y.date;
+    return *x.id < *y.id;
+  });
+  store::CurrencySums sums;
+  for (const auto& [name, c] : order) sums.add(*name, c->sum);
   return sums.text(formCurrency, localeTag);
 }
 

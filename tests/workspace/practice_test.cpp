@@ -26,14 +26,14 @@ std::string describe(const PracticeData& p) {
   std::ostringstream out;
   for (const auto& c : p.clients) out << "client " << c.row.dump() << " tags=" << c.hasTags << "\n";
   std::map<std::string, const SessionFacts*> sessions;
-  for (const auto& [id, s] : p.sessions) sessions[id] = &s;
+  for (const auto& [id, s] : p.sessions) sessions[rowIdText(id)] = &s;
   for (const auto& [id, s] : sessions)
-    out << "session " << id << " " << s->clientId << " " << s->sessionDate << " " << s->fee.value_or(-1) << " '"
+    out << "session " << id << " " << rowIdText(s->clientId) << " " << s->sessionDate << " " << s->fee.value_or(-1) << " '"
         << s->currency << "' " << s->fromPackage << " " << s->apptStatus.value_or("-") << "\n";
   std::map<std::string, const PackageFacts*> packages;
-  for (const auto& [id, k] : p.packages) packages[id] = &k;
+  for (const auto& [id, k] : p.packages) packages[rowIdText(id)] = &k;
   for (const auto& [id, k] : packages)
-    out << "package " << id << " " << k->clientId << " " << k->purchasedAt << " " << k->price.value_or(-1) << " '"
+    out << "package " << id << " " << rowIdText(k->clientId) << " " << k->purchasedAt << " " << k->price.value_or(-1) << " '"
         << k->currency << "'\n";
   out << "contacted " << p.contacted << " booked " << p.booked << "\n";
   return out.str();
@@ -217,6 +217,24 @@ TEST(Practice, FiguresEqualThoseOfTheFullWorkspaceLoad) {
   const Json rows = db->query("SELECT COUNT(*) AS \"all\", COUNT(*) FILTER (WHERE status = 'active') AS active, "
                               "COUNT(*) FILTER (WHERE status = 'passive') AS passive FROM clients")[0];
   EXPECT_EQ(counts, Json({{"all", rows["all"]}, {"active", rows["active"]}, {"passive", rows["passive"]}}));
+}
+
+}  // namespace
+}  // namespace orbisk::workspace
+
+namespace orbisk::workspace {
+namespace {
+
+TEST(RowId, ReadsAndWritesUuidText) {
+  const std::string text = "0661346b-1855-4f3d-9f02-edaac1e69051";
+  ASSERT_TRUE(rowIdOf(text));
+  EXPECT_EQ(rowIdText(*rowIdOf(text)), text);
+  EXPECT_EQ(rowIdText(*rowIdOf("0661346B-1855-4F3D-9F02-EDAAC1E69051")), text);
+  EXPECT_TRUE(*rowIdOf("00000000-0000-0000-0000-000000000001") < *rowIdOf("00000000-0000-0000-0000-000000000010"));
+  EXPECT_TRUE(*rowIdOf("0fffffff-ffff-ffff-ffff-ffffffffffff") < *rowIdOf("10000000-0000-0000-0000-000000000000"));
+  for (const char* bad : {"", "0661346b18554f3d9f02edaac1e69051", "0661346b-1855-4f3d-9f02-edaac1e6905g",
+                          "0661346b-1855-4f3d-9f02-edaac1e690511"})
+    EXPECT_FALSE(rowIdOf(bad)) << bad;
 }
 
 }  // namespace
