@@ -1,10 +1,11 @@
 // The client card's header: name, status, birth data and contact lines, tag buttons that
-// filter the sidebar, and the card's actions.
+// filter the sidebar, and the card's actions. It shows the row it is given; after a write
+// that touched clients the workspace gives it the core's fresh row.
 import { useI18n } from '../i18n/I18nContext';
 import { formatCalendarDate } from '../i18n/dates';
-import { call } from '../api/api';
 import { CheckIcon, CopyIcon } from '../ui/icons';
 import { useCopiedFlag } from '../ui/useCopiedFlag';
+import { useWrite } from '../workspace/dataContext';
 import type { ClientRow } from '../workspace/types';
 import { MailIcon, TrashIcon } from './clientIcons';
 import { parseStoredTags } from './tagText';
@@ -13,25 +14,27 @@ import './clients.css';
 interface ClientCardHeaderProps {
   client: ClientRow;
   onEdit: (client: ClientRow) => void;
-  onChanged: () => void | Promise<void>; // status changed: reload
-  onDeleted: () => void; // clear the selection, then reload
+  onDeleted: () => void; // back to the dashboard
   onTagFilter: (tag: string) => void;
   onReengage?: (client: ClientRow) => void;
   onJourney?: (client: ClientRow) => void;
   onCharts?: (client: ClientRow) => void;
 }
 
-export function ClientCardHeader({ client, onEdit, onChanged, onDeleted, onTagFilter, onReengage, onJourney, onCharts }: ClientCardHeaderProps) {
+const BIRTH_DATE_FORMAT: Intl.DateTimeFormatOptions = { day: 'numeric', month: 'long', year: 'numeric' };
+
+export function ClientCardHeader({ client, onEdit, onDeleted, onTagFilter, onReengage, onJourney, onCharts }: ClientCardHeaderProps) {
   const { t, language } = useI18n();
+  const write = useWrite();
   const [copied, copy] = useCopiedFlag();
-  const birthDate = formatCalendarDate(client.birth_date, language.localeTag, { day: 'numeric', month: 'long', year: 'numeric' });
+  const birthDate = formatCalendarDate(client.birth_date, language.localeTag, BIRTH_DATE_FORMAT);
+  const tags = parseStoredTags(client.tags);
   const birthTime = typeof client.birth_time === 'string' ? client.birth_time : '';
   const referral = typeof client.referral_source === 'string' ? client.referral_source : '';
 
   const toggleStatus = async () => {
     try {
-      await call('toggleClientStatus', { id: client.id });
-      await onChanged();
+      await write('toggleClientStatus', { id: client.id });
     } catch (error) {
       console.error('Error changing status:', error instanceof Error ? error.message : 'failed');
     }
@@ -40,7 +43,7 @@ export function ClientCardHeader({ client, onEdit, onChanged, onDeleted, onTagFi
   const remove = async () => {
     if (!window.confirm(`${client.name} ${t('confirmDeleteClient')}`)) return;
     try {
-      await call('deleteClient', { id: client.id });
+      await write('deleteClient', { id: client.id });
       onDeleted();
     } catch (error) {
       console.error('Error deleting client:', error instanceof Error ? error.message : 'failed');
@@ -63,9 +66,9 @@ export function ClientCardHeader({ client, onEdit, onChanged, onDeleted, onTagFi
         {client.phone && <span>{client.phone}</span>}
         {referral && <span>{t('referral')}: {referral}</span>}
       </div>
-      {parseStoredTags(client.tags).length > 0 && (
+      {tags.length > 0 && (
         <div className="client-card-tags">
-          {parseStoredTags(client.tags).map((tag) => (
+          {tags.map((tag) => (
             <button key={tag} type="button" className="tag-chip" title={t('filterByTagTitle')} onClick={() => onTagFilter(tag)}>{tag}</button>
           ))}
         </div>

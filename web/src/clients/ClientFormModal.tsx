@@ -1,10 +1,10 @@
 // The new-client and edit-client modals: one two-column form, the place search for the
 // birth place and the tag input. The core checks the mandatory fields and writes the row.
-import { useState } from 'react';
-import { ApiError, call } from '../api/api';
 import { useI18n } from '../i18n/I18nContext';
 import { PlaceSearch } from '../places/PlaceSearch';
 import { Modal } from '../ui/Modal';
+import { useSaveAction } from '../ui/useSaveAction';
+import { useWrite } from '../workspace/dataContext';
 import type { ClientRow } from '../workspace/types';
 import type { ClientFormFields } from './clientForm';
 import { TagInput } from './TagInput';
@@ -22,22 +22,18 @@ interface ClientFormModalProps {
 
 export function ClientFormModal({ mode, editing, fields, onFieldsChange, tagSuggestions, onClose, onSaved }: ClientFormModalProps) {
   const { t, language } = useI18n();
-  const [busy, setBusy] = useState(false);
+  const write = useWrite();
+  const [busy, runSave] = useSaveAction();
   const set = <K extends keyof ClientFormFields>(key: K, value: ClientFormFields[K]) => onFieldsChange((f) => ({ ...f, [key]: value }));
 
-  const submit = async (event: React.FormEvent) => {
+  // Missing mandatory fields come back as the core's message, shown like any failure.
+  const submit = (event: React.FormEvent) => {
     event.preventDefault();
-    setBusy(true);
-    try {
+    void runSave(async () => {
       const args = { ...fields, language: language.code, ...(mode === 'edit' && editing ? { id: editing.id } : {}) };
-      const reply = await call<{ client: ClientRow }>(mode === 'new' ? 'addClient' : 'updateClient', args);
+      const reply = await write<{ client: ClientRow }>(mode === 'new' ? 'addClient' : 'updateClient', args);
       onSaved(reply.client);
-    } catch (error) {
-      if (error instanceof ApiError && error.code === 'missing_fields') window.alert(error.message);
-      else console.error(mode === 'new' ? 'Error adding client:' : 'Error updating client:', error instanceof Error ? error.message : 'failed');
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   const field = (id: string, label: string, input: React.ReactNode, fullWidth = false) => (

@@ -1,5 +1,8 @@
 // One client in the sidebar list: name, the re-engagement envelope for a passive client
-// with an e-mail address, the status badge, birth date, birth place and tag chips.
+// with an e-mail address, the status badge, birth date, birth place and tag chips. An
+// entry has one of two fixed heights (with or without tags; listEntryHeights.ts), so the
+// core can place a window of the list without the page measuring anything.
+import { memo } from 'react';
 import { useI18n } from '../i18n/I18nContext';
 import { formatCalendarDate } from '../i18n/dates';
 import { CalendarIcon, PinIcon } from '../ui/icons';
@@ -10,49 +13,56 @@ import './clients.css';
 
 interface ClientListEntryProps {
   client: ClientRow;
+  index: number; // position in the whole listed list, for moving between entries
   selected: boolean;
   onSelect: (client: ClientRow) => void;
   onReengage?: (client: ClientRow) => void;
 }
 
-export function ClientListEntry({ client, selected, onSelect, onReengage }: ClientListEntryProps) {
+const BIRTH_DATE_FORMAT: Intl.DateTimeFormatOptions = { day: 'numeric', month: 'short', year: 'numeric' };
+
+// Typing in the search box renders the list again while the last window stays: entries
+// whose row and state are unchanged are skipped.
+export const ClientListEntry = memo(function ClientListEntry({ client, index, selected, onSelect, onReengage }: ClientListEntryProps) {
   const { t, language } = useI18n();
   const tags = parseStoredTags(client.tags);
   return (
-    <div role="button" tabIndex={0} className={`client-entry${selected ? ' is-selected' : ''}`}
-      onClick={() => onSelect(client)}
-      onKeyDown={(event) => {
-        if (event.target === event.currentTarget && (event.key === 'Enter' || event.key === ' ')) {
-          event.preventDefault();
-          onSelect(client);
-        }
-      }}>
-      <span className="client-entry-top">
-        <span className="client-entry-name">{client.name}</span>
-        {client.status === 'passive' && client.email && (
-          <button type="button" className="envelope-button" title={t('reengageEmail')} aria-label={t('reengageEmail')}
-            onClick={(event) => {
-              event.stopPropagation(); // opens the composer without selecting the client
-              onReengage?.(client);
-            }}>
-            <MailIcon />
-          </button>
-        )}
-        <span className={`status-badge ${client.status === 'active' ? 'is-active' : 'is-passive'}`}>
-          {client.status === 'active' ? t('active') : t('passive')}
+    <li className={tags.length > 0 ? 'has-tags' : undefined}>
+      <div role="button" tabIndex={0} data-index={index} className={`client-entry${selected ? ' is-selected' : ''}`}
+        onClick={() => onSelect(client)}
+        onKeyDown={(event) => {
+          if (event.target === event.currentTarget && (event.key === 'Enter' || event.key === ' ')) {
+            event.preventDefault();
+            onSelect(client);
+          }
+        }}>
+        <span className="client-entry-top">
+          <span className="client-entry-name">{client.name}</span>
+          {client.status === 'passive' && client.email && (
+            <button type="button" className="envelope-button" title={t('reengageEmail')} aria-label={t('reengageEmail')}
+              onClick={(event) => {
+                event.stopPropagation(); // opens the composer without selecting the client
+                onReengage?.(client);
+              }}>
+              <MailIcon />
+            </button>
+          )}
+          <span className={`status-badge ${client.status === 'active' ? 'is-active' : 'is-passive'}`}>
+            {client.status === 'active' ? t('active') : t('passive')}
+          </span>
         </span>
-      </span>
-      <span className="client-entry-details">
-        {client.birth_date && (
-          <span><CalendarIcon size={12} /> {formatCalendarDate(client.birth_date, language.localeTag, { day: 'numeric', month: 'short', year: 'numeric' })}</span>
-        )}
-        {client.birth_place && <span className="client-entry-place" title={client.birth_place}><PinIcon size={12} /> {client.birth_place}</span>}
-      </span>
-      {tags.length > 0 && (
-        <span className="client-entry-tags">
-          {tags.map((tag) => <span key={tag} className="tag-chip">{tag}</span>)}
+        <span className="client-entry-details">
+          {client.birth_date && (
+            <span><CalendarIcon size={12} /> {formatCalendarDate(client.birth_date, language.localeTag, BIRTH_DATE_FORMAT)}</span>
+          )}
+          {client.birth_place && <span className="client-entry-place" title={client.birth_place}><PinIcon size={12} /> {client.birth_place}</span>}
         </span>
-      )}
-    </div>
+        {tags.length > 0 && (
+          <span className="client-entry-tags">
+            {tags.map((tag) => <span key={tag} className="tag-chip">{tag}</span>)}
+          </span>
+        )}
+      </div>
+    </li>
   );
-}
+});

@@ -12,7 +12,7 @@ export type ClientModalState = { kind: 'new' } | { kind: 'edit'; client: ClientR
 interface ClientModalsProps {
   state: ClientModalState;
   onClose: () => void;
-  // After a successful write: the workspace reloads (the core refreshed the outreach list).
+  // After a successful write; the views showing clients fetch their parts again by themselves.
   onSaved: (client: ClientRow) => void;
 }
 

@@ -8,6 +8,8 @@ import { useI18n } from '../i18n/I18nContext';
 import { formatCalendarDate } from '../i18n/dates';
 import { DEFAULT_CURRENCY } from '../settings/currencies';
 import { PlusIcon, ReceiptIcon, SparkleIcon } from '../ui/icons';
+import { useSaveAction } from '../ui/useSaveAction';
+import { useVersions, useWrite } from '../workspace/dataContext';
 import { todayLocalDate } from '../sessions/calendarDay';
 import { PackageIcon, TrashIcon } from '../sessions/sessionIcons';
 import { SellPackageModal, type SellFields } from './SellPackageModal';
@@ -28,14 +30,18 @@ interface PackageCard {
 interface PackagesBlockProps {
   clientId: string;
   clientName: string;
-  version: unknown; // changes with every workspace reload
-  onChanged: () => Promise<void> | void;
 }
 
 const emptySellForm = (currency: string): SellFields => ({ name: '', sessions: '3', price: '', currency, purchased: todayLocalDate() });
 
-export function PackagesBlock({ clientId, clientName, version, onChanged }: PackagesBlockProps) {
+const WINDOW_DATE_FORMAT: Intl.DateTimeFormatOptions = { day: 'numeric', month: 'long', year: 'numeric' };
+
+export function PackagesBlock({ clientId, clientName }: PackagesBlockProps) {
   const { t, language } = useI18n();
+  // The figures follow the sessions drawn, the packages sold and the next ideal window.
+  const { sessions: sessionsVersion, packages: packagesVersion, alerts: alertsVersion } = useVersions();
+  const write = useWrite();
+  const [selling, runSell] = useSaveAction();
   const [cards, setCards] = useState<PackageCard[]>([]);
   const [nextWindow, setNextWindow] = useState<string | null>(null);
   const [sellOpen, setSellOpen] = useState(false);
@@ -51,28 +57,22 @@ export function PackagesBlock({ clientId, clientName, version, onChanged }: Pack
       })
       .catch((error) => console.error('Error loading packages:', error)); // the previous cards stay
     return () => { cancelled = true; };
-  }, [clientId, version]);
+  }, [clientId, sessionsVersion, packagesVersion, alertsVersion]);
 
-  const sell = async () => {
-    try {
-      const r = await call<{ package: unknown }>('sellPackage', {
-        clientId, name: sellFields.name, sessions: sellFields.sessions, price: sellFields.price,
-        currency: sellFields.currency, purchased_at: sellFields.purchased,
-      });
-      if (!r.package) return; // not a valid form: nothing written, the form stays open
-      setSellOpen(false);
-      setSellFields(emptySellForm(sellFields.currency));
-      await onChanged();
-    } catch (error) {
-      console.error('Error selling package:', error);
-    }
-  };
+  const sell = () => runSell(async () => {
+    const r = await write<{ package: unknown }>('sellPackage', {
+      clientId, name: sellFields.name, sessions: sellFields.sessions, price: sellFields.price,
+      currency: sellFields.currency, purchased_at: sellFields.purchased,
+    });
+    if (!r.package) return; // not a valid form: nothing written, the form stays open
+    setSellOpen(false);
+    setSellFields(emptySellForm(sellFields.currency));
+  });
 
   const remove = async (id: string) => {
     if (!window.confirm(t('confirmDeletePackage'))) return;
     try {
-      await call('deletePackage', { id });
-      await onChanged();
+      await write('deletePackage', { id });
     } catch (error) {
       console.error('Error deleting package:', error);
     }
@@ -111,7 +111,7 @@ export function PackagesBlock({ clientId, clientName, version, onChanged }: Pack
               {!p.complete && nextWindow && (
                 <div className="package-next-window">
                   <SparkleIcon size={12} /> {t('packageNextIdeal')}{' '}
-                  {formatCalendarDate(nextWindow, language.localeTag, { day: 'numeric', month: 'long', year: 'numeric' })}
+                  {formatCalendarDate(nextWindow, language.localeTag, WINDOW_DATE_FORMAT)}
                 </div>
               )}
             </li>
@@ -119,7 +119,7 @@ export function PackagesBlock({ clientId, clientName, version, onChanged }: Pack
         </ul>
       )}
       {sellOpen && (
-        <SellPackageModal clientName={clientName} fields={sellFields} onChange={setSellFields}
+        <SellPackageModal clientName={clientName} fields={sellFields} onChange={setSellFields} saving={selling}
           onSubmit={() => void sell()} onClose={() => setSellOpen(false)} />
       )}
     </section>

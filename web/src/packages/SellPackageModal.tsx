@@ -25,11 +25,12 @@ interface SellPackageModalProps {
   clientName: string;
   fields: SellFields;
   onChange: (fields: SellFields) => void;
+  saving: boolean; // the sale is being written: the form cannot be sent again
   onSubmit: () => void;
   onClose: () => void;
 }
 
-export function SellPackageModal({ clientName, fields, onChange, onSubmit, onClose }: SellPackageModalProps) {
+export function SellPackageModal({ clientName, fields, onChange, saving, onSubmit, onClose }: SellPackageModalProps) {
   const { t } = useI18n();
   const set = (name: keyof SellFields) => (value: string) => onChange({ ...fields, [name]: value });
   const submit = (event: FormEvent) => {
@@ -68,7 +69,7 @@ export function SellPackageModal({ clientName, fields, onChange, onSubmit, onClo
           </label>
           <CurrencyField value={fields.currency} onChange={set('currency')} />
         </div>
-        <button type="submit" className="button-primary"><CheckIcon /> {t('savePackage')}</button>
+        <button type="submit" className="button-primary" disabled={saving}><CheckIcon /> {t('savePackage')}</button>
       </form>
     </Modal>
   );

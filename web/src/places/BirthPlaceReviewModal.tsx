@@ -5,6 +5,8 @@ import { useCallback, useEffect, useState } from 'react';
 import { call } from '../api/api';
 import { useI18n } from '../i18n/I18nContext';
 import { Modal } from '../ui/Modal';
+import { useSaveAction } from '../ui/useSaveAction';
+import { useWrite } from '../workspace/dataContext';
 import type { ClientRow } from '../workspace/types';
 import { PlaceSearch } from './PlaceSearch';
 import type { PlacePick } from './placeTypes';
@@ -16,7 +18,6 @@ interface ReviewEntry { client: ClientRow; badge: Badge }
 interface BirthPlaceReviewModalProps {
   onClose: () => void;
   onOpenCard: (client: ClientRow) => void;
-  onSaved: () => Promise<void> | void; // the workspace reloads its lists
 }
 
 function pickOf(client: ClientRow): PlacePick | null {
@@ -25,14 +26,15 @@ function pickOf(client: ClientRow): PlacePick | null {
   return { label: text(client.birth_place), latitude: Number(client.latitude), longitude: Number(client.longitude), timezone: text(client.timezone), country: text(client.country) };
 }
 
-export function BirthPlaceReviewModal({ onClose, onOpenCard, onSaved }: BirthPlaceReviewModalProps) {
+export function BirthPlaceReviewModal({ onClose, onOpenCard }: BirthPlaceReviewModalProps) {
   const { t, language } = useI18n();
+  const write = useWrite();
   const [entries, setEntries] = useState<ReviewEntry[]>([]);
   const [updatedIds, setUpdatedIds] = useState<string[]>([]);
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [placeText, setPlaceText] = useState('');
   const [pick, setPick] = useState<PlacePick | null>(null);
-  const [saving, setSaving] = useState(false);
+  const [saving, runSave] = useSaveAction();
 
   const load = useCallback(async (updated: string[]) => {
     const review = await call<{ entries: ReviewEntry[]; firstClientId: string | null }>('birthPlaceReview', { updatedIds: updated });
@@ -57,22 +59,14 @@ export function BirthPlaceReviewModal({ onClose, onOpenCard, onSaved }: BirthPla
 
   const selected = entries.find((entry) => entry.client.id === selectedId)?.client ?? null;
 
-  const save = async () => {
+  const save = () => runSave(async () => {
     if (!selected || !pick) return;
-    setSaving(true);
-    try {
-      const reply = await call<{ nextClientId: string | null }>('saveReviewedBirthPlace', { id: selected.id, pick, updatedIds });
-      const updated = [...updatedIds, selected.id];
-      setUpdatedIds(updated);
-      const review = await load(updated);
-      if (reply.nextClientId) select(review.entries.find((entry) => entry.client.id === reply.nextClientId)?.client);
-      await onSaved();
-    } catch (error) {
-      console.error('Error saving birth place:', error instanceof Error ? error.message : 'failed');
-    } finally {
-      setSaving(false);
-    }
-  };
+    const reply = await write<{ nextClientId: string | null }>('saveReviewedBirthPlace', { id: selected.id, pick, updatedIds });
+    const updated = [...updatedIds, selected.id];
+    setUpdatedIds(updated);
+    const review = await load(updated);
+    if (reply.nextClientId) select(review.entries.find((entry) => entry.client.id === reply.nextClientId)?.client);
+  });
 
   const badgeText: Record<Badge, string> = {
     updated: `✓ ${t('backfillUpdatedBadge')}`,

@@ -1,17 +1,17 @@
 // Settings action: look up coordinates for every client that has none, then say how many
 // were found. The button is disabled while the run lasts.
 import { useState } from 'react';
-import { call } from '../api/api';
 import { useI18n } from '../i18n/I18nContext';
+import { useWrite } from '../workspace/dataContext';
 
-export function ResolveLocationsButton({ onResolved }: { onResolved: () => Promise<void> | void }) {
+export function ResolveLocationsButton() {
   const { t } = useI18n();
+  const write = useWrite();
   const [busy, setBusy] = useState(false);
   const run = async () => {
     setBusy(true);
     try {
-      const { count } = await call<{ count: number }>('resolveClientLocations');
-      await onResolved();
+      const { count } = await write<{ count: number }>('resolveClientLocations');
       window.alert(t('geocodeBackfillDone', { n: count }));
     } catch (error) {
       console.error('Error resolving locations:', error instanceof Error ? error.message : 'failed');

@@ -1,17 +1,17 @@
 // The "Add New Session Note" form of the client card. The core picks the package the
 // session draws from and reads the fee; the page only holds what is typed.
-import { useState, type FormEvent } from 'react';
+import type { FormEvent } from 'react';
 import './sessions.css';
-import { call } from '../api/api';
 import { useI18n } from '../i18n/I18nContext';
 import { CurrencyField } from '../settings/CurrencyField';
+import { useSaveAction } from '../ui/useSaveAction';
+import { useWrite } from '../workspace/dataContext';
 import { MicIcon, MicOffIcon } from './sessionIcons';
 import { useDictation, type DictationField } from './useDictation';
 import { useSessionForm } from './sessionFormState';
 
 interface SessionFormProps {
   clientId: string;
-  onSaved: () => Promise<void> | void;
 }
 
 function DictationButton({ field, listening, onToggle }: { field: DictationField; listening: DictationField | null; onToggle: (f: DictationField) => void }) {
@@ -25,10 +25,11 @@ function DictationButton({ field, listening, onToggle }: { field: DictationField
   );
 }
 
-export function SessionForm({ clientId, onSaved }: SessionFormProps) {
+export function SessionForm({ clientId }: SessionFormProps) {
   const { t, language } = useI18n();
+  const write = useWrite();
   const { fields, setFields, resetAfterSave } = useSessionForm();
-  const [saving, setSaving] = useState(false);
+  const [saving, runSave] = useSaveAction();
   const set = (name: keyof typeof fields) => (value: string) => setFields((f) => ({ ...f, [name]: value }));
 
   const dictation = useDictation(language.code, (field, text) => {
@@ -36,21 +37,17 @@ export function SessionForm({ clientId, onSaved }: SessionFormProps) {
     setFields((f) => ({ ...f, [key]: f[key] ? `${f[key]} ${text}` : text }));
   });
 
-  const submit = async (event: FormEvent) => {
+  // The history and the packages block show the new session by themselves: the write
+  // moves the sessions' version on.
+  const submit = (event: FormEvent) => {
     event.preventDefault();
-    setSaving(true);
-    try {
-      await call('logSession', {
+    void runSave(async () => {
+      await write('logSession', {
         clientId, session_date: fields.date, topic: fields.topic, notes: fields.notes,
         next_session_focus: fields.focus, fee: fields.fee, currency: fields.currency,
       });
       resetAfterSave();
-      await onSaved();
-    } catch (error) {
-      console.error('Error logging session:', error); // the form keeps its values
-    } finally {
-      setSaving(false);
-    }
+    });
   };
 
   return (

@@ -8,6 +8,7 @@ import { useI18n } from '../i18n/I18nContext';
 import { formatCalendarDate } from '../i18n/dates';
 import type { StringKey } from '../i18n/strings';
 import { ReceiptIcon } from '../ui/icons';
+import { useVersions, useWrite } from '../workspace/dataContext';
 import { LightMarkupText, type MarkupBlock } from './LightMarkupText';
 import { ClockIcon, NotesIcon, PackageIcon, TrashIcon } from './sessionIcons';
 
@@ -31,14 +32,12 @@ const MODEL_KINDS: { kind: HistorySession['modelTexts'][number]['kind']; button:
   { kind: 'comments', button: 'aiCommentsBtn', title: 'aiCommentsTitle', deleteTitle: 'aiCommentsDeleteTitle' },
 ];
 
-interface SessionHistoryProps {
-  clientId: string;
-  version: unknown; // changes with every workspace reload
-  onChanged: () => Promise<void> | void;
-}
+const SESSION_DATE_FORMAT: Intl.DateTimeFormatOptions = { day: 'numeric', month: 'long', year: 'numeric' };
 
-export function SessionHistory({ clientId, version, onChanged }: SessionHistoryProps) {
+export function SessionHistory({ clientId }: { clientId: string }) {
   const { t, language } = useI18n();
+  const { sessions: sessionsVersion } = useVersions();
+  const write = useWrite();
   const [sessions, setSessions] = useState<HistorySession[]>([]);
 
   useEffect(() => {
@@ -47,12 +46,11 @@ export function SessionHistory({ clientId, version, onChanged }: SessionHistoryP
       .then((r) => { if (!cancelled) setSessions(r.sessions); })
       .catch((error) => console.error('Error loading sessions:', error));
     return () => { cancelled = true; };
-  }, [clientId, version]);
+  }, [clientId, sessionsVersion]);
 
   const run = async (name: string, args: object) => {
     try {
-      await call(name, args);
-      await onChanged();
+      await write(name, args);
     } catch (error) {
       console.error(`${name} failed:`, error);
     }
@@ -82,7 +80,7 @@ export function SessionHistory({ clientId, version, onChanged }: SessionHistoryP
                   <h4 className="session-topic">{s.topic ? s.topic : t('topicNotEntered')}</h4>
                   <div className="session-date">
                     {t('sessionDate')}{' '}
-                    <span className="session-date-value">{formatCalendarDate(s.session_date, language.localeTag, { day: 'numeric', month: 'long', year: 'numeric' })}</span>
+                    <span className="session-date-value">{formatCalendarDate(s.session_date, language.localeTag, SESSION_DATE_FORMAT)}</span>
                     {s.session_time && <span className="session-time"><ClockIcon size={12} /> {s.session_time}</span>}
                   </div>
                 </div>

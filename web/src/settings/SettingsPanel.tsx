@@ -17,10 +17,9 @@ interface SettingsPanelProps {
   aspectDefs: AspectDef[];
   onSaved: () => void;
   onReviewBirthPlaces: () => void;
-  onLocationsResolved: () => Promise<void>;
 }
 
-export function SettingsPanel({ draft, onChange, aspectDefs, onSaved, onReviewBirthPlaces, onLocationsResolved }: SettingsPanelProps) {
+export function SettingsPanel({ draft, onChange, aspectDefs, onSaved, onReviewBirthPlaces }: SettingsPanelProps) {
   const { t } = useI18n();
   const [saving, setSaving] = useState(false);
   const set = <K extends keyof SettingsDraft>(field: K, value: SettingsDraft[K]) => onChange((d) => ({ ...d, [field]: value }));
@@ -79,7 +78,7 @@ export function SettingsPanel({ draft, onChange, aspectDefs, onSaved, onReviewBi
 
       <button type="button" className="button-primary wide" disabled={saving} onClick={save}>{t('saveBtn')}</button>
       <div className="action-row">
-        <ResolveLocationsButton onResolved={onLocationsResolved} />
+        <ResolveLocationsButton />
         <button type="button" className="button-secondary" onClick={onReviewBirthPlaces}>{t('backfillReviewBtn')}</button>
       </div>
     </section>

@@ -1,5 +1,6 @@
 // Where the client card goes once a client is selected; the card itself (header band,
-// packages, session history, session form) is built with the clients and sessions views.
+// packages, session history, session form) is built with the clients and sessions views,
+// each fetching its own part and fetching it again when the data it shows changes.
 import type { ReactNode } from 'react';
 import { useI18n } from '../i18n/I18nContext';
 import { PackagesBlock } from '../packages/PackagesBlock';
@@ -11,23 +12,21 @@ import type { ClientRow } from './types';
 interface ClientCardSlotProps {
   client: ClientRow;
   header: ReactNode; // the clients view's header band with the card's actions
-  version: unknown; // the workspace data; a new value after every reload
-  onChanged: () => Promise<void>;
   onReturn: () => void;
 }
 
-export function ClientCardSlot({ client, header, version, onChanged, onReturn }: ClientCardSlotProps) {
+export function ClientCardSlot({ client, header, onReturn }: ClientCardSlotProps) {
   const { t } = useI18n();
   return (
     <div className="client-card">
       {header}
       <div className="client-card-columns">
         <section className="client-card-left">
-          <PackagesBlock clientId={client.id} clientName={client.name} version={version} onChanged={onChanged} />
-          <SessionHistory clientId={client.id} version={version} onChanged={onChanged} />
+          <PackagesBlock clientId={client.id} clientName={client.name} />
+          <SessionHistory clientId={client.id} />
         </section>
         <aside className="client-card-right">
-          <SessionForm clientId={client.id} onSaved={onChanged} />
+          <SessionForm clientId={client.id} />
           <button type="button" className="button-secondary" onClick={onReturn}>
             <ArrowLeftIcon /> {t('returnToDashboard')}
           </button>

@@ -1,40 +1,50 @@
-// The sidebar's client list and its empty state. Each entry opens the client card on
-// click, Enter or Space; the selected client's entry is highlighted.
+// The sidebar's client list, its own scroll area: a block as tall as the whole listed
+// list holds only the fetched window, placed where the core says it starts. Each entry
+// opens the client card on click, Enter or Space; Up and Down move between entries. The
+// selected client's entry is highlighted.
+import type { RefObject } from 'react';
 import { useI18n } from '../i18n/I18nContext';
 import { UsersIcon } from '../ui/icons';
 import { ClientListEntry } from '../clients/ClientListEntry';
-import type { ClientRow } from './types';
+import { ENTRY_HEIGHT_STYLE } from '../clients/listEntryHeights';
+import type { ClientRow, SidebarAnswer } from './types';
+import { useArrowKeyFocus } from './useArrowKeyFocus';
 
 interface ClientListProps {
-  clients: ClientRow[]; // the entries the filters leave
-  noClientsAtAll: boolean;
+  listRef: RefObject<HTMLDivElement | null>; // the scroll area, watched by the list's window
+  answer: SidebarAnswer | null; // null until the core first answers
   searchText: string;
   selectedClientId: string | null;
   onSelect: (client: ClientRow) => void;
   onLoadDemoData: () => void;
 }
 
-export function ClientList({ clients, noClientsAtAll, searchText, selectedClientId, onSelect, onLoadDemoData }: ClientListProps) {
+export function ClientList({ listRef, answer, searchText, selectedClientId, onSelect, onLoadDemoData }: ClientListProps) {
   const { t } = useI18n();
-  if (clients.length === 0) {
-    return (
-      <div className="client-list client-list-empty">
-        <UsersIcon size={28} />
-        <p>{t('noClientFound')}</p>
-        {/* Demo data is offered only to an empty practice, not to an empty search. */}
-        {searchText === '' && noClientsAtAll && (
-          <button type="button" className="button-secondary" onClick={onLoadDemoData}>{t('loadDemoData')}</button>
-        )}
-      </div>
-    );
-  }
+  const moveFocus = useArrowKeyFocus(listRef, answer);
+
+  const empty = answer !== null && answer.total === 0;
   return (
-    <ul className="client-list">
-      {clients.map((client) => (
-        <li key={client.id}>
-          <ClientListEntry client={client} selected={client.id === selectedClientId} onSelect={onSelect} />
-        </li>
-      ))}
-    </ul>
+    <div ref={listRef} className={`client-list${empty ? ' client-list-empty' : ''}`} style={ENTRY_HEIGHT_STYLE} onKeyDown={moveFocus}>
+      {empty ? (
+        <>
+          <UsersIcon size={28} />
+          <p>{t('noClientFound')}</p>
+          {/* Demo data is offered only to an empty practice, not to an empty search. */}
+          {searchText === '' && answer.counts.all === 0 && (
+            <button type="button" className="button-secondary" onClick={onLoadDemoData}>{t('loadDemoData')}</button>
+          )}
+        </>
+      ) : answer && (
+        <div className="client-list-sizer" style={{ height: answer.totalHeight }}>
+          <ul className="client-list-window" style={{ top: answer.firstTop }}>
+            {answer.entries.map((client, offset) => (
+              <ClientListEntry key={client.id} client={client} index={answer.firstIndex + offset}
+                selected={client.id === selectedClientId} onSelect={onSelect} />
+            ))}
+          </ul>
+        </div>
+      )}
+    </div>
   );
 }

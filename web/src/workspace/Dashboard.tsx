@@ -1,5 +1,5 @@
-// The dashboard: heading, the three stat cards (figures from the core's statistics
-// record), the referrals and sign-forecast buttons, the panels' slots, the privacy card.
+// The dashboard: heading, the three stat cards (figures from the core's workspace
+// summary), the referrals and sign-forecast buttons, the panels' slots, the privacy card.
 import { useI18n } from '../i18n/I18nContext';
 import type { StringKey } from '../i18n/strings';
 import { ShieldIcon } from '../ui/icons';

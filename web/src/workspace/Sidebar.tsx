@@ -1,5 +1,6 @@
 // The sidebar, top to bottom: header, search and filters, client list, actions, the
-// settings panel when open, and the calendar slot.
+// settings panel when open, and the calendar slot. The list scrolls on its own, so the
+// rest stays in view however many clients there are.
 import { useState } from 'react';
 import { useI18n } from '../i18n/I18nContext';
 import type { AspectDef } from '../settings/chartSettings';
@@ -7,12 +8,12 @@ import { SettingsPanel } from '../settings/SettingsPanel';
 import type { SettingsDraft } from '../settings/settingsDraft';
 import { CalendarIcon, DownloadIcon, GearIcon, LockIcon, PlusIcon, SearchIcon, UploadIcon } from '../ui/icons';
 import { ClientList } from './ClientList';
+import { useVersions } from './dataContext';
 import { LanguageMenu } from './LanguageMenu';
-import type { ClientRow, WorkspaceData } from './types';
-import { useSidebarFilter, type StatusFilter } from './useSidebarFilter';
+import type { ClientRow, StatusCounts } from './types';
+import { useSidebarList, type StatusFilter } from './useSidebarList';
 
 interface SidebarProps {
-  data: WorkspaceData;
   selectedClientId: string | null;
   onSelectClient: (client: ClientRow) => void;
   onChooseLanguage: (code: string) => void;
@@ -24,24 +25,23 @@ interface SidebarProps {
   onTagFilterChange: (tag: string) => void;
   onNewClient: () => void;
   onReviewBirthPlaces: () => void;
-  onLocationsResolved: () => Promise<void>;
 }
 
+const NO_COUNTS: StatusCounts = { all: 0, active: 0, passive: 0 };
+
 export function Sidebar(props: SidebarProps) {
-  const { data, selectedClientId, onSelectClient, onChooseLanguage, onOpenPrivacy } = props;
+  const { selectedClientId, onSelectClient, onChooseLanguage, onOpenPrivacy } = props;
   const { t, language } = useI18n();
   const [searchText, setSearchText] = useState('');
   const [statusFilter, setStatusFilter] = useState<StatusFilter>('all');
   const { tagFilter, onTagFilterChange: setTagFilter } = props;
   const [settingsOpen, setSettingsOpen] = useState(false);
 
+  const { clients: clientsVersion } = useVersions();
+  const { listRef, answer } = useSidebarList({ searchText, status: statusFilter, tag: tagFilter }, language.code, clientsVersion);
   // The buttons always count every client, whatever the filters show.
-  const counts: Record<StatusFilter, number> = {
-    all: data.clients.length,
-    active: data.clients.filter((client) => client.status === 'active').length,
-    passive: data.clients.filter((client) => client.status === 'passive').length,
-  };
-  const { listed, tagVocabulary: tags } = useSidebarFilter(data.clients, { searchText, status: statusFilter, tag: tagFilter }, language.code);
+  const counts = answer?.counts ?? NO_COUNTS;
+  const tags = answer?.tagVocabulary ?? [];
 
   return (
     <aside className="sidebar">
@@ -76,7 +76,7 @@ export function Sidebar(props: SidebarProps) {
         )}
       </div>
 
-      <ClientList clients={listed} noClientsAtAll={data.clients.length === 0} searchText={searchText} selectedClientId={selectedClientId}
+      <ClientList listRef={listRef} answer={answer} searchText={searchText} selectedClientId={selectedClientId}
         onSelect={onSelectClient} onLoadDemoData={() => undefined} />
 
       <div className="sidebar-actions">
@@ -97,7 +97,7 @@ export function Sidebar(props: SidebarProps) {
 
       {settingsOpen && (
         <SettingsPanel draft={props.settings} onChange={props.onSettingsChange} aspectDefs={props.aspectDefs}
-          onSaved={() => setSettingsOpen(false)} onLocationsResolved={props.onLocationsResolved}
+          onSaved={() => setSettingsOpen(false)}
           onReviewBirthPlaces={() => { setSettingsOpen(false); props.onReviewBirthPlaces(); }} />
       )}
 

@@ -1,7 +1,6 @@
 // The one screen: sidebar, main area (dashboard or client card), modals and the
 // scroll-to-top control. Holds view state only; data and rules come from the core.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { call } from '../api/api';
 import { useI18n } from '../i18n/I18nContext';
 import { loadAspectDefs, type AspectDef } from '../settings/chartSettings';
 import { loadPreferences, storePreference } from '../settings/preferences';
@@ -11,15 +10,18 @@ import { ClientModals, type ClientModalState } from '../clients/ClientModals';
 import { BirthPlaceReviewModal } from '../places/BirthPlaceReviewModal';
 import { ClientCardSlot } from './ClientCardSlot';
 import { Dashboard } from './Dashboard';
+import { WorkspaceDataProvider } from './dataContext';
 import type { ModalId } from './modalStack';
 import { PrivacyModal } from './PrivacyModal';
 import { ScrollToTopButton } from './ScrollToTopButton';
 import { Sidebar } from './Sidebar';
+import { useSelectedClient } from './useSelectedClient';
 import { useWorkspaceData } from './useWorkspaceData';
 
 export function Workspace() {
   const { language, switchLanguage } = useI18n();
-  const { data, selectedClient, reload, selectClient, returnToDashboard } = useWorkspaceData();
+  const { summary, versions, write, summarySettled, refreshSummaryIfCurrencyChanged } = useWorkspaceData();
+  const { selectedClient, select: selectClient, close: closeCard } = useSelectedClient(versions.clients);
   const [settings, setSettings] = useState<SettingsDraft>(INITIAL_DRAFT);
   const [aspectDefs, setAspectDefs] = useState<AspectDef[]>([]);
   const [openModals, setOpenModals] = useState<Set<ModalId>>(new Set());
@@ -36,8 +38,18 @@ export function Workspace() {
     return next;
   }), []);
 
-  // Start-up: preferences first (language, settings), then the data as soon as the
-  // core has the database open; the transit refresh runs beside the load.
+  // Right after a write the card stays until the summary including it has come, so the
+  // dashboard never opens on figures from before.
+  const selectedId = selectedClient?.id ?? null;
+  const returnToDashboard = useCallback(async () => {
+    await summarySettled();
+    closeCard(selectedId);
+    refreshSummaryIfCurrencyChanged();
+  }, [selectedId, summarySettled, closeCard, refreshSummaryIfCurrencyChanged]);
+
+  // Start-up: preferences (language, settings) and the aspect table. The data layer asks
+  // for the summary by itself, and the core refreshes the outreach list when it opens
+  // the database.
   useEffect(() => {
     let cancelled = false;
     (async () => {
@@ -54,10 +66,8 @@ export function Workspace() {
       }
     })();
     loadAspectDefs().then((defs) => !cancelled && setAspectDefs(defs), (error) => console.error('Error loading aspect table:', error));
-    void reload();
-    call('refreshAlerts').catch((error) => console.error('Error refreshing alerts:', error));
     return () => { cancelled = true; };
-  }, [reload, switchLanguage]);
+  }, [switchLanguage]);
 
   const chooseLanguage = useCallback(async (code: string) => {
     await switchLanguage(code);
@@ -65,43 +75,41 @@ export function Workspace() {
   }, [switchLanguage]);
 
   return (
-    <div className="workspace" lang={language.code} data-preferences={preferencesState}>
-      <Sidebar
-        data={data}
-        selectedClientId={selectedClient?.id ?? null}
-        onSelectClient={selectClient}
-        onChooseLanguage={chooseLanguage}
-        onOpenPrivacy={() => openModal('privacy')}
-        settings={settings}
-        onSettingsChange={setSettings}
-        aspectDefs={aspectDefs}
-        tagFilter={tagFilter}
-        onTagFilterChange={setTagFilter}
-        onNewClient={() => setClientModal({ kind: 'new' })}
-        onReviewBirthPlaces={() => openModal('birthPlaceReview')}
-        onLocationsResolved={reload}
-      />
-      <main className="main-area" ref={mainRef}>
-        {selectedClient ? (
-          <ClientCardSlot client={selectedClient}
-            header={<ClientCardHeader client={selectedClient} onEdit={(client) => setClientModal({ kind: 'edit', client })}
-              onChanged={reload} onTagFilter={setTagFilter}
-              onDeleted={() => { returnToDashboard(); void reload(); }} />}
-            version={data} onChanged={reload} onReturn={returnToDashboard} />
-        ) : (
-          <Dashboard stats={data.stats} />
+    <WorkspaceDataProvider versions={versions} write={write}>
+      <div className="workspace" lang={language.code} data-preferences={preferencesState}>
+        <Sidebar
+          selectedClientId={selectedClient?.id ?? null}
+          onSelectClient={selectClient}
+          onChooseLanguage={chooseLanguage}
+          onOpenPrivacy={() => openModal('privacy')}
+          settings={settings}
+          onSettingsChange={setSettings}
+          aspectDefs={aspectDefs}
+          tagFilter={tagFilter}
+          onTagFilterChange={setTagFilter}
+          onNewClient={() => setClientModal({ kind: 'new' })}
+          onReviewBirthPlaces={() => openModal('birthPlaceReview')}
+        />
+        <main className="main-area" ref={mainRef}>
+          {selectedClient ? (
+            <ClientCardSlot client={selectedClient}
+              header={<ClientCardHeader client={selectedClient} onEdit={(client) => setClientModal({ kind: 'edit', client })}
+                onTagFilter={setTagFilter} onDeleted={returnToDashboard} />}
+              onReturn={returnToDashboard} />
+          ) : (
+            <Dashboard stats={summary.stats} />
+          )}
+        </main>
+        {openModals.has('privacy') && (
+          <PrivacyModal astrologerName={settings.astrologerName} onClose={() => closeModal('privacy')} />
         )}
-      </main>
-      {openModals.has('privacy') && (
-        <PrivacyModal astrologerName={settings.astrologerName} onClose={() => closeModal('privacy')} />
-      )}
-      <ClientModals state={clientModal} onClose={() => setClientModal(null)}
-        onSaved={() => { setClientModal(null); void reload(); }} />
-      {openModals.has('birthPlaceReview') && (
-        <BirthPlaceReviewModal onClose={() => closeModal('birthPlaceReview')} onSaved={reload}
-          onOpenCard={(client) => { closeModal('birthPlaceReview'); selectClient(client); }} />
-      )}
-      <ScrollToTopButton mainArea={mainRef} />
-    </div>
+        <ClientModals state={clientModal} onClose={() => setClientModal(null)} onSaved={() => setClientModal(null)} />
+        {openModals.has('birthPlaceReview') && (
+          <BirthPlaceReviewModal onClose={() => closeModal('birthPlaceReview')}
+            onOpenCard={(client) => { closeModal('birthPlaceReview'); selectClient(client); }} />
+        )}
+        <ScrollToTopButton mainArea={mainRef} />
+      </div>
+    </WorkspaceDataProvider>
   );
 }

@@ -13,20 +13,6 @@ export interface ClientRow {
   [column: string]: unknown;
 }
 
-export interface SessionRow {
-  id: string;
-  client_id: string;
-  session_date: string;
-  client_name?: string;
-  [column: string]: unknown;
-}
-
-export interface PackageRow {
-  id: string;
-  client_id: string;
-  [column: string]: unknown;
-}
-
 export interface StatsRecord {
   totalClients: number;
   totalSessions: number;
@@ -35,19 +21,40 @@ export interface StatsRecord {
   booked: number;
 }
 
-export interface WorkspaceData {
-  clients: ClientRow[];
-  sessions: SessionRow[];
-  packages: PackageRow[];
-  stats: StatsRecord;
-  selectedClient?: ClientRow | null;
-  selectedSessions?: SessionRow[];
-  selectedPackages?: PackageRow[];
+// How many clients have each status; always the whole practice, whatever is filtered.
+export interface StatusCounts {
+  all: number;
+  active: number;
+  passive: number;
 }
 
-export const EMPTY_WORKSPACE: WorkspaceData = {
-  clients: [],
-  sessions: [],
-  packages: [],
+export interface WorkspaceSummary {
+  stats: StatsRecord;
+  counts: StatusCounts;
+}
+
+export const EMPTY_SUMMARY: WorkspaceSummary = {
   stats: { totalClients: 0, totalSessions: 0, annualRevenue: '$0', contacted: 0, booked: 0 },
+  counts: { all: 0, active: 0, passive: 0 },
 };
+
+// Which tables a write (and anything else the core did meanwhile) touched.
+export interface Changed {
+  clients: boolean;
+  sessions: boolean;
+  packages: boolean;
+  alerts: boolean;
+}
+
+export type DataArea = keyof Changed;
+
+// The sidebar's answer: the filtered list's size and, for a window, the entries in it.
+export interface SidebarAnswer {
+  total: number;
+  counts: StatusCounts;
+  tagVocabulary: string[];
+  totalHeight: number; // px, the whole listed list
+  firstIndex: number; // position of entries[0] in the listed list
+  firstTop: number; // px from the list's top to entries[0]
+  entries: ClientRow[];
+}

@@ -1,46 +1,82 @@
-// The in-memory copy of the practice data. Lists start empty (the workspace shows at
-// once) and are replaced by each `loadWorkspaceData` answer; the core does the queries.
-import { useCallback, useRef, useState } from 'react';
-import { call } from '../api/api';
+// The page's small share of the practice: the summary (the dashboard's figures and the
+// status counts) and one version counter per area. The core keeps the data; each view
+// asks for its own small answer and asks again when a counter it watches moves on.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { ApiError, call } from '../api/api';
 import { formCurrency } from '../sessions/sessionFormState';
-import { EMPTY_WORKSPACE, type ClientRow, type WorkspaceData } from './types';
+import { INITIAL_VERSIONS, type Versions, type Write } from './dataContext';
+import { EMPTY_SUMMARY, type Changed, type WorkspaceSummary } from './types';
+
+const EVERYTHING: Changed = { clients: true, sessions: true, packages: true, alerts: true };
+
+// How long leaving a card may wait for figures still on their way.
+const SUMMARY_WAIT_MS = 1000;
 
 export function useWorkspaceData() {
-  const [data, setData] = useState<WorkspaceData>(EMPTY_WORKSPACE);
-  const [selectedClient, setSelectedClient] = useState<ClientRow | null>(null);
-  const selectedId = useRef<string | null>(null);
-  const loadedCurrency = useRef<string | null>(null);
+  const [summary, setSummary] = useState<WorkspaceSummary>(EMPTY_SUMMARY);
+  const [versions, setVersions] = useState<Versions>(INITIAL_VERSIONS);
+  const latestSummary = useRef(0);
+  const summaryCurrency = useRef<string | null>(null);
+  const summaryOnItsWay = useRef<Promise<void> | null>(null);
 
-  const reload = useCallback(async () => {
-    try {
-      const currency = formCurrency();
-      const args = { formCurrency: currency, ...(selectedId.current ? { selectedClientId: selectedId.current } : {}) };
-      loadedCurrency.current = currency;
-      const fresh = await call<WorkspaceData>('loadWorkspaceData', args);
-      setData({ ...EMPTY_WORKSPACE, ...fresh });
-      // The card shows the fresh row of the selected client while it still exists.
-      if (selectedId.current && fresh.selectedClient) setSelectedClient(fresh.selectedClient);
-    } catch (error) {
-      console.error('Error loading data:', error);
-    }
+  const refreshSummary = useCallback(() => {
+    const request = ++latestSummary.current;
+    const currency = formCurrency();
+    const answered = call<WorkspaceSummary>('workspaceSummary', { formCurrency: currency }).then(
+      (fresh) => {
+        if (request !== latestSummary.current) return; // a newer question is under way
+        summaryCurrency.current = currency;
+        setSummary({ ...EMPTY_SUMMARY, ...fresh });
+      },
+      (error) => console.error('Error loading the summary:', error),
+    );
+    summaryOnItsWay.current = answered;
+    void answered.then(() => {
+      if (summaryOnItsWay.current === answered) summaryOnItsWay.current = null;
+    });
   }, []);
 
-  const selectClient = useCallback(
-    (client: ClientRow) => {
-      selectedId.current = client.id;
-      setSelectedClient(client);
-      void reload();
-    },
-    [reload],
-  );
+  useEffect(refreshSummary, [refreshSummary]);
 
-  const returnToDashboard = useCallback(() => {
-    selectedId.current = null;
-    setSelectedClient(null);
-    setData((current) => ({ ...current, selectedClient: null, selectedSessions: [], selectedPackages: [] }));
-    // The revenue text of an empty year names the form's currency, which may have changed.
-    if (formCurrency() !== loadedCurrency.current) void reload();
-  }, [reload]);
+  // The counters move on at once, so each view asks for its part while the summary is
+  // still being counted.
+  const applyChanges = useCallback((changed: Changed | undefined) => {
+    if (!changed) return;
+    if (changed.clients || changed.sessions || changed.packages) refreshSummary();
+    setVersions((current) => ({
+      clients: current.clients + (changed.clients ? 1 : 0),
+      sessions: current.sessions + (changed.sessions ? 1 : 0),
+      packages: current.packages + (changed.packages ? 1 : 0),
+      alerts: current.alerts + (changed.alerts ? 1 : 0),
+    }));
+  }, [refreshSummary]);
 
-  return { data, selectedClient, reload, selectClient, returnToDashboard };
+  const write: Write = useCallback(async <T extends object>(name: string, args: object = {}) => {
+    let reply: T & { changed?: Changed };
+    try {
+      reply = await call<T & { changed?: Changed }>(name, args);
+    } catch (error) {
+      // The core's refusal changed nothing; a lost answer may hide a write that happened,
+      // so every view asks again.
+      if (!(error instanceof ApiError)) applyChanges(EVERYTHING);
+      throw error;
+    }
+    applyChanges(reply?.changed);
+    return reply;
+  }, [applyChanges]);
+
+  // Resolves when the summary asked for after the last write has come (or after a short
+  // wait at most): the dashboard then opens with figures that include that write.
+  const summarySettled = useCallback(async () => {
+    const onItsWay = summaryOnItsWay.current;
+    if (onItsWay) await Promise.race([onItsWay, new Promise((resolve) => setTimeout(resolve, SUMMARY_WAIT_MS))]);
+  }, []);
+
+  // The revenue text of an empty year names the new-session form's currency, which may
+  // have changed since the summary was fetched.
+  const refreshSummaryIfCurrencyChanged = useCallback(() => {
+    if (formCurrency() !== summaryCurrency.current) refreshSummary();
+  }, [refreshSummary]);
+
+  return { summary, versions, write, summarySettled, refreshSummaryIfCurrencyChanged };
 }

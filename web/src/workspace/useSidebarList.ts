@@ -1,0 +1,103 @@
+// The sidebar's client list, asked of the core one window at a time (`sidebarClients`):
+// the core filters, orders and places the entries; the page holds only the entries near
+// the viewport. It asks again at the top when the search text, status or tag changes,
+// where it is when the clients change, and ahead of the scrolling when the viewport
+// nears the edge of what was fetched. The newest question wins; until its answer comes
+// the last window stays on screen.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { call } from '../api/api';
+import { ENTRY_HEIGHT, TAGGED_ENTRY_HEIGHT } from '../clients/listEntryHeights';
+import type { SidebarAnswer } from './types';
+
+export type StatusFilter = 'all' | 'active' | 'passive';
+
+export interface SidebarFilter {
+  searchText: string;
+  status: StatusFilter;
+  tag: string;
+}
+
+// Fetched beyond each edge of the viewport: one viewport, and never less than this (px).
+const MIN_OVERSCAN = 480;
+
+interface Question {
+  filter: SidebarFilter;
+  language: string;
+}
+
+export function useSidebarList(filter: SidebarFilter, language: string, clientsVersion: number) {
+  const listRef = useRef<HTMLDivElement>(null);
+  const [answer, setAnswer] = useState<SidebarAnswer | null>(null);
+  const latest = useRef(0);
+  const question = useRef<Question>({ filter, language });
+  // The stretch (px) the newest question covers, and the list's height as last answered.
+  const asked = useRef<{ top: number; bottom: number } | null>(null);
+  const listHeight = useRef(0);
+
+  const ask = useCallback((scrollTop: number) => {
+    const viewportHeight = listRef.current?.clientHeight ?? 0;
+    const overscan = Math.max(viewportHeight, MIN_OVERSCAN);
+    const request = ++latest.current;
+    asked.current = { top: scrollTop - overscan, bottom: scrollTop + viewportHeight + overscan };
+    const { filter: current, language: lang } = question.current;
+    call<SidebarAnswer>('sidebarClients', {
+      searchText: current.searchText, status: current.status, tag: current.tag, language: lang,
+      window: { scrollTop, viewportHeight, entryHeight: ENTRY_HEIGHT, taggedEntryHeight: TAGGED_ENTRY_HEIGHT, overscan },
+    }).then(
+      (fresh) => {
+        if (request !== latest.current) return; // a newer question is under way
+        listHeight.current = fresh.totalHeight;
+        setAnswer({ ...fresh, tagVocabulary: fresh.tagVocabulary ?? [], entries: fresh.entries ?? [] });
+      },
+      (error) => {
+        console.error('Error listing clients:', error);
+        if (request === latest.current) asked.current = null; // the next scroll asks again
+      },
+    );
+  }, []);
+
+  // Asks for the viewport's window unless the newest question covers it with half its
+  // margin to spare.
+  const askIfUncovered = useCallback(() => {
+    const element = listRef.current;
+    if (!element) return;
+    const { scrollTop, clientHeight } = element;
+    const margin = Math.max(clientHeight, MIN_OVERSCAN) / 2;
+    const needed = { top: Math.max(0, scrollTop - margin), bottom: Math.min(scrollTop + clientHeight + margin, listHeight.current) };
+    const covered = asked.current;
+    if (covered && covered.top <= needed.top && covered.bottom >= needed.bottom) return;
+    ask(scrollTop);
+  }, [ask]);
+
+  // A new filter lists from the top.
+  useEffect(() => {
+    question.current = { filter: { searchText: filter.searchText, status: filter.status, tag: filter.tag }, language };
+    ask(0);
+    if (listRef.current) listRef.current.scrollTop = 0;
+  }, [filter.searchText, filter.status, filter.tag, language, ask]);
+
+  // Changed clients: the same place in the list, asked again.
+  const seenVersion = useRef(clientsVersion);
+  useEffect(() => {
+    if (clientsVersion === seenVersion.current) return;
+    seenVersion.current = clientsVersion;
+    ask(listRef.current?.scrollTop ?? 0);
+  }, [clientsVersion, ask]);
+
+  useEffect(() => {
+    const element = listRef.current;
+    if (!element) return;
+    element.addEventListener('scroll', askIfUncovered, { passive: true });
+    const resized = new ResizeObserver(askIfUncovered);
+    resized.observe(element);
+    return () => {
+      element.removeEventListener('scroll', askIfUncovered);
+      resized.disconnect();
+    };
+  }, [askIfUncovered]);
+
+  // The viewport may have moved on while the answer was under way.
+  useEffect(askIfUncovered, [answer, askIfUncovered]);
+
+  return { listRef, answer };
+}
