@@ -150,12 +150,10 @@ void registerClientCommands(CommandTable& table, Services& services) {
 
   // Ready database, or the store's "Database not initialized".
   auto database = [state]() -> store::Database& { return state->openedDatabase(); };
-  // After a change to a client: what changed, and the outreach refresh of that client,
-  // which runs behind the write (it logs its own failures).
-  auto changedClient = [state](Json result, const std::string& id) {
-    result = withChanges(std::move(result), *state);
+  // After a change to a client: the outreach refresh of that client, which runs behind
+  // the write (it logs its own failures).
+  auto refreshLater = [state](const std::string& id) {
     if (!id.empty()) state->database->refreshClientAlertsLater(id);
-    return result;
   };
   const auto vocabulary = std::make_shared<TagVocabularyCache>();
 
@@ -202,35 +200,40 @@ void registerClientCommands(CommandTable& table, Services& services) {
     });
   });
 
-  table.add("addClient", [database, geocoding, changedClient](const Json& args) {
+  table.add("addClient", writeCommand(state, [database, geocoding, refreshLater](const Json& args) {
     try {
       Json client = workspace::addClient(database(), *geocoding, clientForm(args));
-      const std::string id = client.is_object() ? client.value("id", "") : "";
-      return changedClient({{"client", std::move(client)}}, id);
+      refreshLater(client.is_object() ? client.value("id", "") : "");
+      return Json{{"client", std::move(client)}};
     } catch (const workspace::MissingMandatoryFields&) {
       throw missingFields(args);
     }
-  });
+  }));
 
-  table.add("updateClient", [database, geocoding, changedClient](const Json& args) {
+  table.add("updateClient", writeCommand(state, [database, geocoding, refreshLater](const Json& args) {
     const std::string id = clientId(args);
     try {
-      return changedClient({{"client", workspace::updateClient(database(), *geocoding, id, clientForm(args))}}, id);
+      Json client = workspace::updateClient(database(), *geocoding, id, clientForm(args));
+      refreshLater(id);
+      return Json{{"client", std::move(client)}};
     } catch (const workspace::MissingMandatoryFields&) {
       throw missingFields(args);
     }
-  });
+  }));
 
-  table.add("toggleClientStatus", [database, changedClient](const Json& args) {
+  table.add("toggleClientStatus", writeCommand(state, [database, refreshLater](const Json& args) {
     const std::string id = clientId(args);
-    return changedClient({{"status", workspace::toggleClientStatus(database(), id)}}, id);
-  });
+    const std::string status = workspace::toggleClientStatus(database(), id);
+    refreshLater(id);
+    return Json{{"status", status}};
+  }));
 
-  table.add("deleteClient", [database, changedClient](const Json& args) {
+  table.add("deleteClient", writeCommand(state, [database, refreshLater](const Json& args) {
     const std::string id = clientId(args);
     workspace::deleteClient(database(), id);
-    return changedClient(Json::object(), id);
-  });
+    refreshLater(id);
+    return Json::object();
+  }));
 
   // The type-ahead: network only, no database work.
   table.add("searchPlaces", [geocoding](const Json& args) {
@@ -253,24 +256,25 @@ void registerClientCommands(CommandTable& table, Services& services) {
     return Json{{"client", workspace::ensureClientCoordinates(db, *geocoding, client)}};
   });
 
-  table.add("resolveClientLocations", [state, database, geocoding](const Json&) {
-    return withChanges({{"count", workspace::resolveClientLocations(database(), *geocoding)}}, *state);
-  });
+  table.add("resolveClientLocations", writeCommand(state, [database, geocoding](const Json&) {
+    return Json{{"count", workspace::resolveClientLocations(database(), *geocoding)}};
+  }));
 
   table.add("birthPlaceReview", [database](const Json& args) {
     const auto updated = textList(args, "updatedIds");
     return workspace::birthPlaceReview(database(), std::set<std::string>(updated.begin(), updated.end()));
   });
 
-  table.add("saveReviewedBirthPlace", [database, changedClient](const Json& args) {
+  table.add("saveReviewedBirthPlace", writeCommand(state, [database, refreshLater](const Json& args) {
     const std::string id = clientId(args);
     const std::optional<PlacePick> pick = placePick(args);
     if (!pick) throw ApiError("bad_request", "missing argument 'pick'");
     const auto updated = textList(args, "updatedIds");
-    return changedClient(workspace::saveReviewedBirthPlace(database(), id, *pick,
-                                                           std::set<std::string>(updated.begin(), updated.end())),
-                         id);
-  });
+    Json saved = workspace::saveReviewedBirthPlace(database(), id, *pick,
+                                                   std::set<std::string>(updated.begin(), updated.end()));
+    refreshLater(id);
+    return saved;
+  }));
 }
 
 }  // namespace orbisk::api

@@ -69,9 +69,14 @@ workspace::ChangedTables Services::State::syncPractice() {
   }
 }
 
-Json withChanges(Json result, Services::State& state) {
-  result["changed"] = state.syncPractice().toJson();
-  return result;
+CommandTable::Handler writeCommand(std::shared_ptr<Services::State> state, CommandTable::Handler handler) {
+  return [state, handler = std::move(handler)](const Json& args) {
+    const workspace::TableVersions before = state->practice->versions();
+    Json result = handler(args);
+    state->syncPractice();
+    result["changed"] = workspace::changedBetween(before, state->practice->versions()).toJson();
+    return result;
+  };
 }
 
 void registerAppCommands(CommandTable& table, Services&) {

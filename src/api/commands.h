@@ -40,9 +40,10 @@ struct Services::State {
   ~State();
 };
 
-// What a write answers besides its own result: which tables it (and anything else
-// meanwhile) changed, so the page re-reads only the views those tables feed.
-Json withChanges(Json result, Services::State& state);
+// A write: its answer gains `changed`, the tables that changed from its start to its
+// end (its own change and anything else meanwhile), so the page re-reads only the views
+// those tables feed.
+CommandTable::Handler writeCommand(std::shared_ptr<Services::State> state, CommandTable::Handler handler);
 
 void registerAppCommands(CommandTable& table, Services& services);
 // databaseState, loadWorkspaceData, workspaceSummary, getPreferences, setPreference, refreshAlerts

@@ -55,9 +55,8 @@ std::int64_t nowMs() {
 void registerSessionCommands(CommandTable& table, Services& services) {
   std::shared_ptr<Services::State> state = services.state;
   auto database = [state]() -> store::Database& { return state->openedDatabase(); };
-  auto changed = [state](Json result) { return withChanges(std::move(result), *state); };
 
-  table.add("logSession", [database, changed](const Json& args) {
+  table.add("logSession", writeCommand(state, [database](const Json& args) {
     workspace::SessionForm form;
     form.sessionDate = calendarDate(args, "session_date");
     form.topic = optionalText(args, "topic");
@@ -66,26 +65,26 @@ void registerSessionCommands(CommandTable& table, Services& services) {
     form.fee = optionalText(args, "fee");
     form.currency = optionalText(args, "currency", "$");
     try {
-      return changed({{"session", workspace::logSession(database(), recordId(args, "clientId"), form)}});
+      return Json{{"session", workspace::logSession(database(), recordId(args, "clientId"), form)}};
     } catch (const workspace::MissingSessionFields& e) {
       throw ApiError("missing_fields", e.what());
     }
-  });
+  }));
 
-  table.add("deleteSession", [database, changed](const Json& args) {
+  table.add("deleteSession", writeCommand(state, [database](const Json& args) {
     workspace::deleteSession(database(), recordId(args, "id"));
-    return changed(Json::object());
-  });
+    return Json::object();
+  }));
 
-  table.add("storeSessionAiText", [database, changed](const Json& args) {
+  table.add("storeSessionAiText", writeCommand(state, [database](const Json& args) {
     workspace::storeSessionAiText(database(), recordId(args, "id"), aiKind(args), requireString(args, "text"));
-    return changed(Json::object());
-  });
+    return Json::object();
+  }));
 
-  table.add("clearSessionAiText", [database, changed](const Json& args) {
+  table.add("clearSessionAiText", writeCommand(state, [database](const Json& args) {
     workspace::clearSessionAiText(database(), recordId(args, "id"), aiKind(args));
-    return changed(Json::object());
-  });
+    return Json::object();
+  }));
 
   table.add("sessionHistory", [database](const Json& args) {
     return Json{{"sessions", workspace::sessionHistory(database(), recordId(args, "clientId"))}};
@@ -104,7 +103,7 @@ void registerSessionCommands(CommandTable& table, Services& services) {
     return Json{{"packages", cards}, {"nextIdealWindow", window ? Json(*window) : Json(nullptr)}};
   });
 
-  table.add("sellPackage", [database, changed](const Json& args) {
+  table.add("sellPackage", writeCommand(state, [database](const Json& args) {
     workspace::PackageForm form;
     form.name = optionalText(args, "name");
     form.sessions = optionalText(args, "sessions");
@@ -113,13 +112,13 @@ void registerSessionCommands(CommandTable& table, Services& services) {
     form.purchasedAt = calendarDate(args, "purchased_at");
     if (form.purchasedAt.empty()) throw ApiError("missing_fields", "mandatory field missing");
     const auto sold = workspace::sellPackage(database(), recordId(args, "clientId"), form);
-    return changed({{"package", sold ? *sold : Json(nullptr)}});
-  });
+    return Json{{"package", sold ? *sold : Json(nullptr)}};
+  }));
 
-  table.add("deletePackage", [database, changed](const Json& args) {
+  table.add("deletePackage", writeCommand(state, [database](const Json& args) {
     workspace::deletePackage(database(), recordId(args, "id"));
-    return changed(Json::object());
-  });
+    return Json::object();
+  }));
 }
 
 }  // namespace orbisk::api

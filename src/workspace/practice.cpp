@@ -141,6 +141,11 @@ const ClientEntry* PracticeData::client(const std::string& id) const {
   return it == clientAt.end() ? nullptr : &clients[it->second];
 }
 
+ChangedTables changedBetween(const TableVersions& before, const TableVersions& after) {
+  return {after.clients != before.clients, after.sessions != before.sessions, after.packages != before.packages,
+          after.alerts != before.alerts};
+}
+
 Json ChangedTables::toJson() const {
   return {{"clients", clients}, {"sessions", sessions}, {"packages", packages}, {"alerts", alerts}};
 }
@@ -230,6 +235,10 @@ ChangedTables Practice::sync() {
     if (changed.any()) {
       std::unique_lock lock(dataMutex_);
       ++data_.version;
+      data_.tables.clients += changed.clients;
+      data_.tables.sessions += changed.sessions;
+      data_.tables.packages += changed.packages;
+      data_.tables.alerts += changed.alerts;
     }
     return changed;
   } catch (...) {
@@ -251,6 +260,7 @@ void Practice::loadEverything() {
   countAlerts(fresh);
   std::unique_lock lock(dataMutex_);
   fresh.version = data_.version + 1;
+  fresh.tables = {data_.tables.clients + 1, data_.tables.sessions + 1, data_.tables.packages + 1, data_.tables.alerts + 1};
   std::swap(data_, fresh);
   lock.unlock();
   // `fresh` now holds the previous copy, freed outside the lock.

@@ -65,6 +65,11 @@ struct PackageFacts {
   std::string currency;     // empty when NULL
 };
 
+// How often each table's rows in the copy have changed (a whole read counts for all).
+struct TableVersions {
+  std::uint64_t clients = 0, sessions = 0, packages = 0, alerts = 0;
+};
+
 struct PracticeData {
   std::vector<ClientEntry> clients;                     // name order, as "ORDER BY name ASC"
   std::unordered_map<std::string, std::size_t> clientAt;  // id → position in `clients`
@@ -72,6 +77,7 @@ struct PracticeData {
   std::unordered_map<RowId, PackageFacts, RowIdHash> packages;  // by id
   long long contacted = 0, booked = 0;  // outreach rows counted as the statistics record does
   std::uint64_t version = 0;            // grows with every change applied
+  TableVersions tables;
 
   const ClientEntry* client(const std::string& id) const;
 };
@@ -82,6 +88,7 @@ struct ChangedTables {
   bool any() const { return clients || sessions || packages || alerts; }
   Json toJson() const;
 };
+ChangedTables changedBetween(const TableVersions& before, const TableVersions& after);
 
 class Practice {
  public:
@@ -95,6 +102,11 @@ class Practice {
   // store's error when a read fails; the copy then stays as it was and the next call
   // reads everything again.
   ChangedTables sync();
+
+  TableVersions versions() const {
+    std::shared_lock lock(dataMutex_);
+    return data_.tables;
+  }
 
   // Runs `fn(const PracticeData&)` under a shared lock and returns its result.
   template <class Fn>

@@ -77,7 +77,11 @@ TEST_F(ClientCommands, AddTakesThePickOrTheFallbackLookup) {
   geocoder.answer("Springfield", results({placeJson("Springfield", 39.8, -89.6, "America/Chicago", "United States")}));
   geocoder.answer("Nowhere", results({}));
 
-  const std::string picked = addClient(form("Ada", "London, England, United Kingdom", {{"pick", LONDON_PICK}}));
+  // The very first command of the run: its answer still names what it changed, whether
+  // the practice was read into memory before or after the write.
+  const Json first = result("addClient", form("Ada", "London, England, United Kingdom", {{"pick", LONDON_PICK}}));
+  EXPECT_TRUE(first["changed"]["clients"]) << first["changed"];
+  const std::string picked = first["client"]["id"];
   EXPECT_EQ(placeColumns(picked), Json::parse(R"([51.50853, -0.12574, "Europe/London", "United Kingdom"])"));
   EXPECT_TRUE(geocoder.queries().empty()) << "a pick needs no lookup";
 
