@@ -93,19 +93,19 @@ Json pickJson(const PlacePick& pick) {
           {"timezone", pick.timezone}, {"country", pick.country}};
 }
 
-// The tag drop-down's vocabulary, made again only when the practice or the language changed.
+// The tag drop-down's vocabulary, made again only when the clients or the language changed.
 class TagVocabularyCache {
  public:
   Json get(const workspace::PracticeData& practice, const std::string& locale) {
     std::lock_guard lock(mutex_);
-    if (practice.version != version_ || locale != locale_) {
+    if (practice.tables.clients != version_ || locale != locale_) {
       std::vector<const std::string*> stored;
       for (const auto& client : practice.clients) {
         const auto it = client.row.find("tags");
         stored.push_back(it != client.row.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr);
       }
       vocabulary_ = workspace::tagVocabulary(stored, locale);
-      version_ = practice.version;
+      version_ = practice.tables.clients;
       locale_ = locale;
     }
     return vocabulary_;

@@ -5,7 +5,9 @@
 #include "chart/aspects.h"
 #include "store/atomic_file.h"
 #include "store/diagnostic_log.h"
+#include "store/revenue_text.h"
 #include "store/store_error.h"
+#include "workspace/tags.h"
 
 namespace orbisk::api {
 
@@ -34,6 +36,10 @@ void Services::start(const AppOptions& options) {
     } catch (const std::exception& e) {
       store::logDiagnostic("Error loading data:", e.what());
     }
+    // ICU reads its collation and number data on first use: here rather than in the
+    // page's first answers.
+    workspace::tagVocabulary(std::vector<const std::string*>{}, "en-US");
+    store::formatGrouped(0, store::systemNumberLocale());
     s->database->releaseRefreshes();
   });
 

@@ -34,11 +34,11 @@ bool isUuid(const std::string& s) {
   return std::regex_match(s, uuid);
 }
 
-// The last summary and what it was made from.
-struct SummaryCache {
+// The last revenue text and what it was made from.
+struct RevenueCache {
   std::mutex mutex;
   std::string key;
-  Json summary;
+  std::string text;
 };
 
 }  // namespace
@@ -65,22 +65,26 @@ void registerStoreCommands(CommandTable& table, Services& services) {
   });
 
   // The dashboard's figures and the sidebar's status counts, from the practice in memory.
-  // The figures pass over every session: they are kept until the practice changes.
-  const auto summaries = std::make_shared<SummaryCache>();
-  table.add("workspaceSummary", [state, summaries](const Json& args) {
+  // The revenue passes over every session: it is kept until sessions or packages change.
+  const auto revenues = std::make_shared<RevenueCache>();
+  table.add("workspaceSummary", [state, revenues](const Json& args) {
     const std::string currency = optionalString(args, "formCurrency").value_or("$");
     const int year = currentLocalYear();
     const std::string locale = store::systemNumberLocale();
     state->syncPractice();
     return state->practice->read([&](const workspace::PracticeData& practice) {
-      const std::string key = std::to_string(practice.version) + '|' + std::to_string(year) + '|' + currency + '|' + locale;
-      std::lock_guard lock(summaries->mutex);
-      if (summaries->key != key) {
-        summaries->summary = Json{{"stats", workspace::workspaceStats(practice, year, currency, locale)},
-                                  {"counts", workspace::statusCounts(practice)}};
-        summaries->key = key;
+      const std::string key = std::to_string(practice.tables.sessions) + '|' + std::to_string(practice.tables.packages) +
+                              '|' + std::to_string(year) + '|' + currency + '|' + locale;
+      std::string revenue;
+      {
+        std::lock_guard lock(revenues->mutex);
+        if (revenues->key != key) {
+          revenues->text = workspace::annualRevenueText(practice, year, currency, locale);
+          revenues->key = key;
+        }
+        revenue = revenues->text;
       }
-      return summaries->summary;
+      return Json{{"stats", workspace::workspaceStats(practice, revenue)}, {"counts", workspace::statusCounts(practice)}};
     });
   });
 

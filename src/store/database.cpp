@@ -67,6 +67,7 @@ Database::~Database() {
   worker_.join();
   refresher_.join();  // a refresh under way finishes first
   link_.reset();
+  asideLink_.reset();
   for (auto& link : refreshLinks_) link.reset();
   if (cluster_) cluster_->stop();
 }
@@ -158,7 +159,7 @@ void Database::keepLinked(std::unique_ptr<PgLink>& link) {
     // learn that they must read everything again.
     link->listen(CHANGES_CHANNEL);
     ++relinks_;
-  } else if (cluster_) {
+  } else if (cluster_ && &link != &asideLink_) {
     // The refresh's server processes of our own cluster yield to the workspace's, as
     // its threads do (see refresherLoop).
     const Json pid = link->query("SELECT pg_backend_pid() AS pid", Json::array());
@@ -237,6 +238,14 @@ void Database::forEachRow(const std::string& sql, const Json& params,
     }
   });
   finished.get();
+}
+
+void Database::forEachRowAside(const std::string& sql, const Json& params,
+                               const std::function<void(const RowView&)>& each) {
+  if (!waitUntilOpened()) throw StoreError(NOT_INITIALIZED);
+  std::lock_guard lock(asideMutex_);
+  keepLinked(asideLink_);
+  asideLink_->forEachRow(sql, params, each);
 }
 
 void Database::refresherLoop() {

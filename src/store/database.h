@@ -73,6 +73,10 @@ class Database {
   // One statement whose rows are handed to `each` one by one, on the worker thread, as
   // the server's text (for many rows read into records of fixed shape). Throws as `query`.
   void forEachRow(const std::string& sql, const Json& params, const std::function<void(const RowView&)>& each);
+  // The same on a connection of its own, on the caller's thread, beside the worker's
+  // statements: a large read that need neither wait behind them nor hold them up. One
+  // such read at a time; waits for the opening.
+  void forEachRowAside(const std::string& sql, const Json& params, const std::function<void(const RowView&)>& each);
 
   // The outreach refresh: transit scan of the active clients, booked promotion, and the
   // reload of the visible list; returns once it has finished. Never throws: a failure is
@@ -127,6 +131,8 @@ class Database {
   std::unique_ptr<PgLink> link_;                         // the worker's, subscribed to change notices
   std::uint64_t relinks_ = 0, relinksReported_ = 0;      // worker's connection made again (worker only)
   std::array<std::unique_ptr<PgLink>, 2> refreshLinks_;  // the refresher's
+  std::unique_ptr<PgLink> asideLink_;                    // reads beside the worker's
+  std::mutex asideMutex_;
   std::unique_ptr<LinkSettings> settings_;               // set once opened
   std::mutex clusterMutex_;                              // the worker and the refresher both may restart it
 

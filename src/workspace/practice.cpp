@@ -1,6 +1,8 @@
 #include "workspace/practice.h"
 
 #include <algorithm>
+#include <functional>
+#include <future>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -81,9 +83,24 @@ bool isUuid(std::string_view s) {
 
 RowId idCell(const store::RowView& row, int column) { return rowIdOf(row.text(column)).value_or(RowId{}); }
 
-void readSessions(store::Database& db, const std::string& sql, const Json& params,
+// How rows are read: on the worker's connection, or on one beside it.
+using RowReader = std::function<void(const std::string&, const Json&, const std::function<void(const store::RowView&)>&)>;
+
+RowReader onWorker(store::Database& db) {
+  return [&db](const std::string& sql, const Json& params, const std::function<void(const store::RowView&)>& each) {
+    db.forEachRow(sql, params, each);
+  };
+}
+
+RowReader aside(store::Database& db) {
+  return [&db](const std::string& sql, const Json& params, const std::function<void(const store::RowView&)>& each) {
+    db.forEachRowAside(sql, params, each);
+  };
+}
+
+void readSessions(const RowReader& read, const std::string& sql, const Json& params,
                   std::unordered_map<RowId, SessionFacts, RowIdHash>& into) {
-  db.forEachRow(sql, params, [&](const store::RowView& row) {
+  read(sql, params, [&](const store::RowView& row) {
     if (row.index() == 0) into.reserve(into.size() + row.count());
     SessionFacts s;
     s.clientId = idCell(row, 1);
@@ -96,9 +113,9 @@ void readSessions(store::Database& db, const std::string& sql, const Json& param
   });
 }
 
-void readPackages(store::Database& db, const std::string& sql, const Json& params,
+void readPackages(const RowReader& read, const std::string& sql, const Json& params,
                   std::unordered_map<RowId, PackageFacts, RowIdHash>& into) {
-  db.forEachRow(sql, params, [&](const store::RowView& row) {
+  read(sql, params, [&](const store::RowView& row) {
     PackageFacts p;
     p.clientId = idCell(row, 1);
     p.purchasedAt = std::string(row.text(2));
@@ -253,11 +270,25 @@ void Practice::loadEverything() {
   const std::string name = collation.empty() ? std::string() : textOf(collation.front(), "datcollate");
   byteOrderNames_ = name == "C" || name == "POSIX" || name == "C.UTF-8" || name == "C.utf8";
 
+  // Sessions are the largest read: on a connection of their own while the clients are
+  // read on the worker's, so the two server processes share the work.
   PracticeData fresh;
-  loadClients(fresh);
-  loadSessions(fresh);
-  loadPackages(fresh);
-  countAlerts(fresh);
+  auto sideRead = std::async(std::launch::async, [this] {
+    PracticeData side;
+    readSessions(aside(db_), SESSION_FACTS_SQL, Json::array(), side.sessions);
+    readPackages(aside(db_), PACKAGE_FACTS_SQL, Json::array(), side.packages);
+    return side;
+  });
+  try {
+    loadClients(fresh);
+    countAlerts(fresh);
+  } catch (...) {
+    sideRead.wait();
+    throw;
+  }
+  PracticeData side = sideRead.get();
+  fresh.sessions = std::move(side.sessions);
+  fresh.packages = std::move(side.packages);
   std::unique_lock lock(dataMutex_);
   fresh.version = data_.version + 1;
   fresh.tables = {data_.tables.clients + 1, data_.tables.sessions + 1, data_.tables.packages + 1, data_.tables.alerts + 1};
@@ -278,12 +309,12 @@ void Practice::loadClients(PracticeData& into) {
 
 void Practice::loadSessions(PracticeData& into) {
   into.sessions.clear();
-  readSessions(db_, SESSION_FACTS_SQL, Json::array(), into.sessions);
+  readSessions(onWorker(db_), SESSION_FACTS_SQL, Json::array(), into.sessions);
 }
 
 void Practice::loadPackages(PracticeData& into) {
   into.packages.clear();
-  readPackages(db_, PACKAGE_FACTS_SQL, Json::array(), into.packages);
+  readPackages(onWorker(db_), PACKAGE_FACTS_SQL, Json::array(), into.packages);
 }
 
 void Practice::countAlerts(PracticeData& into) {
@@ -332,7 +363,7 @@ void Practice::sortClients(PracticeData& data) {
 
 void Practice::applySessions(const std::vector<std::string>& ids) {
   std::unordered_map<RowId, SessionFacts, RowIdHash> found;
-  readSessions(db_, std::string(SESSION_FACTS_SQL) + " WHERE id = ANY($1::uuid[])", Json::array({idArray(ids)}), found);
+  readSessions(onWorker(db_), std::string(SESSION_FACTS_SQL) + " WHERE id = ANY($1::uuid[])", Json::array({idArray(ids)}), found);
   std::unique_lock lock(dataMutex_);
   for (const auto& id : ids) data_.sessions.erase(*rowIdOf(id));
   for (auto& [id, facts] : found) data_.sessions.insert_or_assign(id, std::move(facts));
@@ -340,7 +371,7 @@ void Practice::applySessions(const std::vector<std::string>& ids) {
 
 void Practice::applyPackages(const std::vector<std::string>& ids) {
   std::unordered_map<RowId, PackageFacts, RowIdHash> found;
-  readPackages(db_, std::string(PACKAGE_FACTS_SQL) + " WHERE id = ANY($1::uuid[])", Json::array({idArray(ids)}), found);
+  readPackages(onWorker(db_), std::string(PACKAGE_FACTS_SQL) + " WHERE id = ANY($1::uuid[])", Json::array({idArray(ids)}), found);
   std::unique_lock lock(dataMutex_);
   for (const auto& id : ids) data_.packages.erase(*rowIdOf(id));
   for (auto& [id, facts] : found) data_.packages.insert_or_assign(id, std::move(facts));

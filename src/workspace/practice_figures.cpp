@@ -62,9 +62,13 @@ std::string annualRevenueText(const PracticeData& practice, int year, const std:
 
 nlohmann::json workspaceStats(const PracticeData& practice, int year, const std::string& formCurrency,
                               const std::string& localeTag) {
+  return workspaceStats(practice, annualRevenueText(practice, year, formCurrency, localeTag));
+}
+
+nlohmann::json workspaceStats(const PracticeData& practice, const std::string& annualRevenue) {
   return {{"totalClients", practice.clients.size()},
           {"totalSessions", practice.sessions.size()},
-          {"annualRevenue", annualRevenueText(practice, year, formCurrency, localeTag)},
+          {"annualRevenue", annualRevenue},
           {"contacted", practice.contacted},
           {"booked", practice.booked}};
 }

@@ -18,6 +18,9 @@ std::string annualRevenueText(const PracticeData& practice, int year, const std:
 // {totalClients, totalSessions, annualRevenue, contacted, booked}.
 nlohmann::json workspaceStats(const PracticeData& practice, int year, const std::string& formCurrency,
                               const std::string& localeTag);
+// The same with the revenue text already made (it is the one figure that reads every
+// session, so callers keep it while sessions and packages stay as they are).
+nlohmann::json workspaceStats(const PracticeData& practice, const std::string& annualRevenue);
 
 // {all, active, passive}: every client, whatever the filters show.
 nlohmann::json statusCounts(const PracticeData& practice);

@@ -61,7 +61,31 @@ async function overHttp(name: string, args: object): Promise<unknown> {
   return unwrap(text);
 }
 
+// The page's first questions, asked before the views exist (main.tsx), so the core works
+// on them while the page is being built. The first `call` with the same name and
+// arguments takes the answer instead of asking again; `takeEarly` takes it whatever the
+// arguments were. A failure reaches whoever takes the answer.
+const early = new Map<string, { args: string; answer: Promise<unknown> }>();
+
+export function callEarly(name: string, args: object = {}): void {
+  const answer = call(name, args);
+  answer.catch(() => undefined); // not taken yet: no unhandled rejection
+  early.set(name, { args: JSON.stringify(args), answer });
+}
+
+export function takeEarly<T>(name: string): Promise<T> | undefined {
+  const asked = early.get(name);
+  if (!asked) return undefined;
+  early.delete(name);
+  return asked.answer as Promise<T>;
+}
+
 export async function call<T = unknown>(name: string, args: object = {}): Promise<T> {
+  const asked = early.get(name);
+  if (asked && asked.args === JSON.stringify(args)) {
+    early.delete(name);
+    return asked.answer as Promise<T>;
+  }
   const bridge = desktopBridge();
   if (bridge) return unwrap(await bridge.postMessage({ command: name, args })) as T;
   return (await overHttp(name, args)) as T;

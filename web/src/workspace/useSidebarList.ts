@@ -5,7 +5,7 @@
 // nears the edge of what was fetched. The newest question wins; until its answer comes
 // the last window stays on screen.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { call } from '../api/api';
+import { call, callEarly, takeEarly } from '../api/api';
 import { ENTRY_HEIGHT, TAGGED_ENTRY_HEIGHT } from '../clients/listEntryHeights';
 import type { SidebarAnswer } from './types';
 
@@ -19,6 +19,22 @@ export interface SidebarFilter {
 
 // Fetched beyond each edge of the viewport: one viewport, and never less than this (px).
 const MIN_OVERSCAN = 480;
+
+// The first window, asked before the list exists (see askFirstWindowEarly): the stretch
+// it covers and the language it was asked in.
+let earlyQuestion: { top: number; bottom: number; language: string } | null = null;
+
+// Asks for the top of the unfiltered list while the page is being built. The window's
+// height is not known yet; the whole window's height covers it.
+export function askFirstWindowEarly(language: string): void {
+  const viewportHeight = window.innerHeight;
+  const overscan = Math.max(viewportHeight, MIN_OVERSCAN);
+  earlyQuestion = { top: -overscan, bottom: viewportHeight + overscan, language };
+  callEarly('sidebarClients', {
+    searchText: '', status: 'all', tag: '', language,
+    window: { scrollTop: 0, viewportHeight, entryHeight: ENTRY_HEIGHT, taggedEntryHeight: TAGGED_ENTRY_HEIGHT, overscan },
+  });
+}
 
 interface Question {
   filter: SidebarFilter;
@@ -40,10 +56,15 @@ export function useSidebarList(filter: SidebarFilter, language: string, clientsV
     const request = ++latest.current;
     asked.current = { top: scrollTop - overscan, bottom: scrollTop + viewportHeight + overscan };
     const { filter: current, language: lang } = question.current;
-    call<SidebarAnswer>('sidebarClients', {
+    const early = earlyQuestion;
+    const fromTheStart = scrollTop === 0 && !current.searchText && current.status === 'all' && !current.tag;
+    const earlyAnswer = fromTheStart && early?.language === lang ? takeEarly<SidebarAnswer>('sidebarClients') : undefined;
+    earlyQuestion = null;
+    if (earlyAnswer && early) asked.current = { top: early.top, bottom: early.bottom };
+    (earlyAnswer ?? call<SidebarAnswer>('sidebarClients', {
       searchText: current.searchText, status: current.status, tag: current.tag, language: lang,
       window: { scrollTop, viewportHeight, entryHeight: ENTRY_HEIGHT, taggedEntryHeight: TAGGED_ENTRY_HEIGHT, overscan },
-    }).then(
+    })).then(
       (fresh) => {
         if (request !== latest.current) return; // a newer question is under way
         listHeight.current = fresh.totalHeight;
