@@ -99,12 +99,7 @@ class TagVocabularyCache {
   Json get(const workspace::PracticeData& practice, const std::string& locale) {
     std::lock_guard lock(mutex_);
     if (practice.tables.clients != version_ || locale != locale_) {
-      std::vector<const std::string*> stored;
-      for (const auto& client : practice.clients) {
-        const auto it = client.row.find("tags");
-        stored.push_back(it != client.row.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr);
-      }
-      vocabulary_ = workspace::tagVocabulary(stored, locale);
+      vocabulary_ = workspace::tagVocabulary(practice, locale);
       version_ = practice.tables.clients;
       locale_ = locale;
     }

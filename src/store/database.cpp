@@ -19,6 +19,7 @@ namespace orbisk::store {
 namespace {
 
 constexpr int BACKGROUND_NICE = 10;                        // scheduling priority of the refresh
+constexpr auto CLIENT_REFRESH_DELAY = std::chrono::milliseconds(300);
 constexpr const char* CHANGES_CHANNEL = "orbisk_changes";  // the migration's triggers notify it
 constexpr const char* MIGRATION_LOCK_KEY = "7310593858020254569";  // any fixed number, ours alone
 
@@ -263,6 +264,12 @@ void Database::refresherLoop() {
                              (refreshAsked_ > refreshStarted_ || !clientRefreshes_.empty()));
       });
       if (stopping_) return;
+      if (refreshAsked_ == refreshStarted_) {
+        // A client's refresh waits a moment: the page's reads that follow the write go
+        // first, and edits in quick succession share one refresh.
+        changed_.wait_until(lock, clientRefreshDue_, [&] { return stopping_ || refreshAsked_ > refreshStarted_; });
+        if (stopping_) return;
+      }
       if (refreshAsked_ > refreshStarted_) {
         // A whole refresh reads every client as it is now: it covers the ones asked for.
         target = refreshStarted_ = refreshAsked_;
@@ -341,6 +348,7 @@ void Database::refreshAlerts() {
 void Database::refreshClientAlertsLater(const std::string& clientId) {
   {
     std::lock_guard lock(mutex_);
+    if (clientRefreshes_.empty()) clientRefreshDue_ = std::chrono::steady_clock::now() + CLIENT_REFRESH_DELAY;
     if (std::find(clientRefreshes_.begin(), clientRefreshes_.end(), clientId) == clientRefreshes_.end())
       clientRefreshes_.push_back(clientId);
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -86,7 +87,8 @@ class Database {
   // starts after the caller's own earlier writes.
   void refreshAlerts();
   // The refresh after a change to one client (added, edited, re-statused, deleted): asks
-  // for it and returns at once. It runs behind the statements issued so far, scans that
+  // for it and returns at once. It starts a moment later (the reads that follow the write
+  // go first), behind the statements issued so far, scans that
   // client only, and leaves the list a whole refresh would give. Several asked for
   // before one starts run as one; a whole refresh asked for meanwhile covers them.
   void refreshClientAlertsLater(const std::string& clientId);
@@ -146,6 +148,7 @@ class Database {
   // Whole refreshes asked for, started and finished, counted since construction.
   std::uint64_t refreshAsked_ = 0, refreshStarted_ = 0, refreshDone_ = 0;
   std::vector<std::string> clientRefreshes_;  // clients whose refresh is asked for, not started
+  std::chrono::steady_clock::time_point clientRefreshDue_;  // when those may start
   bool clientRefreshRunning_ = false;
   bool refreshesHeld_ = false;
   std::deque<std::function<void()>> tasks_;

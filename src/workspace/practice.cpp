@@ -48,12 +48,20 @@ std::optional<std::string> optionalCell(const store::RowView& row, int column) {
   return std::string(row.text(column));
 }
 
+// Byte order, as the C collation compares; equal names by id, so the order is stable.
+bool sortsBefore(const ClientEntry& a, const ClientEntry& b) {
+  const int byName = a.name.compare(b.name);
+  return byName != 0 ? byName < 0 : a.id < b.id;
+}
+
 ClientEntry entryOf(Json row) {
   ClientEntry e;
   e.id = textOf(row, "id");
   e.name = textOf(row, "name");
   e.search = searchTextOf(row);
-  e.hasTags = !e.search.tagSet.empty();
+  const auto tags = row.find("tags");
+  if (tags != row.end() && tags->is_string()) e.tags = parseTags(tags->get_ref<const std::string&>());
+  e.hasTags = !e.tags.empty();
   e.row = std::move(row);
   return e;
 }
@@ -332,34 +340,54 @@ void Practice::applyClients(const std::vector<std::string>& ids) {
     for (const Json& row : db_.query("SELECT id FROM clients ORDER BY name ASC", Json::array()))
       order.push_back(textOf(row, "id"));
 
-  const std::set<std::string> changed(ids.begin(), ids.end());
   std::unique_lock lock(dataMutex_);
-  std::vector<ClientEntry> kept;
-  kept.reserve(data_.clients.size() + rows.size());
-  for (ClientEntry& e : data_.clients)
-    if (!changed.count(e.id)) kept.push_back(std::move(e));
-  for (Json& row : rows) kept.push_back(entryOf(std::move(row)));
-  data_.clients = std::move(kept);
-  if (byteOrderNames_) {
-    sortClients(data_);
-  } else {
+  std::vector<ClientEntry>& clients = data_.clients;
+  if (!byteOrderNames_) {
+    const std::set<std::string> changed(ids.begin(), ids.end());
+    std::erase_if(clients, [&](const ClientEntry& e) { return changed.count(e.id) > 0; });
+    for (Json& row : rows) clients.push_back(entryOf(std::move(row)));
     std::unordered_map<std::string, std::size_t> rank;
     for (std::size_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
-    std::stable_sort(data_.clients.begin(), data_.clients.end(), [&](const ClientEntry& a, const ClientEntry& b) {
+    std::stable_sort(clients.begin(), clients.end(), [&](const ClientEntry& a, const ClientEntry& b) {
       const auto ra = rank.find(a.id), rb = rank.find(b.id);
       return (ra == rank.end() ? order.size() : ra->second) < (rb == rank.end() ? order.size() : rb->second);
     });
+    data_.clientAt.clear();
+    for (std::size_t i = 0; i < clients.size(); ++i) data_.clientAt[clients[i].id] = i;
+    return;
   }
-  data_.clientAt.clear();
-  for (std::size_t i = 0; i < data_.clients.size(); ++i) data_.clientAt[data_.clients[i].id] = i;
+  // Byte order: the changed entries leave their places and the rows read back go where
+  // they sort, so a change to one client moves entries rather than sorting them all.
+  std::vector<std::size_t> gone;
+  for (const auto& id : ids)
+    if (const auto it = data_.clientAt.find(id); it != data_.clientAt.end()) {
+      gone.push_back(it->second);
+      data_.clientAt.erase(it);
+    }
+  std::sort(gone.begin(), gone.end());
+  std::size_t lowest = gone.empty() ? clients.size() : gone.front();
+  if (!gone.empty()) {
+    std::size_t kept = gone.front(), next = 0;
+    for (std::size_t i = gone.front(); i < clients.size(); ++i) {
+      if (next < gone.size() && gone[next] == i) {
+        ++next;
+        continue;
+      }
+      if (kept != i) clients[kept] = std::move(clients[i]);
+      ++kept;
+    }
+    clients.resize(kept);
+  }
+  for (Json& row : rows) {
+    ClientEntry entry = entryOf(std::move(row));
+    const auto at = std::lower_bound(clients.begin(), clients.end(), entry, sortsBefore);
+    lowest = std::min(lowest, static_cast<std::size_t>(at - clients.begin()));
+    clients.insert(at, std::move(entry));
+  }
+  for (std::size_t i = lowest; i < clients.size(); ++i) data_.clientAt[clients[i].id] = i;
 }
 
-void Practice::sortClients(PracticeData& data) {
-  // Byte order, as the C collation compares; equal names by id, so the order is stable.
-  std::sort(data.clients.begin(), data.clients.end(), [](const ClientEntry& a, const ClientEntry& b) {
-    return a.name != b.name ? a.name < b.name : a.id < b.id;
-  });
-}
+void Practice::sortClients(PracticeData& data) { std::sort(data.clients.begin(), data.clients.end(), sortsBefore); }
 
 void Practice::applySessions(const std::vector<std::string>& ids) {
   std::unordered_map<RowId, SessionFacts, RowIdHash> found;

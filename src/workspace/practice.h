@@ -45,6 +45,7 @@ struct ClientEntry {
   Json row;                 // every column, in the forms `query` gives them
   std::string id, name;
   ClientSearchText search;  // what the sidebar filters read
+  std::vector<std::string> tags;  // parsed, as written; search.tagSet holds them lower-cased
   bool hasTags = false;     // the row's tags column holds at least one tag
 };
 

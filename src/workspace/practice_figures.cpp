@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "store/revenue_text.h"
+#include "workspace/tags.h"
 
 namespace orbisk::workspace {
 
@@ -71,6 +74,16 @@ nlohmann::json workspaceStats(const PracticeData& practice, const std::string& a
           {"annualRevenue", annualRevenue},
           {"contacted", practice.contacted},
           {"booked", practice.booked}};
+}
+
+std::vector<std::string> tagVocabulary(const PracticeData& practice, const std::string& localeTag) {
+  std::vector<std::string> vocabulary;
+  std::unordered_set<std::string_view> seen;
+  for (const auto& client : practice.clients)
+    for (std::size_t i = 0; i < client.tags.size() && i < client.search.tagSet.size(); ++i)
+      if (seen.insert(client.search.tagSet[i]).second) vocabulary.push_back(client.tags[i]);
+  sortCollated(vocabulary, localeTag);
+  return vocabulary;
 }
 
 nlohmann::json statusCounts(const PracticeData& practice) {

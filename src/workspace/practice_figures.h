@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,10 @@ nlohmann::json workspaceStats(const PracticeData& practice, int year, const std:
 // The same with the revenue text already made (it is the one figure that reads every
 // session, so callers keep it while sessions and packages stay as they are).
 nlohmann::json workspaceStats(const PracticeData& practice, const std::string& annualRevenue);
+
+// The tag drop-down's vocabulary: every client's tags (name order), one per lower-case
+// form with the first written form winning, collated in `localeTag`.
+std::vector<std::string> tagVocabulary(const PracticeData& practice, const std::string& localeTag);
 
 // {all, active, passive}: every client, whatever the filters show.
 nlohmann::json statusCounts(const PracticeData& practice);

@@ -96,19 +96,23 @@ std::vector<std::string> tagVocabulary(const std::vector<const std::string*>& st
   for (const std::string* tags : storedTags)
     if (tags) collectTags(*tags, vocabulary, seen);
 
+  sortCollated(vocabulary, localeTag);
+  return vocabulary;
+}
+
+void sortCollated(std::vector<std::string>& texts, const std::string& localeTag) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::Collator> collator(
       icu::Collator::createInstance(icu::Locale::forLanguageTag(localeTag, status), status));
   if (U_FAILURE(status) || !collator) {
-    std::sort(vocabulary.begin(), vocabulary.end());
-    return vocabulary;
+    std::sort(texts.begin(), texts.end());
+    return;
   }
   collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-  std::stable_sort(vocabulary.begin(), vocabulary.end(), [&](const std::string& a, const std::string& b) {
+  std::stable_sort(texts.begin(), texts.end(), [&](const std::string& a, const std::string& b) {
     UErrorCode s = U_ZERO_ERROR;
     return collator->compareUTF8(a, b, s) == UCOL_LESS;
   });
-  return vocabulary;
 }
 
 }  // namespace orbisk::workspace

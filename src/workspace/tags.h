@@ -29,6 +29,9 @@ std::string lowerCase(std::string_view text);
 // written form met winning (clients in the order given, i.e. name order), sorted with the
 // string collation of `localeTag` (numeric ordering, as the page sorts its lists).
 std::vector<std::string> tagVocabulary(const nlohmann::json& clients, const std::string& localeTag);
+// Sorts `texts` with the string collation of `localeTag` (numeric ordering).
+void sortCollated(std::vector<std::string>& texts, const std::string& localeTag);
+
 // The same over the stored `tags` texts of the clients in name order (null: no tags).
 std::vector<std::string> tagVocabulary(const std::vector<const std::string*>& storedTags, const std::string& localeTag);
 

@@ -15,6 +15,7 @@
 #include "store/workspace_data.h"
 #include "workspace/practice.h"
 #include "workspace/practice_figures.h"
+#include "workspace/tags.h"
 
 namespace orbisk::workspace {
 namespace {
@@ -213,6 +214,11 @@ TEST(Practice, FiguresEqualThoseOfTheFullWorkspaceLoad) {
     const Json figures = practice.read([&](const PracticeData& p) { return workspaceStats(p, year, "€", "de-DE"); });
     EXPECT_EQ(figures, loaded) << year;
   }
+  const Json clients = store::loadWorkspaceData(*db, {})["clients"];
+  for (const char* locale : {"en-US", "tr-TR"})
+    EXPECT_EQ(practice.read([&](const PracticeData& p) { return tagVocabulary(p, locale); }),
+              tagVocabulary(clients, locale))
+        << locale;
   const Json counts = practice.read([](const PracticeData& p) { return statusCounts(p); });
   const Json rows = db->query("SELECT COUNT(*) AS \"all\", COUNT(*) FILTER (WHERE status = 'active') AS active, "
                               "COUNT(*) FILTER (WHERE status = 'passive') AS passive FROM clients")[0];
