@@ -1,5 +1,6 @@
 #include "api/commands.h"
 
+#include <chrono>
 #include <cstdlib>
 
 #include "chart/aspects.h"
@@ -10,6 +11,11 @@
 #include "workspace/tags.h"
 
 namespace orbisk::api {
+
+namespace {
+// How long after the practice is read the outreach scan of the whole practice starts.
+constexpr auto OPENING_SCAN_DELAY = std::chrono::seconds(2);
+}  // namespace
 
 void Services::start(const AppOptions& options) {
   state = std::make_shared<State>();
@@ -40,6 +46,12 @@ void Services::start(const AppOptions& options) {
     // page's first answers.
     workspace::tagVocabulary(std::vector<const std::string*>{}, "en-US");
     store::formatGrouped(0, store::systemNumberLocale());
+    // The page asks its first questions and draws the workspace in this time; the scan
+    // of a large practice, beside it on two cores, would make that several times slower.
+    {
+      std::unique_lock lock(s->stopMutex);
+      s->stopped.wait_for(lock, OPENING_SCAN_DELAY, [s] { return s->stopping; });
+    }
     s->database->releaseRefreshes();
   });
 
@@ -57,6 +69,11 @@ Services::~Services() {
 }
 
 Services::State::~State() {
+  {
+    std::lock_guard lock(stopMutex);
+    stopping = true;
+  }
+  stopped.notify_all();
   if (practiceWarmUp.valid()) practiceWarmUp.wait();
   practice.reset();  // before the database it reads
 }

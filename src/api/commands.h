@@ -2,7 +2,9 @@
 // Each subsystem's commands live in a <subsystem>_commands.cpp beside this file.
 #pragma once
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <memory>
 
 #include "api/app.h"
@@ -31,7 +33,10 @@ struct Services::State {
   // page's first questions find it ready) and brought up to date before every answer.
   std::unique_ptr<workspace::Practice> practice;
   std::future<void> keyringProbe;  // asks the keyring once, off the request path
-  std::future<void> practiceWarmUp;
+  std::future<void> practiceWarmUp;  // reads the practice, then lets the outreach scan start
+  std::mutex stopMutex;
+  std::condition_variable stopped;
+  bool stopping = false;  // the run is ending: the warm-up stops waiting
 
   // The ready database (waits for the opening), or the store's "Database not initialized".
   store::Database& openedDatabase();

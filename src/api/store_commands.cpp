@@ -90,6 +90,7 @@ void registerStoreCommands(CommandTable& table, Services& services) {
 
   table.add("refreshAlerts", [state](const Json&) {
     state->database->waitUntilOpened();
+    state->database->releaseRefreshes();  // asked for now: no waiting for the page
     state->database->refreshAlerts();
     return Json{{"transitAlerts", state->database->transitAlerts()}};
   });
