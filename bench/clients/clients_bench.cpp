@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
     {
       orbisk::api::App fresh(options);
       fresh.commands().call("workspaceSummary", Json::object());
+      std::printf("first read of the practice (new App, first answer): %.1f ms\n", millisSince(started));
     }
-    std::printf("first read of the practice (new App, first answer): %.1f ms\n", millisSince(started));
 
     const auto timeCalls = [&](const char* what, const std::vector<Json>& calls, const char* name) {
       std::vector<double> times;
