@@ -7,6 +7,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { call, callEarly, takeEarly } from '../api/api';
 import { ENTRY_HEIGHT, TAGGED_ENTRY_HEIGHT } from '../clients/listEntryHeights';
+import { listAnswered } from './listAnswered';
 import type { SidebarAnswer } from './types';
 
 export type StatusFilter = 'all' | 'active' | 'passive';
@@ -69,6 +70,7 @@ export function useSidebarList(filter: SidebarFilter, language: string, clientsV
         if (request !== latest.current) return; // a newer question is under way
         listHeight.current = fresh.totalHeight;
         setAnswer({ ...fresh, tagVocabulary: fresh.tagVocabulary ?? [], entries: fresh.entries ?? [] });
+        listAnswered();
       },
       (error) => {
         console.error('Error listing clients:', error);
