@@ -18,7 +18,7 @@ namespace orbisk::chart {
 namespace {
 
 constexpr const char* USAGE =
-    "usage: orbisk chart --date YYYY-MM-DD [--time HH:MM] [--tz ZONE] --lat DEGREES --lon DEGREES\n"
+    "usage: orbisk chart --date YYYY-MM-DD [--time HH:MM[:SS]] [--tz ZONE] --lat DEGREES --lon DEGREES\n"
     "                    [--system placidus|koch|regiomontanus|porphyry|equal|whole-sign] [--aspects]\n";
 
 std::optional<double> parseDegrees(const std::string& text) {
@@ -88,13 +88,16 @@ int runChartCommand(const std::vector<std::string>& args) {
 
   if (!isCalendarDate(values["--date"])) return fail("invalid date " + values["--date"] + " (expected YYYY-MM-DD)");
   if (values.count("--time") && !isClockTime(values["--time"])) {
-    return fail("invalid time " + values["--time"] + " (expected HH:MM)");
+    return fail("invalid time " + values["--time"] + " (expected HH:MM or HH:MM:SS)");
   }
   if (!values["--tz"].empty() && !isKnownTimeZone(values["--tz"])) {
     std::cerr << "orbisk chart: unknown time zone " << values["--tz"] << "; the time is taken as UTC\n";
   }
-  const auto instant = localToUtc(values["--date"], values["--time"], values["--tz"]);
+  auto instant = localToUtc(values["--date"], values["--time"], values["--tz"]);
   if (!instant) return fail("invalid date " + values["--date"]);
+  // The conversion reads hours and minutes, as a stored birth time is shown; seconds
+  // given here count too rather than being dropped without a word.
+  if (values["--time"].size() == 8) *instant += 1000 * std::stoi(values["--time"].substr(6, 2));
   try {
     const Chart chart = computeChart(*instant, *lat, *lon, system);
     nlohmann::ordered_json out = toJson(chart);

@@ -49,7 +49,10 @@ TEST(ChartCommand, BadInputIsReportedNotCrashed) {
     EXPECT_NE(r.err.find("orbisk chart:"), std::string::npos);
     EXPECT_TRUE(r.out.empty());
   }
-  EXPECT_EQ(run({"--date", "2000-02-29", "--time", "23:59:59", "--lat", "1", "--lon", "2"}).code, 0);
+  const CommandRun seconds = run({"--date", "2000-02-29", "--time", "23:59:59", "--lat", "1", "--lon", "2"});
+  ASSERT_EQ(seconds.code, 0);
+  // The seconds count: not dropped without a word.
+  EXPECT_EQ(nlohmann::json::parse(seconds.out)["birthUtc"], "2000-02-29T23:59:59.000Z");
   const CommandRun pole = run({"--date", "2000-01-01", "--lat", "90", "--lon", "0"});
   ASSERT_EQ(pole.code, 0);
   EXPECT_EQ(nlohmann::json::parse(pole.out)["houseSystem"], "whole-sign");
