@@ -31,4 +31,9 @@ std::vector<ChartExtra> chartExtras(const Chart& chart) {
   return out;
 }
 
+std::vector<ChartExtra> chartExtras(const ChartView& view) {
+  if (view.aspects || view.frame) return {};
+  return chartExtras(view.chart);
+}
+
 }  // namespace orbisk::chart

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chart/chart.h"
+#include "chart/chart_view.h"
 
 namespace orbisk::chart {
 
@@ -16,7 +17,9 @@ struct ChartExtra {
 };
 
 // Empty for a chart without a valid birthUtc; the four points need a Sun and a Moon.
-// (Views that are synastries or framed charts show no extras: their callers skip this.)
 std::vector<ChartExtra> chartExtras(const Chart& chart);
+// The extras of the chart a view shows: none for a synastry or a framed chart (draconic,
+// heliocentric, harmonic), whose points would not belong to the wheel drawn.
+std::vector<ChartExtra> chartExtras(const ChartView& view);
 
 }  // namespace orbisk::chart

@@ -213,6 +213,19 @@ TEST(MinorBodies, OnlyInsideTheTablesYears) {
   Chart composite = late;
   composite.birthUtc = "";
   EXPECT_TRUE(chartExtras(composite).empty());
+
+  // A view shows the extras of its chart, except a synastry or a framed chart.
+  ChartView view;
+  view.chart = late;
+  EXPECT_EQ(chartExtras(view).size(), 4u);
+  for (const char* frame : {"draconic", "heliocentric", "harmonic"}) {
+    ChartView framed = view;
+    framed.frame = frame;
+    EXPECT_TRUE(chartExtras(framed).empty()) << frame;
+  }
+  ChartView synastry = view;
+  synastry.aspects = std::vector<AspectHit>{};
+  EXPECT_TRUE(chartExtras(synastry).empty());
 }
 
 TEST(PanelLines, OrbsRoundLikeTheBrowsersToFixed) {
