@@ -22,7 +22,9 @@ std::vector<std::string> keysOf(const StringTable& table) {
 TEST(StringTables, EnglishIsCompleteAndPlain) {
   const StringTable* english = findStringTable("en");
   ASSERT_NE(english, nullptr);
-  EXPECT_EQ(english->size(), 423u);
+  // The 423 keys of the tables as first written, and the tooltips of the card's
+  // "Change Status" and trash buttons.
+  EXPECT_EQ(english->size(), 425u);
   for (const auto& [key, value] : english->items()) {
     ASSERT_TRUE(value.is_string()) << key;
     EXPECT_FALSE(value.get<std::string>().empty()) << key;

@@ -7,7 +7,7 @@ import { screenshot } from '../lib/browser.mjs';
 import { startFakeGeocoder } from '../lib/fakeGeocoder.mjs';
 import { missingCommands } from '../lib/orbiskServer.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
-import { openSettings, openWorkspace } from '../lib/workspace.mjs';
+import { chooseLanguage, openSettings, openWorkspace } from '../lib/workspace.mjs';
 
 const CLIENT_COMMANDS = ['sidebarClients', 'addClient', 'updateClient', 'searchPlaces', 'birthPlaceReview'];
 
@@ -123,11 +123,36 @@ describe('clients and birth places', () => {
 
     // Delete after the exact question.
     const question = nextDialog();
-    await card.getByRole('button', { name: 'Delete client' }).click();
+    await card.getByRole('button', { name: 'Delete Card' }).click();
     assert.equal(await question, 'Ada King Are you sure you want to delete this client and ALL their session history? This action cannot be undone!');
     await entry('Ada King').waitFor({ state: 'detached' });
     await page.locator('.client-card').waitFor({ state: 'detached' });
     await screenshot(page, 'clients-after-delete');
+  });
+
+  it('card action row: the order, the tooltips, and "Re-engage Email" only with an e-mail address', async (t) => {
+    if (skip) return t.skip(skip);
+    const pick = { label: 'Paris, France', latitude: 48.85, longitude: 2.35, timezone: 'Europe/Paris', country: 'France' };
+    const base = { birth_date: '1990-01-01', birth_time: '08:00', birth_place: 'Paris, France', pick };
+    await server.call('addClient', { ...base, name: 'Row Mail', email: 'row@example.com' });
+    await server.call('addClient', { ...base, name: 'Row Plain' });
+    await openWorkspace(page, server);
+    const actions = page.locator('.client-card-actions button');
+    const rowOf = async () => Promise.all((await actions.all()).map(async (b) => [(await b.innerText()).trim(), await b.getAttribute('title')]));
+
+    await entry('Row Mail').click();
+    await page.locator('.client-card h2', { hasText: 'Row Mail' }).waitFor();
+    assert.deepEqual(await rowOf(), [
+      ['Copy Birth Data', null], ['Edit', null], ['Journey', null], ['Charts', null], ['Re-engage Email', null],
+      ['Change Status', 'Change Active/Passive Status'], ['', 'Delete Card'],
+    ]);
+    await entry('Row Plain').click();
+    await page.locator('.client-card h2', { hasText: 'Row Plain' }).waitFor();
+    assert.deepEqual((await rowOf()).map(([text]) => text), ['Copy Birth Data', 'Edit', 'Journey', 'Charts', 'Change Status', '']);
+
+    await chooseLanguage(page, 'Türkçe 🇹🇷', 'tr');
+    assert.deepEqual((await rowOf()).slice(-2).map(([, title]) => title), ['Aktif/Pasif Durumunu Değiştir', 'Kartı Sil']);
+    await chooseLanguage(page, 'English 🇺🇸', 'en');
   });
 
   it('place search: nothing under 2 characters, and a late answer to older text is dropped', async (t) => {

@@ -78,12 +78,15 @@ export function ClientCardHeader({ client, onEdit, onDeleted, onTagFilter, onRee
           onClick={() => void copy(`${client.name} - ${birthDate}, ${birthTime}, ${client.birth_place ?? ''}`)}>
           {copied ? <><CheckIcon /> {t('copied')}</> : <><CopyIcon /> {t('copyData')}</>}
         </button>
+        <button type="button" className="button-secondary" onClick={() => onEdit(client)}>{t('editClient')}</button>
         <button type="button" className="button-secondary" onClick={() => onJourney?.(client)}>{t('journeyBtn')}</button>
         <button type="button" className="button-secondary" onClick={() => onCharts?.(client)}>{t('chartsMenu')}</button>
-        <button type="button" className="button-secondary" onClick={() => onEdit(client)}>{t('editClient')}</button>
-        <button type="button" className="button-secondary" onClick={() => void toggleStatus()}>{t('changeStatus')}</button>
-        <button type="button" className="button-secondary" onClick={() => onReengage?.(client)}><MailIcon /> {t('reengageEmail')}</button>
-        <button type="button" className="button-secondary" aria-label="Delete client" onClick={() => void remove()}><TrashIcon /></button>
+        {client.email && (
+          <button type="button" className="button-secondary" onClick={() => onReengage?.(client)}><MailIcon /> {t('reengageEmail')}</button>
+        )}
+        <button type="button" className="button-secondary" title={t('changeStatusTitle')} onClick={() => void toggleStatus()}>{t('changeStatus')}</button>
+        <button type="button" className="button-secondary delete-client" title={t('deleteCardTitle')} aria-label={t('deleteCardTitle')}
+          onClick={() => void remove()}><TrashIcon /></button>
       </div>
     </header>
   );
