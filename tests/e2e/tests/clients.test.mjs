@@ -136,7 +136,19 @@ describe('clients and birth places', () => {
     const base = { birth_date: '1990-01-01', birth_time: '08:00', birth_place: 'Paris, France', pick };
     await server.call('addClient', { ...base, name: 'Row Mail', email: 'row@example.com' });
     await server.call('addClient', { ...base, name: 'Row Plain' });
+    await server.call('addClient', { ...base, name: `Row ${'Longname-'.repeat(12)}Ende` });
     await openWorkspace(page, server);
+    // The header keeps one alignment whatever the name's length: its rows start at the
+    // same left edge for a short and a very long name.
+    const leftEdges = async (name) => {
+      await entry(name).click();
+      await page.locator('.client-card h2', { hasText: name }).waitFor();
+      return Promise.all(['.client-card-title', '.client-card-facts', '.client-card-actions'].map(
+        async (selector) => Math.round((await page.locator(selector).boundingBox()).x)));
+    };
+    const short = await leftEdges('Row Plain');
+    assert.equal(new Set(short).size, 1, `rows start at ${short}`);
+    assert.deepEqual(await leftEdges('Ende'), short);
     const actions = page.locator('.client-card-actions button');
     const rowOf = async () => Promise.all((await actions.all()).map(async (b) => [(await b.innerText()).trim(), await b.getAttribute('title')]));
 
