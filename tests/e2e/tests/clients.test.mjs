@@ -167,6 +167,40 @@ describe('clients and birth places', () => {
     await chooseLanguage(page, 'English 🇺🇸', 'en');
   });
 
+  it('modals: widths, enlarging and the backdrop as the modal table gives them', async (t) => {
+    if (skip) return t.skip(skip);
+    const pick = { label: 'Paris, France', latitude: 48.85, longitude: 2.35, timezone: 'Europe/Paris', country: 'France' };
+    await server.call('addClient', { name: 'Modal Mia', birth_date: '1990-01-01', birth_time: '08:00', birth_place: 'Paris, France', pick });
+    await openWorkspace(page, server);
+    const dialog = page.getByRole('dialog');
+    const width = async () => Math.round((await dialog.boundingBox()).width);
+
+    // The client form: 672 px, enlargeable, closed by its backdrop.
+    await sidebar().getByRole('button', { name: 'New Client Card' }).click();
+    assert.equal(await width(), 672);
+    await dialog.getByRole('button', { name: 'Enlarge' }).click();
+    assert.ok((await width()) > 1000, 'enlarged to most of the window');
+    await page.mouse.click(5, 5); // the backdrop
+    await dialog.waitFor({ state: 'detached' });
+
+    // The sell form: 448 px, 768 px enlarged, the client's name under its title.
+    await entry('Modal Mia').click();
+    await page.getByRole('button', { name: 'Sell Package' }).click();
+    assert.equal(await width(), 448);
+    await dialog.locator('.modal-subtitle', { hasText: 'Modal Mia' }).waitFor();
+    await dialog.getByRole('button', { name: 'Enlarge' }).click();
+    assert.equal(await width(), 768);
+    await dialog.getByRole('button', { name: 'Close' }).click();
+    await dialog.waitFor({ state: 'detached' });
+
+    // The birth-place review: 768 px, closed by "Close".
+    const panel = await openSettings(page);
+    await panel.getByRole('button', { name: 'Review Birth Places' }).click();
+    assert.equal(await width(), 768);
+    await dialog.getByRole('button', { name: 'Close', exact: true }).click();
+    await dialog.waitFor({ state: 'detached' });
+  });
+
   it('place search: nothing under 2 characters, and a late answer to older text is dropped', async (t) => {
     if (skip) return t.skip(skip);
     await openWorkspace(page, server);

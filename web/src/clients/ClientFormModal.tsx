@@ -42,7 +42,7 @@ export function ClientFormModal({ mode, editing, fields, onFieldsChange, tagSugg
 
   return (
     <Modal id={mode === 'new' ? 'newClient' : 'editClient'} title={mode === 'new' ? t('newAstroCard') : t('editClientTitle')}
-      width={720} closeOnBackdrop={false} closeLabel={t('cancel')} onClose={onClose}>
+      width={672} enlargeable closeLabel={t('cancel')} onClose={onClose}>
       <form className="client-form" onSubmit={submit} noValidate>
         {field('client-name', t('nameSurname'),
           <input id="client-name" type="text" value={fields.name} placeholder={t('phName')} onChange={(e) => set('name', e.target.value)} />)}

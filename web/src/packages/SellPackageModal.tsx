@@ -38,7 +38,7 @@ export function SellPackageModal({ clientName, fields, onChange, saving, onSubmi
     onSubmit();
   };
   return (
-    <Modal id="sellPackage" width={460} enlargeable closeLabel={t('dismiss')} onClose={onClose}
+    <Modal id="sellPackage" width={448} enlargedWidth={768} enlargeable closeLabel={t('dismiss')} onClose={onClose}
       title={<>{t('sellPackageTitle')}<span className="modal-subtitle">{clientName}</span></>}>
       <form className="sell-package-form" onSubmit={submit}>
         <div className="package-presets">

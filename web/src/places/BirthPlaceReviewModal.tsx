@@ -76,7 +76,7 @@ export function BirthPlaceReviewModal({ onClose, onOpenCard }: BirthPlaceReviewM
   };
 
   return (
-    <Modal id="birthPlaceReview" title={t('backfillReviewTitle')} width={860} closeLabel={t('cancel')} onClose={onClose}>
+    <Modal id="birthPlaceReview" title={t('backfillReviewTitle')} width={768} closeLabel={t('dismiss')} onClose={onClose}>
       <p className="review-intro">{t('backfillReviewSub')}</p>
       <div className="review-layout">
         {entries.length === 0 ? (
