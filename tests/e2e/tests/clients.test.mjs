@@ -183,6 +183,21 @@ describe('clients and birth places', () => {
     await page.mouse.click(5, 5); // the backdrop
     await dialog.waitFor({ state: 'detached' });
 
+    // Keyboard: named by its title, focus on its first field, Tab stays inside, Escape closes.
+    const opener = sidebar().getByRole('button', { name: 'New Client Card' });
+    await opener.click();
+    await page.getByRole('dialog', { name: 'New Astrological Client Card' }).waitFor();
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'client-name');
+    for (let i = 0; i < 30; i++) {
+      await page.keyboard.press('Tab');
+      assert.ok(await page.evaluate(() => !!document.activeElement?.closest('[role=dialog]')), `Tab ${i + 1} left the dialog`);
+    }
+    await page.keyboard.press('Shift+Tab');
+    assert.ok(await page.evaluate(() => !!document.activeElement?.closest('[role=dialog]')));
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+    assert.ok(await opener.evaluate((button) => button === document.activeElement), 'focus back on the opener');
+
     // The sell form: 448 px, 768 px enlarged, the client's name under its title.
     await entry('Modal Mia').click();
     await page.getByRole('button', { name: 'Sell Package' }).click();

@@ -1,6 +1,6 @@
 // The one modal frame: centred over a dimmed, blurred backdrop, stacked by the modal
 // order, with an optional enlarge toggle (96% of the window) and a close control.
-import { useState, type ReactNode } from 'react';
+import { useEffect, useId, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { modalLayer, type ModalId } from '../workspace/modalStack';
 import { useI18n } from '../i18n/I18nContext';
 import { EnlargeIcon, ShrinkIcon } from './icons';
@@ -17,8 +17,44 @@ interface ModalProps {
   children: ReactNode;
 }
 
+const FOCUSABLE = 'button:not([disabled]), [href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+
 export function Modal({ id, title, width, enlargedWidth, enlargeable = false, closeOnBackdrop = true, closeLabel, onClose, children }: ModalProps) {
   const { t } = useI18n();
+  const titleId = useId();
+  const panelRef = useRef<HTMLDivElement>(null);
+
+  // Focus moves into the dialog when it opens (its first field, else its first control)
+  // and back to where it was when it closes.
+  useEffect(() => {
+    const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const panel = panelRef.current;
+    const body = panel?.querySelector<HTMLElement>('.modal-body');
+    const first = body?.querySelector<HTMLElement>('input, select, textarea') ?? panel?.querySelector<HTMLElement>(FOCUSABLE);
+    (first ?? panel)?.focus();
+    return () => before?.focus();
+  }, []);
+
+  // Escape closes as the close control would; Tab and Shift+Tab stay inside the dialog.
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.key === 'Escape') {
+      event.stopPropagation();
+      onClose();
+      return;
+    }
+    if (event.key !== 'Tab' || !panelRef.current) return;
+    const focusables = [...panelRef.current.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((e) => e.offsetParent !== null);
+    if (focusables.length === 0) return;
+    const first = focusables[0], last = focusables[focusables.length - 1];
+    const inside = panelRef.current.contains(document.activeElement);
+    if (event.shiftKey && (document.activeElement === first || !inside)) {
+      event.preventDefault();
+      last.focus();
+    } else if (!event.shiftKey && (document.activeElement === last || !inside)) {
+      event.preventDefault();
+      first.focus();
+    }
+  };
   // Lives as long as the modal is open, so closing it also resets the enlarged flag.
   const [enlarged, setEnlarged] = useState(false);
   const fullWindow = enlarged && enlargedWidth === undefined;
@@ -27,11 +63,11 @@ export function Modal({ id, title, width, enlargedWidth, enlargeable = false, cl
     : { width: `${enlarged ? enlargedWidth : width}px`, maxWidth: '96vw', maxHeight: '92vh' };
 
   return (
-    <div className="modal-backdrop" data-modal={id} style={{ zIndex: modalLayer(id) }}
+    <div className="modal-backdrop" data-modal={id} style={{ zIndex: modalLayer(id) }} onKeyDown={onKeyDown}
       onClick={(event) => { if (closeOnBackdrop && event.target === event.currentTarget) onClose(); }}>
-      <div className="modal-panel" role="dialog" aria-modal="true" style={panelStyle}>
+      <div className="modal-panel" role="dialog" aria-modal="true" aria-labelledby={titleId} tabIndex={-1} ref={panelRef} style={panelStyle}>
         <header className="modal-header">
-          <h2 className="modal-title">{title}</h2>
+          <h2 className="modal-title" id={titleId}>{title}</h2>
           <div className="modal-header-actions">
             {enlargeable && (
               <button type="button" className="icon-button" title={enlarged ? t('chartShrink') : t('chartEnlarge')}
