@@ -236,6 +236,26 @@ describe('clients and birth places', () => {
     assert.equal(await page.getByRole('option', { name: /London/ }).count(), 0, 'a stale answer replaced the list');
     assert.deepEqual(geocoder.queries.slice(asked).map((q) => q.name), ['Lo', 'Los']);
     geocoder.delays.clear();
+
+    // The keyboard: Down moves through the rows, Enter picks the one pointed at without
+    // sending the form, Escape closes the list and not the dialog.
+    await field.fill('Lo');
+    const options = page.getByRole('option');
+    await page.getByRole('option', { name: /London, Ontario/ }).waitFor();
+    const labels = await options.allInnerTexts();
+    assert.ok(labels.length >= 2, `rows: ${labels}`);
+    await field.press('ArrowDown');
+    await field.press('ArrowDown');
+    assert.equal(await options.nth(1).getAttribute('aria-selected'), 'true');
+    await field.press('Enter');
+    await page.getByRole('listbox').waitFor({ state: 'detached' });
+    assert.ok(labels[1].includes(await field.inputValue()), `picked ${await field.inputValue()} of ${labels[1]}`);
+    await page.getByRole('dialog').waitFor(); // not sent: still open
+    await field.fill('Lon');
+    await page.getByRole('listbox').waitFor();
+    await field.press('Escape');
+    await page.getByRole('listbox').waitFor({ state: 'detached' });
+    await page.getByRole('dialog').waitFor();
     await page.getByRole('dialog').getByRole('button', { name: 'Cancel' }).click();
   });
 

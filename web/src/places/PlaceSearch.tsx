@@ -1,7 +1,7 @@
 // The type-ahead birth-place field: asks the core's place search 300 ms after the last
 // change, keeps at most one answer pending (a newer change drops an older answer), and
 // turns a chosen row into the pick the forms store.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
 import { call } from '../api/api';
 import { CheckIcon, PinIcon } from '../ui/icons';
 import type { PlacePick, PlaceResult } from './placeTypes';
@@ -31,6 +31,8 @@ export function PlaceSearch({ id, value, onValueChange, pick, onPickChange, lang
   const [results, setResults] = useState<PlaceResult[]>([]);
   const [open, setOpen] = useState(false);
   const [busy, setBusy] = useState(false);
+  const [active, setActive] = useState(-1); // the row the arrow keys point at
+  const listId = useId();
   const latestRequest = useRef(0);
   const skipNextSearch = useRef(false); // the change made by choosing a row
   const box = useRef<HTMLDivElement>(null);
@@ -66,6 +68,7 @@ export function PlaceSearch({ id, value, onValueChange, pick, onPickChange, lang
       }
       if (request !== latestRequest.current) return; // a newer change is under way
       setResults(rows);
+      setActive(-1);
       setBusy(false);
     }, WAIT_MS);
     return () => window.clearTimeout(timer);
@@ -86,27 +89,51 @@ export function PlaceSearch({ id, value, onValueChange, pick, onPickChange, lang
     onValueChange(row.label);
     onPickChange({ label: row.label, latitude: row.latitude, longitude: row.longitude, timezone: row.timezone ?? '', country: row.country ?? '' });
     setResults([]);
+    setActive(-1);
     setOpen(false);
     setBusy(false);
+  };
+
+  // Up and Down move through the rows, Enter picks the one pointed at (instead of sending
+  // the form), Escape closes the list (and not the dialog around it).
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    const rows = open && !busy ? results.length : 0;
+    if (event.key === 'ArrowDown' && rows > 0) {
+      event.preventDefault();
+      setActive((a) => Math.min(a + 1, rows - 1));
+    } else if (event.key === 'ArrowUp' && rows > 0) {
+      event.preventDefault();
+      setActive((a) => Math.max(a - 1, 0));
+    } else if (event.key === 'Enter' && rows > 0 && active >= 0) {
+      event.preventDefault();
+      choose(results[active]);
+    } else if (event.key === 'Escape' && open) {
+      event.stopPropagation();
+      setOpen(false);
+      setActive(-1);
+    }
   };
 
   return (
     <div className="place-search" ref={box}>
       <input id={id} type="text" value={value} required={required} placeholder={texts.placeholder} autoComplete="off"
+        role="combobox" aria-expanded={open} aria-controls={listId} aria-autocomplete="list"
+        aria-activedescendant={open && active >= 0 ? `${listId}-${active}` : undefined} onKeyDown={onKeyDown}
         onChange={(event) => {
           onValueChange(event.target.value);
           if (pick) onPickChange(null);
         }}
         onFocus={() => { if (results.length > 0) setOpen(true); }} />
       {open && (
-        <ul className="place-results" role="listbox">
+        <ul className="place-results" role="listbox" id={listId}>
           {busy ? (
             <li className="place-status"><span className="spinner" aria-hidden="true" /> {texts.searching}</li>
           ) : results.length === 0 ? (
             <li className="place-status">{texts.noResults}</li>
           ) : (
             results.map((row, index) => (
-              <li key={`${row.label}-${index}`} role="option" aria-selected={false} className="place-result"
+              <li key={`${row.label}-${index}`} id={`${listId}-${index}`} role="option" aria-selected={index === active}
+                className={`place-result${index === active ? ' is-active' : ''}`} onMouseEnter={() => setActive(index)}
                 onMouseDown={(event) => event.preventDefault()} onClick={() => choose(row)}>
                 <span className="place-flag" aria-hidden="true">{row.flag}</span>
                 <span className="place-text">
