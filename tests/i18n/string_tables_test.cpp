@@ -22,9 +22,9 @@ std::vector<std::string> keysOf(const StringTable& table) {
 TEST(StringTables, EnglishIsCompleteAndPlain) {
   const StringTable* english = findStringTable("en");
   ASSERT_NE(english, nullptr);
-  // The 423 keys of the tables as first written, and the tooltips of the card's
-  // "Change Status" and trash buttons.
-  EXPECT_EQ(english->size(), 425u);
+  // The 423 keys of the tables as first written, the tooltips of the card's "Change
+  // Status" and trash buttons, and the tooltip of buttons whose feature is not built yet.
+  EXPECT_EQ(english->size(), 426u);
   for (const auto& [key, value] : english->items()) {
     ASSERT_TRUE(value.is_string()) << key;
     EXPECT_FALSE(value.get<std::string>().empty()) << key;

@@ -11,10 +11,12 @@ export function orbiskBinary() {
   return bin;
 }
 
-// One user's folders, kept across restarts of the server within a test.
+// One user's folders, kept across restarts of the server within a test. Removing them
+// retries for a moment: a server stopped while it was still making its database may
+// leave its last files a moment after it exits.
 export function makeHome() {
   const dir = mkdtempSync(join(tmpdir(), 'orbisk-e2e-'));
-  return { dir, dataDir: join(dir, 'data'), configDir: join(dir, 'config'), remove: () => rmSync(dir, { recursive: true, force: true }) };
+  return { dir, dataDir: join(dir, 'data'), configDir: join(dir, 'config'), remove: () => rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }) };
 }
 
 export async function startServer(home, { timeoutMs = 120_000 } = {}) {

@@ -79,10 +79,13 @@ export function ClientCardHeader({ client, onEdit, onDeleted, onTagFilter, onRee
           {copied ? <><CheckIcon /> {t('copied')}</> : <><CopyIcon /> {t('copyData')}</>}
         </button>
         <button type="button" className="button-secondary" onClick={() => onEdit(client)}>{t('editClient')}</button>
-        <button type="button" className="button-secondary" onClick={() => onJourney?.(client)}>{t('journeyBtn')}</button>
-        <button type="button" className="button-secondary" onClick={() => onCharts?.(client)}>{t('chartsMenu')}</button>
+        <button type="button" className="button-secondary" disabled={!onJourney} title={onJourney ? undefined : t('notYetAvailable')}
+          onClick={() => onJourney?.(client)}>{t('journeyBtn')}</button>
+        <button type="button" className="button-secondary" disabled={!onCharts} title={onCharts ? undefined : t('notYetAvailable')}
+          onClick={() => onCharts?.(client)}>{t('chartsMenu')}</button>
         {client.email && (
-          <button type="button" className="button-secondary" onClick={() => onReengage?.(client)}><MailIcon /> {t('reengageEmail')}</button>
+          <button type="button" className="button-secondary" disabled={!onReengage} title={onReengage ? undefined : t('notYetAvailable')}
+            onClick={() => onReengage?.(client)}><MailIcon /> {t('reengageEmail')}</button>
         )}
         <button type="button" className="button-secondary" title={t('changeStatusTitle')} onClick={() => void toggleStatus()}>{t('changeStatus')}</button>
         <button type="button" className="button-secondary delete-client" title={t('deleteCardTitle')} aria-label={t('deleteCardTitle')}

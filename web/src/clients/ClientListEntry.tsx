@@ -39,7 +39,7 @@ export const ClientListEntry = memo(function ClientListEntry({ client, index, se
         <span className="client-entry-top">
           <span className="client-entry-name">{client.name}</span>
           {client.status === 'passive' && client.email && (
-            <button type="button" className="envelope-button" title={t('reengageEmail')} aria-label={t('reengageEmail')}
+            <button type="button" className="envelope-button" title={t('reengageEmail')} aria-label={t('reengageEmail')} disabled={!onReengage}
               onClick={(event) => {
                 event.stopPropagation(); // opens the composer without selecting the client
                 onReengage?.(client);

@@ -32,7 +32,7 @@ export function ClientList({ listRef, answer, searchText, selectedClientId, onSe
           <p>{t('noClientFound')}</p>
           {/* Demo data is offered only to an empty practice, not to an empty search. */}
           {searchText === '' && answer.counts.all === 0 && (
-            <button type="button" className="button-secondary" onClick={onLoadDemoData}>{t('loadDemoData')}</button>
+            <button type="button" className="button-secondary" disabled title={t('notYetAvailable')} onClick={onLoadDemoData}>{t('loadDemoData')}</button>
           )}
         </>
       ) : answer && (

@@ -8,7 +8,7 @@ import type { StatsRecord } from './types';
 function StatCard({ label, figure, line }: { label: StringKey; figure: string | number; line: StringKey }) {
   const { t } = useI18n();
   return (
-    <button type="button" className="stat-card">
+    <button type="button" className="stat-card" disabled title={t('notYetAvailable')}>
       <span className="stat-label">{t(label)}</span>
       <span className="stat-figure serif">{figure}</span>
       <span className="stat-line">{t(line)} →</span>
@@ -28,8 +28,8 @@ export function Dashboard({ stats }: { stats: StatsRecord }) {
         <StatCard label="annualRevenue" figure={stats.annualRevenue} line="revenueFromSessions" />
       </div>
       <div className="dashboard-links">
-        <button type="button" className="button-secondary">{t('referralsBtn')} →</button>
-        <button type="button" className="button-secondary">{t('signForecastBtn')} →</button>
+        <button type="button" className="button-secondary" disabled title={t('notYetAvailable')}>{t('referralsBtn')} →</button>
+        <button type="button" className="button-secondary" disabled title={t('notYetAvailable')}>{t('signForecastBtn')} →</button>
       </div>
       {/* Upcoming appointments, upcoming birthdays and the outreach opportunities go here. */}
       <div className="dashboard-panels" />

@@ -82,8 +82,8 @@ export function Sidebar(props: SidebarProps) {
       <div className="sidebar-actions">
         <button type="button" className="button-primary wide" onClick={props.onNewClient}><PlusIcon /> {t('newClientCard')}</button>
         <div className="action-row">
-          <button type="button" className="button-secondary" title={t('exportBackup')}><DownloadIcon /> {t('exportBackup')}</button>
-          <button type="button" className="button-secondary"><UploadIcon /> {t('importBackup')}</button>
+          <button type="button" className="button-secondary" disabled title={t('notYetAvailable')}><DownloadIcon /> {t('exportBackup')}</button>
+          <button type="button" className="button-secondary" disabled title={t('notYetAvailable')}><UploadIcon /> {t('importBackup')}</button>
         </div>
         <div className="action-row">
           <button type="button" className="button-secondary" title={t('privacyTitle')} onClick={onOpenPrivacy}>
