@@ -1,8 +1,10 @@
 #include "cli/serve_command.h"
 
-#include <pthread.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <iostream>
 #include <thread>
 
@@ -11,15 +13,39 @@
 
 namespace orbisk::cli {
 
+namespace {
+
+// Written by the stop signals' handler, read by the thread that stops the server. A
+// handler rather than blocked signals and sigwait: libraries we link start threads of
+// their own before main, with no signal blocked, and a SIGTERM delivered to one of them
+// would end the process at once, leaving the database server to stop on its own.
+int stopPipe[2] = {-1, -1};
+
+extern "C" void onStopSignal(int sig) {
+  const int saved = errno;
+  const char byte = static_cast<char>(sig);
+  [[maybe_unused]] const ssize_t n = ::write(stopPipe[1], &byte, 1);
+  errno = saved;
+}
+
+bool installStopHandlers() {
+  if (::pipe2(stopPipe, O_CLOEXEC) != 0) return false;
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP})
+    if (::sigaction(sig, &action, nullptr) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
 int runServe(const Options& options) {
-  // Block the stop signals before any thread exists, so every thread inherits the mask
-  // and only the waiting thread below receives them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  if (!installStopHandlers()) {
+    std::cerr << "orbisk serve: cannot install the stop signal handlers\n";
+    return 1;
+  }
 
   api::App app(api::appOptionsFromEnvironment(options.dataDir));
   server::LoopbackServer server(app.commands(), server::makeToken());
@@ -31,13 +57,14 @@ int runServe(const Options& options) {
   std::cout << "Orbisk is running at " << server.url() << std::endl;
 
   std::thread waiter([&] {
-    int sig = 0;
-    sigwait(&stopSignals, &sig);
+    char byte = 0;
+    while (::read(stopPipe[0], &byte, 1) < 0 && errno == EINTR) {
+    }
     server.stop();
   });
   server.run();
   // run() also returns if the listener fails; wake the waiter in that case.
-  pthread_kill(waiter.native_handle(), SIGTERM);
+  onStopSignal(0);
   waiter.join();
   return 0;
 }

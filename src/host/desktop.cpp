@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <glib-unix.h>
+#include <signal.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -124,6 +126,13 @@ int runDesktop(const api::AppOptions& options) {
   gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  // A logout or `kill` ends the run as closing the window does, so the database server
+  // is stopped by us rather than left to stop after we are gone.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP})
+    g_unix_signal_add(sig, +[](gpointer) -> gboolean {
+      gtk_main_quit();
+      return G_SOURCE_CONTINUE;
+    }, nullptr);
 
   auto bridge = std::make_unique<Bridge>(app.commands(), GTK_WINDOW(window), view);
   bridge->attach(content);

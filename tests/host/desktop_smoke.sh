@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The desktop window under Xvfb: the page loads from the embedded files, the bridge
 # answers, save_text writes through the native dialog (driven with xdotool), a cancelled
-# dialog gives false, a misspelled argument fails before any dialog, and without a
-# display the program points to `orbisk serve`.
+# dialog gives false, a misspelled argument fails before any dialog, SIGTERM ends the
+# run cleanly, and without a display the program points to `orbisk serve`.
 # Usage: desktop_smoke.sh <path to orbisk>
 set -uo pipefail
 bin=$1
@@ -68,5 +68,15 @@ wait $dialog
 check "misspelled defaultName fails before any dialog" \
   "$(bridge "$send return JSON.parse(await m('save_text', {content: 'x', defaultname: 'a.csv'})).error.code;")" \
   'ORBISK_TEST_RESULT "bad_request"'
+
+# SIGTERM closes the window as the close button does: status 0, database server stopped.
+"$bin" --data-dir "$work/data" 2>"$work/stderr.log" &
+window=$!
+for _ in $(seq 1 600); do [ -e "$work/data/pgdata/postmaster.pid" ] && break; sleep 0.1; done
+sleep 1
+kill -TERM $window
+wait $window
+check "SIGTERM ends the window with status 0" "$?" 0
+check "SIGTERM leaves no database server running" "$([ -e "$work/data/pgdata/postmaster.pid" ] && echo running || echo stopped)" stopped
 
 exit $fail
