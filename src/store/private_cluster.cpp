@@ -277,6 +277,10 @@ void PrivateCluster::launch(const std::string& binDir) {
                "-c", "unix_socket_directories=" + socketArg,
                "-c", "unix_socket_permissions=0700",
                "-c", "logging_collector=off",
+               // The log is for faults, not for client data: no failing statement's
+               // text and no DETAIL lines (a failing row is shown there in full).
+               "-c", "log_min_error_statement=panic",
+               "-c", "log_error_verbosity=terse",
                "-c", "max_connections=20"};
 
   // Backends of a server that was killed may hold its shared memory for a moment and

@@ -51,14 +51,14 @@ pid_t spawnChild(const ChildSpec& spec) {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  // Move the inherited descriptors out of the way first, so dup2 onto 3, 4, ... never
-  // overwrites one that is still to be copied.
+  // Move the inherited descriptors and the output out of the way first, so dup2 onto
+  // 1, 2, 3, 4, ... never overwrites one that is still to be copied.
+  const int out = spec.outputFd >= 0 ? ::fcntl(spec.outputFd, F_DUPFD, 100) : -1;
   std::vector<int> moved;
   for (int fd : spec.inheritedFds) moved.push_back(::fcntl(fd, F_DUPFD, 100));
   for (size_t i = 0; i < moved.size(); ++i)
     if (moved[i] < 0 || ::dup2(moved[i], 3 + static_cast<int>(i)) < 0) ::_exit(126);
-  if (spec.outputFd >= 0) {
-    int out = ::fcntl(spec.outputFd, F_DUPFD, 100);
+  if (out >= 0) {
     ::dup2(out, STDOUT_FILENO);
     ::dup2(out, STDERR_FILENO);
   }

@@ -79,6 +79,17 @@ TEST(PrivateCluster, SecondRunOnTheSameFolderUsesTheRunningServer) {
   EXPECT_EQ(first.serverPid(), serverPid);
 }
 
+TEST(PrivateCluster, ItsLogKeepsNoClientData) {
+  auto db = openReady(TestCluster::get().freshDatabase("log"));
+  db->query("CREATE TABLE people (name text, born int NOT NULL)");
+  EXPECT_THROW(db->query("INSERT INTO people VALUES ('Ada Privatename', NULL)"), std::exception);
+  EXPECT_THROW(db->query("INSERT INTO people VALUES ($1, NULL)", Json::array({"Bea Privatename"})), std::exception);
+  std::ifstream in(TestCluster::get().dataDir() + "/postgres.log");
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("not-null constraint"), std::string::npos) << "the fault itself is logged:\n" << log;
+  EXPECT_EQ(log.find("Privatename"), std::string::npos) << log;
+}
+
 // Runs in a child process started by the test below: opens the private cluster in
 // the given folder, commits one row, reports on fd 3 and waits to be killed.
 TEST(CrashChild, DISABLED_CommitThenWaitForTheKill) {
