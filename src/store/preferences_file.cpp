@@ -13,6 +13,12 @@ namespace orbisk::store {
 
 PreferencesFile::PreferencesFile(std::string configDir) : configDir_(std::move(configDir)) {}
 
+void PreferencesFile::keepAsideLocked(const std::string& why) {
+  const std::string aside = path() + ".broken-" + timestampForName();
+  std::rename(path().c_str(), aside.c_str());
+  logDiagnostic(why, "kept aside as " + aside + "; using defaults");
+}
+
 void PreferencesFile::loadLocked() {
   values_.emplace();
   std::ifstream in(path(), std::ios::binary);
@@ -21,13 +27,20 @@ void PreferencesFile::loadLocked() {
   buf << in.rdbuf();
   const nlohmann::json doc = nlohmann::json::parse(buf.str(), nullptr, false);
   if (!doc.is_object()) {
-    const std::string aside = path() + ".broken-" + timestampForName();
-    std::rename(path().c_str(), aside.c_str());
-    logDiagnostic("Preferences unreadable:", "kept aside as " + aside + "; using defaults");
+    keepAsideLocked("Preferences unreadable:");
     return;
   }
-  for (const auto& [key, value] : doc.items())
+  bool wrongShape = false;
+  for (const auto& [key, value] : doc.items()) {
     if (value.is_string()) (*values_)[key] = value.get<std::string>();
+    else wrongShape = true;
+  }
+  if (wrongShape) {
+    // Every value is a text. One that is not would be dropped by the next write: the
+    // file as it was goes aside first, and the texts are written back at once.
+    keepAsideLocked("Preferences of the wrong shape:");
+    saveLocked();
+  }
 }
 
 void PreferencesFile::saveLocked() {
@@ -39,7 +52,7 @@ void PreferencesFile::saveLocked() {
 
 std::map<std::string, std::string> PreferencesFile::load() {
   std::lock_guard lock(mutex_);
-  loadLocked();
+  if (!values_) loadLocked();  // read once: every change after that goes through us
   return *values_;
 }
 

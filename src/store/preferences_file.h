@@ -13,8 +13,10 @@ class PreferencesFile {
  public:
   explicit PreferencesFile(std::string configDir);
 
-  // Stored texts by key. A file that is not a JSON object is moved aside as
-  // preferences.json.broken-<time> (nothing is lost) and every key reads as absent.
+  // Stored texts by key, read from the file once. A file that is not a JSON object is
+  // moved aside as preferences.json.broken-<time> (nothing is lost) and every key reads
+  // as absent; one holding a value that is not a text is moved aside the same way and
+  // rewritten with its texts.
   std::map<std::string, std::string> load();
   void set(const std::string& key, const std::string& text);
   void erase(const std::string& key);
@@ -23,6 +25,7 @@ class PreferencesFile {
 
  private:
   void loadLocked();
+  void keepAsideLocked(const std::string& why);
   void saveLocked();
 
   std::string configDir_;

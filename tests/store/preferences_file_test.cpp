@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "store/access_key.h"
 #include "store/diagnostic_log.h"
@@ -96,6 +97,38 @@ TEST_F(PreferencesOnDisk, BrokenFileIsKeptAsideAndDefaultsApply) {
     }
   EXPECT_EQ(aside, 1);
   EXPECT_EQ(Preferences(dir, Json::object(), false).loadForPage()["orbisk-lang"], "fr");
+}
+
+TEST_F(PreferencesOnDisk, FileWithAValueOfTheWrongTypeIsKeptAsideBeforeItIsRewritten) {
+  fs::create_directories(dir);
+  const std::string odd = R"({"orbisk-lang": "de", "orbisk-monthly-target": {"amount": "900"}, "orbisk-astrologer-name": 7})";
+  std::ofstream(dir + "/preferences.json") << odd;
+
+  Preferences prefs(dir, Json::object(), false);
+  EXPECT_EQ(prefs.loadForPage()["orbisk-lang"], "de") << "the texts still count";
+  prefs.set("orbisk-house-system", "koch");
+  std::vector<std::string> aside;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string().rfind("preferences.json.broken-", 0) == 0) aside.push_back(readAll(entry.path()));
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(aside[0], odd);
+  const Json again = Preferences(dir, Json::object(), false).loadForPage();
+  EXPECT_EQ(again["orbisk-lang"], "de");
+  EXPECT_EQ(again["orbisk-house-system"], "koch");
+}
+
+TEST_F(PreferencesOnDisk, AHugeFileIsReadOnce) {
+  fs::create_directories(dir);
+  {
+    std::ofstream out(dir + "/preferences.json");
+    out << R"({"orbisk-lang": "de", "orbisk-dismissed-ops": ")" << std::string(8 << 20, 'x') << "\"}";
+  }
+  PreferencesFile file(dir);
+  EXPECT_EQ(file.load()["orbisk-lang"], "de");
+  // Replaced behind our back by a small file: a file read again on every call would
+  // show the new value.
+  std::ofstream(dir + "/preferences.json", std::ios::trunc) << R"({"orbisk-lang": "fr"})";
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(file.load()["orbisk-lang"], "de");
 }
 
 TEST_F(PreferencesOnDisk, AccessKeyWithoutKeyringGoesToItsOwnFileAndIsOnlyShownMasked) {
