@@ -210,6 +210,11 @@ double SiderealTime(Instant t) {
   return swe_sidtime(julianDayUt(t));
 }
 
+Obliquity EclipticObliquity(Instant t) {
+  const auto nut = calc(t, SE_ECL_NUT, 0);  // true obliquity, mean obliquity, dpsi, deps
+  return {nut[1], nut[3]};
+}
+
 void DefineStar(Body slot, double raHours, double decDegrees, double distanceLightYears) {
   if (!isStar(slot)) throw ChartError("Ephemeris error: DefineStar needs a star slot");
   if (!std::isfinite(raHours) || !std::isfinite(decDegrees) || !(distanceLightYears >= 1)) {

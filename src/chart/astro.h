@@ -56,6 +56,14 @@ Vector HelioVector(Body body, Instant t);
 EclipticCoordinates Ecliptic(const Vector& v);
 // Apparent Greenwich sidereal time, hours in [0, 24).
 double SiderealTime(Instant t);
+// The library's mean obliquity of the ecliptic and its nutation in obliquity at t,
+// degrees; their sum is the true obliquity, the one that goes with apparent sidereal time
+// and true-of-date longitudes.
+struct Obliquity {
+  double mean = 0;
+  double nutation = 0;
+};
+Obliquity EclipticObliquity(Instant t);
 // Defines slot Star1..Star8 from J2000 right ascension (hours), declination (degrees) and
 // distance (light-years). The slots belong to the calling thread; an undefined slot is an
 // error when used.

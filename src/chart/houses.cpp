@@ -25,13 +25,18 @@ bool liesBehind(double ref, double x) {
 double fix(double ref, double x) { return liesBehind(ref, x) ? normalize360(x + 180) : x; }
 
 // Right ascension of a Placidus cusp: the point whose diurnal semi-arc is trisected.
+// Iterated to a fixed point: a fixed number of passes stops short near the polar circles,
+// where each pass gains little (about 60 passes at 66 degrees, 140 just beyond it).
 std::optional<double> placidusCuspRa(double base, double k, double latitude, double obliquity) {
   double r = base + 90 * k;
-  for (int pass = 0; pass < 20; ++pass) {
+  for (int pass = 0; pass < PLACIDUS_MAX_PASSES; ++pass) {
     const double dec = atand(sind(r) * tand(obliquity));
     const double x = -tand(latitude) * tand(dec);
     if (!(x >= -1 && x <= 1)) return std::nullopt;
-    r = base + k * acosd(x);
+    const double next = base + k * acosd(x);
+    const bool settled = std::fabs(next - r) < PLACIDUS_TOLERANCE_DEG;
+    r = next;
+    if (settled) break;
   }
   return r;
 }
@@ -61,12 +66,17 @@ double meanObliquity(Instant t) {
   return 23.439291111 - 0.0130041667 * T - 0.00000016388 * T * T + 0.0000005036 * T * T * T;
 }
 
+double trueObliquity(Instant t) {
+  const astro::Obliquity o = astro::EclipticObliquity(t);
+  return o.mean + o.nutation;
+}
+
 double raToLongitude(double ra, double obliquity) { return normalize360(atan2d(sind(ra), cosd(ra) * cosd(obliquity))); }
 
 Angles computeAngles(Instant t, double latitude, double longitude) {
   Angles a;
   a.ramc = normalize360(15 * astro::SiderealTime(t) + longitude);
-  a.obliquity = meanObliquity(t);
+  a.obliquity = trueObliquity(t);
   const double eps = a.obliquity;
   a.mc = normalize360(atan2d(sind(a.ramc), cosd(a.ramc) * cosd(eps)));
   double asc = normalize360(atan2d(cosd(a.ramc), -(sind(a.ramc) * cosd(eps) + tand(latitude) * sind(eps))));

@@ -13,7 +13,7 @@ struct Angles {
   double ascendant = 0;  // [0, 360)
   double mc = 0;         // [0, 360)
   double ramc = 0;       // local sidereal time in degrees, [0, 360)
-  double obliquity = 0;  // mean obliquity of the ecliptic
+  double obliquity = 0;  // true obliquity of the ecliptic (mean plus nutation)
 };
 
 using Cusps = std::array<double, 12>;  // index k is the cusp of house k + 1
@@ -37,9 +37,16 @@ bool isHouseSystem(std::string_view id);
 // Julian centuries from J2000.0, UTC used directly as the time scale.
 double julianCenturies(Instant t);
 double meanObliquity(Instant t);
+// Mean obliquity plus nutation in obliquity, both from the astronomy layer: the obliquity
+// that matches apparent sidereal time and true-of-date longitudes, so angles and cusps use it.
+double trueObliquity(Instant t);
 // Longitude of the ecliptic point whose right ascension is `ra` (degrees).
 double raToLongitude(double ra, double obliquity);
 Angles computeAngles(Instant t, double latitude, double longitude);
+
+// Placidus cusps are iterated until a pass moves them less than the tolerance.
+inline constexpr double PLACIDUS_TOLERANCE_DEG = 1e-9;
+inline constexpr int PLACIDUS_MAX_PASSES = 1000;
 
 // The rules of the systems; none where the system has no cusps at this latitude (or a cusp
 // is not a finite number).

@@ -29,8 +29,9 @@ TEST(Houses, TimeScaleObliquityAndRightAscension) {
   EXPECT_NEAR(raToLongitude(90, 23.44), 90, 1e-12);
 }
 
-// Cusps of the Swiss Ephemeris reference set (which uses the true obliquity; the formulas
-// here use the mean one, so a few arcseconds apart).
+// Cusps of the Swiss Ephemeris reference set, to 7 decimals (0.0002" at most off). With the
+// true obliquity the engine reaches them to well under a thousandth of an arcsecond; the
+// mean one put them up to half a minute away.
 TEST(Houses, AgreeWithReferenceCusps) {
   struct Case {
     Instant t;
@@ -39,24 +40,72 @@ TEST(Houses, AgreeWithReferenceCusps) {
     std::array<double, 12> cusps;
   } cases[] = {
       {-1771648576969, -0.31390903517603874, -118.78348667174578, "placidus",
-       {309.1523, 339.9794, 12.4812, 43.9493, 72.9646, 100.643, 129.1523, 159.9794, 192.4812, 223.9493, 252.9646, 280.643}},
+       {309.1522953, 339.9793583, 12.4812126, 43.9492761, 72.9646103, 100.6430362, 129.1522953, 159.9793583,
+        192.4812126, 223.9492761, 252.9646103, 280.6430362}},
       {-1771648576969, -0.31390903517603874, -118.78348667174578, "koch",
-       {309.1523, 340.0268, 12.5266, 43.9493, 72.9888, 100.6563, 129.1523, 160.0268, 192.5266, 223.9493, 252.9888, 280.6563}},
+       {309.1522953, 340.0268222, 12.5266333, 43.9492761, 72.9888370, 100.6563246, 129.1522953, 160.0268222,
+        192.5266333, 223.9492761, 252.9888370, 280.6563246}},
       {-1326634629704, 5.662725968286395, -32.053139777854085, "regiomontanus",
-       {295.5344, 326.3418, 359.6579, 31.8634, 60.7906, 87.7615, 115.5344, 146.3418, 179.6579, 211.8634, 240.7906, 267.7615}},
+       {295.5343792, 326.3417722, 359.6579469, 31.8633724, 60.7905715, 87.7615400, 115.5343792, 146.3417722,
+        179.6579469, 211.8633724, 240.7905715, 267.7615400}},
       {-2103079356019, 58.56397435069084, -175.1273906417191, "placidus",
-       {111.5523, 123.6665, 138.9518, 161.1588, 197.8845, 252.128, 291.5523, 303.6665, 318.9518, 341.1588, 17.8845, 72.128}},
+       {111.5522889, 123.6665488, 138.9518339, 161.1588407, 197.8844767, 252.1279566, 291.5522889, 303.6665488,
+        318.9518339, 341.1588407, 17.8844767, 72.1279566}},
       {-2103079356019, 58.56397435069084, -175.1273906417191, "koch",
-       {111.5523, 128.5206, 144.8279, 161.1588, 239.7654, 271.7154, 291.5523, 308.5206, 324.8279, 341.1588, 59.7654, 91.7154}},
+       {111.5522889, 128.5206162, 144.8279400, 161.1588407, 239.7653759, 271.7154024, 291.5522889, 308.5206162,
+        324.8279400, 341.1588407, 59.7653759, 91.7154024}},
       {-2103079356019, 58.56397435069084, -175.1273906417191, "regiomontanus",
-       {111.5523, 128.0644, 142.1407, 161.1588, 200.9764, 260.663, 291.5523, 308.0644, 322.1407, 341.1588, 20.9764, 80.663}},
+       {111.5522889, 128.0644077, 142.1407159, 161.1588407, 200.9763894, 260.6629507, 291.5522889, 308.0644077,
+        322.1407159, 341.1588407, 20.9763894, 80.6629507}},
       {-2103079356019, 58.56397435069084, -175.1273906417191, "porphyry",
-       {111.5523, 128.0878, 144.6233, 161.1588, 204.6233, 248.0878, 291.5523, 308.0878, 324.6233, 341.1588, 24.6233, 68.0878}},
+       {111.5522889, 128.0878062, 144.6233235, 161.1588407, 204.6233235, 248.0878062, 291.5522889, 308.0878062,
+        324.6233235, 341.1588407, 24.6233235, 68.0878062}},
   };
   for (const auto& c : cases) {
     const Chart chart = computeChart(c.t, c.lat, c.lon, c.system);
     ASSERT_EQ(chart.houseSystem, c.system);
-    for (int k = 0; k < 12; ++k) EXPECT_LT(arcsec(chart.cusps[k], c.cusps[k]), 60) << c.system << " cusp " << k + 1;
+    for (int k = 0; k < 12; ++k) EXPECT_LT(arcsec(chart.cusps[k], c.cusps[k]), 0.001) << c.system << " cusp " << k + 1;
+  }
+}
+
+// The true obliquity (mean plus nutation) of the reference set, which the angles carry;
+// the engine's own mean obliquity stays for the uses that name it.
+TEST(Houses, AnglesCarryTheTrueObliquity) {
+  struct Case {
+    Instant t;
+    double trueObliquity;
+  } cases[] = {
+      {-4951503069271, 23.46164956288949},  // 1813
+      {24505191977, 23.44544023739204},     // 1970
+      {5269026695685, 23.42383002688473},   // 2136
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(trueObliquity(c.t), c.trueObliquity, 1e-9) << isoUtc(c.t);
+    EXPECT_EQ(computeAngles(c.t, 45, 10).obliquity, trueObliquity(c.t));
+  }
+}
+
+// Near the polar circles each Placidus pass gains little; the cusps must still sit on their
+// fixed point: right ascension = base + k x the diurnal semi-arc at that right ascension.
+TEST(Houses, PlacidusCuspsSettleNearThePolarCircles) {
+  struct Cusp {
+    int index;
+    double offset, k;  // base = RAMC + offset
+  } cusps[] = {{10, 0, 1.0 / 3}, {11, 0, 2.0 / 3}, {1, 60, 2.0 / 3}, {2, 120, 1.0 / 3}};
+  for (double lat : {50.0, 64.0, 65.0, 66.0, -66.0}) {
+    for (int step = 0; step < 72; ++step) {
+      const Instant t = 1'000'000'000'000LL + step * (DAY_MS / 72);
+      const Angles a = computeAngles(t, lat, 0);
+      const auto c = placidusCusps(a, lat);
+      ASSERT_TRUE(c) << lat;
+      for (const auto& [index, offset, k] : cusps) {
+        const double ra = longitudeToRa((*c)[index], a.obliquity);
+        const double dec = std::atan(std::sin(ra * RAD) * std::tan(a.obliquity * RAD));
+        const double semiArc = std::acos(-std::tan(lat * RAD) * std::tan(dec)) / RAD;
+        EXPECT_LT(std::fabs(wrap180(ra - (a.ramc + offset + k * semiArc))), 1e-7)
+            << "lat " << lat << " RAMC " << a.ramc << " cusp " << index + 1;
+      }
+    }
   }
 }
 
