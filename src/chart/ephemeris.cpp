@@ -51,6 +51,12 @@ std::optional<LonLat> interpolateEphemeris(const EphemerisSeries& s, Instant t) 
   return r;
 }
 
+bool betweenEndSamples(const EphemerisSeries& s, Instant t) {
+  const double x = (static_cast<double>(t) - static_cast<double>(EPHEMERIS_EPOCH_MS)) / (s.stepDays * static_cast<double>(DAY_MS));
+  const double last = static_cast<double>(s.n - 1);
+  return (x > 0 && x < 1) || (x > last - 1 && x < last);
+}
+
 EphemerisTables indexEphemerisPack(const unsigned char* data, std::size_t size) {
   using namespace pack;
   const auto fail = [](const char* what) { throw std::runtime_error(std::string("ephemeris tables: ") + what); };

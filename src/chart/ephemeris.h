@@ -49,6 +49,10 @@ double catmullRom(double p0, double p1, double p2, double p3, double f);
 double unwrapNear(double a, double ref);
 // Position at an instant, or none outside the series' first and last sample.
 std::optional<LonLat> interpolateEphemeris(const EphemerisSeries& series, Instant t);
+// True between the first two or the last two samples, off the samples themselves: there
+// the cubic's outer neighbour lies beyond the series and the end sample stands in for it,
+// which bends the curve by up to several arcminutes.
+bool betweenEndSamples(const EphemerisSeries& series, Instant t);
 
 // The embedded tables, indexed once on first use and then shared read-only.
 const EphemerisTables& ephemerisTables();

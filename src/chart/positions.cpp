@@ -44,7 +44,9 @@ std::array<BodyPosition, 10> computePlanets(Instant t, RetroProbe probe) {
   for (std::size_t k = 0; k < BODIES.size(); ++k) {
     const BodyInfo& b = BODIES[k];
     const EphemerisSeries* series = b.body == astro::Body::Moon ? nullptr : tables.find(b.key);
-    const auto sample = series != nullptr ? interpolateEphemeris(*series, t) : std::nullopt;
+    // The first and last day of the tables come from the library, like instants outside them.
+    const auto sample = series != nullptr && !betweenEndSamples(*series, t) ? interpolateEphemeris(*series, t)
+                                                                              : std::nullopt;
     lon[k] = sample ? sample->lon : tropicalLongitude(b.body, t);
     if (neverRetrograde(b.body)) continue;
     const auto decided = probe == RetroProbe::SkipWhenTablesDecide && series != nullptr

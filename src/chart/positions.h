@@ -1,4 +1,5 @@
-// Body positions at an instant: the tables inside 1900-2100, the astronomy layer elsewhere.
+// Body positions at an instant: the tables inside 1900-2100 except their first and last
+// day, the astronomy layer elsewhere.
 #pragma once
 
 #include <array>

@@ -71,6 +71,23 @@ TEST(Interpolation, SamplesBoundariesAndClamping) {
   EXPECT_NEAR(interpolateEphemeris(wide.series, DAY0 + 3 * DAY_MS)->lon, 13, 1e-12);
 }
 
+// Only the open first and last sample intervals lean on a repeated end sample.
+TEST(Interpolation, BetweenEndSamples) {
+  SmallSeries s{10, 11, 12.5, 14, 15};
+  struct Case {
+    Instant t;
+    bool between;
+  } cases[] = {
+      {DAY0 - 1, false},          {DAY0, false},
+      {DAY0 + 1, true},           {DAY0 + DAY_MS - 1, true},
+      {DAY0 + DAY_MS, false},     {DAY0 + 2 * DAY_MS + DAY_MS / 2, false},
+      {DAY0 + 3 * DAY_MS, false}, {DAY0 + 3 * DAY_MS + 1, true},
+      {DAY0 + 4 * DAY_MS - 1, true}, {DAY0 + 4 * DAY_MS, false},
+      {DAY0 + 4 * DAY_MS + 1, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(betweenEndSamples(s.series, c.t), c.between) << (c.t - DAY0);
+}
+
 TEST(EphemerisTables, HoldEveryBodyForTwoHundredYears) {
   const char* planets[] = {"Sun", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto"};
   const char* minor[] = {"Chiron", "Ceres", "Pallas", "Juno", "Vesta"};

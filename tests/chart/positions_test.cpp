@@ -82,6 +82,38 @@ TEST(Positions, TablesInsideTheirRangeLibraryOutside) {
   EXPECT_EQ(computePlanets(LAST_SAMPLE)[0].longitude, sun.lonAt(sun.n - 1));
 }
 
+// Between the first two and the last two samples the cubic would lean on a repeated end
+// sample (minutes of arc off), so those days come from the library; the samples themselves
+// and the days next to them stay with the tables.
+TEST(Positions, FirstAndLastDayOfTheTablesFromTheLibrary) {
+  struct Case {
+    Instant t;
+    bool fromTable;
+  } cases[] = {
+      {EPHEMERIS_EPOCH_MS + 1, false},
+      {at("1900-01-01", "09:00"), false},
+      {EPHEMERIS_EPOCH_MS + DAY_MS - 1, false},
+      {EPHEMERIS_EPOCH_MS + DAY_MS, true},
+      {at("1900-01-02", "09:00"), true},
+      {at("2099-12-30", "15:00"), true},
+      {LAST_SAMPLE - DAY_MS, true},
+      {LAST_SAMPLE - DAY_MS + 1, false},
+      {at("2099-12-31", "15:00"), false},
+      {LAST_SAMPLE - 1, false},
+      {LAST_SAMPLE, true},
+  };
+  for (const auto& c : cases) {
+    const auto planets = computePlanets(c.t);
+    for (std::size_t k = 0; k < BODIES.size(); ++k) {
+      if (BODIES[k].body == Body::Moon) continue;
+      const auto table = interpolateEphemeris(*planetEphemeris().find(BODIES[k].key), c.t);
+      ASSERT_TRUE(table) << isoUtc(c.t);
+      const double expected = c.fromTable ? table->lon : tropicalLongitude(BODIES[k].body, c.t);
+      EXPECT_EQ(planets[k].longitude, expected) << BODIES[k].key << " " << isoUtc(c.t);
+    }
+  }
+}
+
 TEST(Positions, MoonAlwaysFromTheLibrary) {
   for (Instant t : {at("1950-03-01", "00:00"), at("2024-07-01", "00:00"), at("2150-01-01", "00:00")}) {
     EXPECT_EQ(computePlanets(t)[1].longitude, tropicalLongitude(Body::Moon, t));
