@@ -125,6 +125,39 @@ TEST(TransitScan, StationNearANatalPointKeepsAlertsThirteenDaysApart) {
   EXPECT_LE(std::llabs(dayNumber(near[0].target_date) - dayNumber(dateText(table.start + k * DAY_MS))), 12);
 }
 
+// Nearest whole days (since 1970-01-01) of the library's crossings of a point by the body
+// within the table, found without the scan.
+std::vector<std::int64_t> crossingDays(Body body, double point, const TransitTable& table) {
+  const std::vector<double>& lon = table.lon.at(body);
+  std::vector<std::int64_t> days;
+  for (int l = 0; l < table.days; ++l) {
+    if ((wrap180(lon[l] - point) > 0) == (wrap180(lon[l + 1] - point) > 0)) continue;
+    const Instant lo = table.start + l * DAY_MS;
+    const Instant exact = exactCrossing(body, point, lo, lo + DAY_MS);
+    days.push_back(static_cast<std::int64_t>(std::floor(static_cast<double>(exact) / DAY_MS + 0.5)));
+  }
+  return days;
+}
+
+// Jupiter turns retrograde near 115.15 degrees in November 2025 and crosses a point just
+// short of that twice, the closer to the station the fewer days apart. The second alert
+// comes only when the two nearest days are more than 12 apart.
+TEST(TransitScan, TwelveDayRuleAtItsEdge) {
+  const TransitTable table = buildTransitTable(at("2025-04-01", "00:00"), 400);
+  struct Case {
+    double point;
+    std::int64_t gap;
+    std::size_t alerts;
+  } cases[] = {{115.1019, 11, 1}, {115.0924, 12, 1}, {115.0819, 13, 2}};
+  for (const auto& c : cases) {
+    const auto days = crossingDays(Body::Jupiter, c.point, table);
+    ASSERT_EQ(days.size(), 2u) << c.point;
+    ASSERT_EQ(days[1] - days[0], c.gap) << c.point;
+    const auto hits = named(findClientAspects({{Body::Jupiter, c.point}}, table), "Jupiter Return");
+    EXPECT_EQ(hits.size(), c.alerts) << "crossings " << c.gap << " days apart";
+  }
+}
+
 // The scan as written out step by step, with the 24 halvings for every crossing: what
 // findClientAspects must reproduce.
 std::vector<FoundTransit> literalScan(const NatalLongitudes& natal, const TransitTable& table) {
