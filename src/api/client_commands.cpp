@@ -6,6 +6,7 @@
 #include <regex>
 #include <set>
 
+#include "api/client_exists.h"
 #include "api/commands.h"
 #include "i18n/strings.h"
 #include "store/store_error.h"
@@ -191,7 +192,8 @@ void registerClientCommands(CommandTable& table, Services& services) {
     state->syncPractice();
     return state->practice->read([&](const workspace::PracticeData& practice) {
       const workspace::ClientEntry* client = practice.client(id);
-      return Json{{"client", client ? client->row : Json(nullptr)}};
+      if (!client) throw ApiError("not_found", "Client not found");
+      return Json{{"client", client->row}};
     });
   });
 
@@ -207,6 +209,7 @@ void registerClientCommands(CommandTable& table, Services& services) {
 
   table.add("updateClient", writeCommand(state, [database, geocoding, refreshLater](const Json& args) {
     const std::string id = clientId(args);
+    requireClient(database(), id);
     try {
       Json client = workspace::updateClient(database(), *geocoding, id, clientForm(args));
       refreshLater(id);
@@ -218,6 +221,7 @@ void registerClientCommands(CommandTable& table, Services& services) {
 
   table.add("toggleClientStatus", writeCommand(state, [database, refreshLater](const Json& args) {
     const std::string id = clientId(args);
+    requireClient(database(), id);
     const std::string status = workspace::toggleClientStatus(database(), id);
     refreshLater(id);
     return Json{{"status", status}};
@@ -225,6 +229,7 @@ void registerClientCommands(CommandTable& table, Services& services) {
 
   table.add("deleteClient", writeCommand(state, [database, refreshLater](const Json& args) {
     const std::string id = clientId(args);
+    requireClient(database(), id);
     workspace::deleteClient(database(), id);
     refreshLater(id);
     return Json::object();
@@ -247,7 +252,7 @@ void registerClientCommands(CommandTable& table, Services& services) {
   table.add("ensureClientCoordinates", [database, geocoding](const Json& args) {
     store::Database& db = database();
     const Json client = workspace::findClient(db, clientId(args));
-    if (client.is_null()) throw ApiError("failed", "Client not found");
+    if (client.is_null()) throw ApiError("not_found", "Client not found");
     return Json{{"client", workspace::ensureClientCoordinates(db, *geocoding, client)}};
   });
 
@@ -262,6 +267,7 @@ void registerClientCommands(CommandTable& table, Services& services) {
 
   table.add("saveReviewedBirthPlace", writeCommand(state, [database, refreshLater](const Json& args) {
     const std::string id = clientId(args);
+    requireClient(database(), id);
     const std::optional<PlacePick> pick = placePick(args);
     if (!pick) throw ApiError("bad_request", "missing argument 'pick'");
     const auto updated = textList(args, "updatedIds");

@@ -33,18 +33,20 @@ void CommandTable::add(std::string name, Handler handler) { handlers_[std::move(
 
 bool CommandTable::has(std::string_view name) const { return handlers_.find(name) != handlers_.end(); }
 
+Json errorReply(ErrorCode code, std::string_view message) {
+  return Json{{"error", {{"code", errorCodeName(code)}, {"message", message}}}};
+}
+
 Json CommandTable::call(std::string_view name, const Json& args) const {
-  auto error = [](std::string code, std::string message) {
-    return Json{{"error", {{"code", std::move(code)}, {"message", std::move(message)}}}};
-  };
   auto it = handlers_.find(name);
-  if (it == handlers_.end()) return error("unknown_command", "unknown command '" + std::string(name) + "'");
+  if (it == handlers_.end())
+    return errorReply(ErrorCode::unknownCommand, "unknown command '" + std::string(name) + "'");
   try {
     return Json{{"result", it->second(args)}};
   } catch (const ApiError& e) {
-    return error(e.code, e.what());
+    return errorReply(e.code, e.what());
   } catch (const std::exception& e) {
-    return error("failed", e.what());
+    return errorReply(ErrorCode::failed, e.what());
   }
 }
 

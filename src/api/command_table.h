@@ -4,23 +4,12 @@
 
 #include <functional>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "api/api_error.h"
 
 namespace orbisk::api {
-
-using Json = nlohmann::json;
-
-// Thrown by an operation to fail with a message the user may see.
-// Codes in use: "bad_request" (arguments), "unknown_command", "failed" (the operation).
-struct ApiError : std::runtime_error {
-  std::string code;
-  ApiError(std::string code_, const std::string& message)
-      : std::runtime_error(message), code(std::move(code_)) {}
-};
 
 // Argument helpers: fail with bad_request naming the argument when it is missing or
 // of the wrong type.
@@ -37,8 +26,8 @@ class CommandTable {
   bool has(std::string_view name) const;
 
   // Runs the named operation. Never throws: returns {"result": value} on success and
-  // {"error": {"code", "message"}} on failure. Safe to call from any thread; the
-  // operations serialise their own database work.
+  // errorReply(…) on failure (an exception other than ApiError is "failed"). Safe to
+  // call from any thread; the operations serialise their own database work.
   Json call(std::string_view name, const Json& args) const;
 
  private:

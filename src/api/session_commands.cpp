@@ -4,6 +4,7 @@
 #include <chrono>
 #include <regex>
 
+#include "api/client_exists.h"
 #include "api/commands.h"
 #include "store/revenue_text.h"
 #include "workspace/next_window.h"
@@ -65,7 +66,9 @@ void registerSessionCommands(CommandTable& table, Services& services) {
     form.fee = optionalText(args, "fee");
     form.currency = optionalText(args, "currency", "$");
     try {
-      return Json{{"session", workspace::logSession(database(), recordId(args, "clientId"), form)}};
+      const std::string clientId = recordId(args, "clientId");
+      requireClient(database(), clientId);
+      return Json{{"session", workspace::logSession(database(), clientId, form)}};
     } catch (const workspace::MissingSessionFields& e) {
       throw ApiError("missing_fields", e.what());
     }
@@ -87,11 +90,14 @@ void registerSessionCommands(CommandTable& table, Services& services) {
   }));
 
   table.add("sessionHistory", [database](const Json& args) {
-    return Json{{"sessions", workspace::sessionHistory(database(), recordId(args, "clientId"))}};
+    const std::string clientId = recordId(args, "clientId");
+    requireClient(database(), clientId);
+    return Json{{"sessions", workspace::sessionHistory(database(), clientId)}};
   });
 
   table.add("loadClientPackages", [database, state](const Json& args) {
     const std::string clientId = recordId(args, "clientId");
+    requireClient(database(), clientId);
     const auto window = workspace::nextIdealWindow(state->database->clientAlerts(clientId), clientId, nowMs());
     Json cards = workspace::packageCards(workspace::loadClientPackages(database(), clientId));
     // The price line: the system's digit grouping, as every money figure.
@@ -111,7 +117,9 @@ void registerSessionCommands(CommandTable& table, Services& services) {
     form.currency = optionalText(args, "currency", "$");
     form.purchasedAt = calendarDate(args, "purchased_at");
     if (form.purchasedAt.empty()) throw ApiError("missing_fields", "mandatory field missing");
-    const auto sold = workspace::sellPackage(database(), recordId(args, "clientId"), form);
+    const std::string clientId = recordId(args, "clientId");
+    requireClient(database(), clientId);
+    const auto sold = workspace::sellPackage(database(), clientId, form);
     return Json{{"package", sold ? *sold : Json(nullptr)}};
   }));
 

@@ -6,11 +6,8 @@
 
 namespace orbisk::host {
 
-namespace {
-api::Json errorReply(const std::string& code, const std::string& message) {
-  return api::Json{{"error", {{"code", code}, {"message", message}}}};
-}
-}  // namespace
+using api::ErrorCode;
+using api::errorReply;
 
 // One message awaiting its reply. Replies must be sent on the GTK thread.
 struct Bridge::Call {
@@ -66,7 +63,7 @@ gboolean Bridge::onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScr
   auto* call = new Call(reply, jsc_value_get_context(value));
   const char* uri = webkit_web_view_get_uri(bridge->view_);
   if (!uri || std::string(uri).rfind(kAppOrigin, 0) != 0) {
-    Call::finish(call, errorReply("forbidden", "the bridge serves only the application's own page"));
+    Call::finish(call, errorReply(ErrorCode::forbidden, "the bridge serves only the application's own page"));
     return TRUE;
   }
   char* json = jsc_value_to_json(value, 0);
@@ -78,7 +75,7 @@ gboolean Bridge::onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScr
 
 void Bridge::handle(Call* call, const api::Json& message) {
   if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
-    Call::finish(call, errorReply("bad_request", "a message needs a command name"));
+    Call::finish(call, errorReply(ErrorCode::badRequest, "a message needs a command name"));
     return;
   }
   const std::string command = message["command"].get<std::string>();
@@ -91,7 +88,7 @@ void Bridge::handle(Call* call, const api::Json& message) {
       if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
         std::string text = error ? error->message : "the link could not be opened";
         g_clear_error(&error);
-        return Call::finish(call, errorReply("failed", text));
+        return Call::finish(call, errorReply(ErrorCode::failed, text));
       }
       return Call::finish(call, api::Json{{"result", nullptr}});
     }
@@ -135,13 +132,13 @@ void Bridge::startSave(Call* call, const api::Json& args, bool pdf) {
                      }
                      char* filename = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d));
                      g_object_unref(d);
-                     if (!filename) return Call::finish(c, errorReply("failed", "the chosen location is not a local file"));
+                     if (!filename) return Call::finish(c, errorReply(ErrorCode::failed, "the chosen location is not a local file"));
                      std::string path = filename;
                      g_free(filename);
                      std::string bytes = std::move(req->bytes);
                      bridge->runOnWorker(c, [path, bytes = std::move(bytes)] {
                        std::string err = writeWholeFile(path, bytes);
-                       return err.empty() ? api::Json{{"result", true}} : errorReply("failed", err);
+                       return err.empty() ? api::Json{{"result", true}} : errorReply(ErrorCode::failed, err);
                      });
                    }),
                    pending);

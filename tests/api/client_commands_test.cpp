@@ -263,7 +263,7 @@ TEST_F(ClientCommands, SidebarListAndTagVocabulary) {
 
   EXPECT_EQ(result("clientRecord", {{"id", ada}})["client"]["name"], "Ada");
   result("deleteClient", {{"id", ada}});
-  EXPECT_EQ(result("clientRecord", {{"id", ada}})["client"], nullptr);
+  EXPECT_EQ(call("clientRecord", {{"id", ada}}).value("/error/code"_json_pointer, ""), "not_found");
 }
 
 TEST_F(ClientCommands, CoordinatesFilledBeforeChartsAndForEveryClient) {

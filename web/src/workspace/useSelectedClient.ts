@@ -2,7 +2,7 @@
 // card opens at once; after a write that touched clients the core's fresh row replaces
 // it, and a client that no longer exists closes the card.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { call } from '../api/api';
+import { ApiError, call } from '../api/api';
 import type { ClientRow } from './types';
 
 export function useSelectedClient(clientsVersion: number) {
@@ -26,7 +26,13 @@ export function useSelectedClient(clientsVersion: number) {
         // Dropped when a later write asked again or another client was selected meanwhile.
         if (current && selectedId.current === id) select(client ?? null);
       },
-      (error) => console.error('Error loading the client:', error),
+      (error) => {
+        if (!(error instanceof ApiError && error.code === 'not_found')) {
+          console.error('Error loading the client:', error);
+        } else if (current && selectedId.current === id) {
+          select(null);
+        }
+      },
     );
     return () => { current = false; };
   }, [clientsVersion, select]);
