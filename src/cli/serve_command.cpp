@@ -47,13 +47,15 @@ int runServe(const Options& options) {
     return 1;
   }
 
-  api::App app(api::appOptionsFromEnvironment(options.dataDir));
-  server::LoopbackServer server(app.commands(), server::makeToken());
+  // The port before the core: a second server on a taken port stops here, having opened
+  // no database.
+  server::LoopbackServer server(server::makeToken());
   std::string error;
   if (!server.bind(options.port, error)) {
     std::cerr << "orbisk serve: " << error << "\n";
     return 1;
   }
+  api::App app(api::appOptionsFromEnvironment(options.dataDir));
   std::cout << "Orbisk is running at " << server.url() << std::endl;
 
   std::thread waiter([&] {
@@ -62,7 +64,7 @@ int runServe(const Options& options) {
     }
     server.stop();
   });
-  server.run();
+  server.run(app.commands());
   // run() also returns if the listener fails; wake the waiter in that case.
   onStopSignal(0);
   waiter.join();

@@ -12,6 +12,7 @@
 
 #include "host/bridge.h"
 #include "webfiles/embedded_files.h"
+#include "webfiles/page_headers.h"
 
 namespace orbisk::host {
 
@@ -36,6 +37,13 @@ void serveEmbeddedFile(WebKitURISchemeRequest* request, gpointer) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, file.bytes.size());
   std::string type(file.contentType.substr(0, file.contentType.find(';')));
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  // The same policy headers as `orbisk serve` sends; WebKit applies them to the page.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& header : webfiles::kPageHeaders)
+    soup_message_headers_append(headers, std::string(header.name).c_str(), std::string(header.value).c_str());
+  soup_message_headers_set_content_type(headers, type.c_str(), nullptr);
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);

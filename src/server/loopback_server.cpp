@@ -2,16 +2,21 @@
 
 #include <sys/random.h>
 
-#include <httplib.h>
-
 #include <array>
+#include <charconv>
+#include <optional>
 #include <cstdio>
 
+#include "server/guarded_server.h"
 #include "webfiles/embedded_files.h"
+#include "webfiles/page_headers.h"
 
 namespace orbisk::server {
 
 namespace {
+using api::ErrorCode;
+using Screen = httplib::Server::HandlerResponse;
+
 constexpr const char* kTokenHeader = "X-Orbisk-Token";
 
 void sendJson(httplib::Response& res, int status, const api::Json& body) {
@@ -19,8 +24,20 @@ void sendJson(httplib::Response& res, int status, const api::Json& body) {
   res.set_content(body.dump(), "application/json");
 }
 
-void refuse(httplib::Response& res, const std::string& why) {
-  sendJson(res, 403, api::Json{{"error", {{"code", "forbidden"}, {"message", why}}}});
+// A refusal before anything of the body is read; the connection closes after it.
+Screen refuse(httplib::Response& res, int status, ErrorCode code, const std::string& why) {
+  sendJson(res, status, api::errorReply(code, why));
+  return Screen::Handled;
+}
+
+// The body's declared length: 0 without one, nullopt when it is not a plain number.
+std::optional<std::size_t> declaredLength(const httplib::Request& req) {
+  if (!req.has_header("Content-Length")) return 0;
+  const std::string text = req.get_header_value("Content-Length");
+  std::size_t length = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return length;
 }
 }  // namespace
 
@@ -61,41 +78,64 @@ bool tokenMatches(std::string_view expected, std::string_view given) {
 }
 
 struct LoopbackServer::Impl {
-  const api::CommandTable& table;
+  const api::CommandTable* table = nullptr;  // set by run(), before the first request is read
   std::string token;
-  httplib::Server http;
+  GuardedServer http;
   int port = 0;
 
-  Impl(const api::CommandTable& t, std::string tok) : table(t), token(std::move(tok)) {}
+  explicit Impl(std::string tok) : token(std::move(tok)) {}
+
+  // Runs once a request's head is in and before any of its body is read: whoever may
+  // not call is refused here, so a refused body is never read.
+  Screen screen(const httplib::Request& req, httplib::Response& res) const {
+    if (!hostAllowed(req.get_header_value("Host"), port))
+      return refuse(res, 403, ErrorCode::forbidden, "foreign Host header");
+    const bool chunked = req.has_header("Transfer-Encoding");
+    const std::optional<std::size_t> length = declaredLength(req);
+    if (!length || (chunked && req.has_header("Content-Length")))
+      return refuse(res, 400, ErrorCode::badRequest, "unreadable body length");
+    if (req.path.rfind("/api/", 0) != 0) {
+      if (req.method != "GET" && req.method != "HEAD")
+        return refuse(res, 405, ErrorCode::badRequest, "only GET and HEAD are served here");
+      if (*length > 0 || chunked) return refuse(res, 400, ErrorCode::badRequest, "a page request carries no body");
+      return Screen::Unhandled;
+    }
+    if (!originAllowed(req.get_header_value("Origin"), port))
+      return refuse(res, 403, ErrorCode::forbidden, "foreign Origin");
+    if (!tokenMatches(token, req.get_header_value(kTokenHeader)))
+      return refuse(res, 403, ErrorCode::forbidden, "missing or wrong token");
+    if (req.method != "POST") return refuse(res, 405, ErrorCode::badRequest, "commands are called with POST");
+    // A chunked body announces no length to check here, and the HTTP library would read
+    // all of it before its own limit applies; the page always sends a length.
+    if (chunked) return refuse(res, 411, ErrorCode::badRequest, "a command's body needs a Content-Length");
+    if (*length > kMaxBodyBytes) return refuse(res, 413, ErrorCode::tooLarge, "request body too large");
+    return Screen::Unhandled;
+  }
 
   void install() {
     // Answers are written in more than one piece; without this, the second piece waits
     // for the browser's delayed acknowledgement (tens of milliseconds on every call).
     http.set_tcp_nodelay(true);
+    http.set_payload_max_length(kMaxBodyBytes);
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-      if (!hostAllowed(req.get_header_value("Host"), port)) {
-        refuse(res, "foreign Host header");
-        return httplib::Server::HandlerResponse::Handled;
-      }
+      const Screen screened = screen(req, res);
       // Answers go uncompressed: over loopback, compressing costs far more time than the
       // bytes it saves (the HTTP library compresses whenever the client offers it).
       const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
-      return httplib::Server::HandlerResponse::Unhandled;
+      return screened;
     });
     http.Post(R"(/api/([A-Za-z_][A-Za-z0-9_]*))", [this](const httplib::Request& req, httplib::Response& res) {
-      if (!originAllowed(req.get_header_value("Origin"), port)) return refuse(res, "foreign Origin");
-      if (!tokenMatches(token, req.get_header_value(kTokenHeader))) return refuse(res, "missing or wrong token");
       api::Json args = api::Json::object();
       if (!req.body.empty()) {
         args = api::Json::parse(req.body, nullptr, false);
-        if (args.is_discarded())
-          return sendJson(res, 400, {{"error", {{"code", "bad_request"}, {"message", "request body is not JSON"}}}});
+        if (args.is_discarded()) return sendJson(res, 400, api::errorReply(ErrorCode::badRequest, "request body is not JSON"));
       }
-      api::Json reply = table.call(req.matches[1].str(), args);
-      const bool unknown = reply.contains("error") && reply["error"]["code"] == "unknown_command";
+      api::Json reply = table->call(req.matches[1].str(), args);
+      const bool unknown = reply.contains("error") && reply["error"]["code"] == std::string(api::errorCodeName(ErrorCode::unknownCommand));
       sendJson(res, unknown ? 404 : 200, reply);
     });
     http.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
+      for (const auto& header : webfiles::kPageHeaders) res.set_header(std::string(header.name), std::string(header.value));
       webfiles::File file;
       if (!webfiles::findFile(req.path, file)) {
         res.status = 404;
@@ -103,15 +143,13 @@ struct LoopbackServer::Impl {
           res.set_content(std::string(file.bytes), std::string(file.contentType));
         return;
       }
-      res.set_header("X-Content-Type-Options", "nosniff");
       res.set_header("Cache-Control", "no-cache");
       res.set_content(std::string(file.bytes), std::string(file.contentType));
     });
   }
 };
 
-LoopbackServer::LoopbackServer(const api::CommandTable& table, std::string token)
-    : impl_(std::make_unique<Impl>(table, std::move(token))) {
+LoopbackServer::LoopbackServer(std::string token) : impl_(std::make_unique<Impl>(std::move(token))) {
   impl_->install();
 }
 
@@ -127,7 +165,9 @@ bool LoopbackServer::bind(int port, std::string& error) {
     return true;
   }
   if (!impl_->http.bind_to_port("127.0.0.1", port)) {
-    error = "port " + std::to_string(port) + " on 127.0.0.1 is not available (choose another with --port N)";
+    error = "port " + std::to_string(port) +
+            " on 127.0.0.1 is in use (another Orbisk or another program is listening there); "
+            "choose another with --port N";
     return false;
   }
   impl_->port = port;
@@ -140,7 +180,10 @@ std::string LoopbackServer::url() const {
   return "http://127.0.0.1:" + std::to_string(impl_->port) + "/?token=" + impl_->token;
 }
 
-void LoopbackServer::run() { impl_->http.listen_after_bind(); }
+void LoopbackServer::run(const api::CommandTable& table) {
+  impl_->table = &table;
+  impl_->http.listen_after_bind();
+}
 
 void LoopbackServer::stop() { impl_->http.stop(); }
 

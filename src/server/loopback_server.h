@@ -3,6 +3,7 @@
 // neither another site in the user's browser nor a DNS-rebinding page can reach the data.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +11,10 @@
 #include "api/command_table.h"
 
 namespace orbisk::server {
+
+// The largest request body accepted. Commands carry forms and texts; a restore reads its
+// file from disk rather than from a request.
+inline constexpr std::size_t kMaxBodyBytes = 8 * 1024 * 1024;
 
 // A fresh random token (64 hex digits) from the kernel's random source.
 std::string makeToken();
@@ -23,16 +28,18 @@ bool tokenMatches(std::string_view expected, std::string_view given);
 
 class LoopbackServer {
  public:
-  LoopbackServer(const api::CommandTable& table, std::string token);
+  explicit LoopbackServer(std::string token);
   ~LoopbackServer();
 
-  // Binds 127.0.0.1:port (0 = any free port). Returns false with `error` set on failure.
+  // Binds 127.0.0.1:port (0 = any free port), refusing a port another process listens
+  // on. Returns false with `error` set on failure. Done before the core starts, so a
+  // second server on a taken port stops before it opens anything.
   bool bind(int port, std::string& error);
   int port() const;
   std::string url() const;  // http://127.0.0.1:PORT/?token=…
 
-  // Serves until stop() is called from another thread.
-  void run();
+  // Serves `table` until stop() is called from another thread.
+  void run(const api::CommandTable& table);
   void stop();
 
  private:

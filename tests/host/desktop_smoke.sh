@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The desktop window under Xvfb: the page loads from the embedded files, the bridge
-# answers, save_text writes through the native dialog (driven with xdotool), a cancelled
-# dialog gives false, a misspelled argument fails before any dialog, SIGTERM ends the
-# run cleanly, and without a display the program points to `orbisk serve`.
+# The desktop window under Xvfb: the page loads from the embedded files under its
+# content policy (inline scripts do not run), the bridge answers, save_text writes
+# through the native dialog (driven with xdotool), a cancelled dialog gives false, a
+# misspelled argument fails before any dialog, SIGTERM ends the run cleanly, and
+# without a display the program points to `orbisk serve`.
 # Usage: desktop_smoke.sh <path to orbisk>
 set -uo pipefail
 bin=$1
@@ -46,6 +47,10 @@ check "page and bridge" "$(bridge "$send const r = JSON.parse(await m('appInfo',
   'ORBISK_TEST_RESULT ["Orbisk — Astrologer'"'"'s Client Journal & CRM","orbisk://app/index.html","0.2.0"]'
 check "the page's scripts run in the window" "$(bridge "for (let i = 0; i < 100 && !document.querySelector('#root > *'); i++) await new Promise(r => setTimeout(r, 100)); return document.querySelector('#root > *') !== null;")" \
   'ORBISK_TEST_RESULT true'
+
+check "the page's policy stops an inline script" \
+  "$(bridge "const s = document.createElement('script'); s.textContent = 'window.inlineRan = true'; document.head.append(s); await new Promise(r => setTimeout(r, 200)); return window.inlineRan === true;")" \
+  'ORBISK_TEST_RESULT false'
 
 check "navigation away from the app's origin is refused" \
   "$(bridge "location.href = 'https://example.invalid/'; await new Promise(r => setTimeout(r, 1500)); return location.href;")" \

@@ -17,10 +17,10 @@ class LoopbackServerTest : public ::testing::Test {
   static void SetUpTestSuite() {
     table_ = new CommandTable;
     table_->add("echo", [](const Json& args) { return args; });
-    server_ = new LoopbackServer(*table_, kToken);
+    server_ = new LoopbackServer(kToken);
     std::string error;
     ASSERT_TRUE(server_->bind(0, error)) << error;
-    thread_ = new std::thread([] { server_->run(); });
+    thread_ = new std::thread([] { server_->run(*table_); });
   }
   static void TearDownTestSuite() {
     server_->stop();
@@ -93,6 +93,16 @@ TEST_F(LoopbackServerTest, ServesEmbeddedPageWithoutToken) {
   EXPECT_EQ(root->status, 200);
   EXPECT_EQ(root->get_header_value("Content-Type"), "text/html; charset=utf-8");
   EXPECT_NE(root->body.find("<html"), std::string::npos);
+  // The page runs only its own files and cannot be framed; no type is guessed.
+  const std::string policy = root->get_header_value("Content-Security-Policy");
+  for (const char* part : {"default-src 'self'", "script-src 'self'", "style-src 'self'", "frame-ancestors 'none'",
+                           "object-src 'none'"})
+    EXPECT_NE(policy.find(part), std::string::npos) << part << " in " << policy;
+  EXPECT_EQ(policy.find("unsafe"), std::string::npos) << policy;
+  EXPECT_EQ(root->get_header_value("X-Content-Type-Options"), "nosniff");
+  // Nothing in the page runs inline, or the policy would stop it.
+  EXPECT_EQ(root->body.find("<script>"), std::string::npos);
+  EXPECT_EQ(root->body.find(" on"), std::string::npos);
   auto index = client.Get("/index.html");
   ASSERT_TRUE(index);
   EXPECT_EQ(index->body, root->body);

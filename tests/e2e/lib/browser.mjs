@@ -35,6 +35,10 @@ export async function openBrowser({ width = 1280, height = 800, timeZone } = {})
     async newPage() {
       const page = context.pages()[0] ?? (await context.newPage());
       page.on('pageerror', (error) => errors.push(String(error)));
+      // Whatever the page's content policy blocks is a fault of the page.
+      page.on('console', (message) => {
+        if (message.type() === 'error' && /Content Security Policy/i.test(message.text())) errors.push(message.text());
+      });
       return page;
     },
     async close() {
