@@ -23,14 +23,17 @@ namespace {
 
 constexpr const char* kToken = "f00dfeed";
 
-// Resident memory of this process, in bytes.
-std::size_t residentBytes() {
+// Resident memory of this process, in bytes: now ("VmRSS:") or at its peak ("VmHWM:").
+std::size_t residentBytes(const std::string& field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+    if (line.rfind(field, 0) == 0) return std::stoul(line.substr(field.size())) * 1024;
   return 0;
 }
+
+// Starts the peak over from the current resident size.
+void resetResidentPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 class RequestLimits : public ::testing::Test {
  protected:
@@ -104,9 +107,11 @@ TEST_F(RequestLimits, ABodyAtTheLimitIsServed) {
 }
 
 // Eight clients without a token each announce and send 200 MB at once; the server
-// refuses each from its head, so its memory stays where it was.
+// refuses each from its head, so its memory stays where it was, also at its peak (a
+// body read and then dropped would show only there).
 TEST_F(RequestLimits, RefusedBodiesCostNoMemory) {
-  const std::size_t before = residentBytes();
+  resetResidentPeak();
+  const std::size_t before = residentBytes("VmRSS:");
   std::atomic<int> refused{0};
   std::vector<std::thread> senders;
   for (int i = 0; i < 8; ++i)
@@ -121,9 +126,9 @@ TEST_F(RequestLimits, RefusedBodiesCostNoMemory) {
     });
   for (auto& t : senders) t.join();
   EXPECT_EQ(refused, 8);
-  const std::size_t after = residentBytes();
-  EXPECT_LT(after, before + (64u << 20)) << "resident memory grew from " << (before >> 20) << " MB to "
-                                         << (after >> 20) << " MB";
+  const std::size_t peak = residentBytes("VmHWM:");
+  EXPECT_LT(peak, before + (64u << 20)) << "resident memory rose from " << (before >> 20) << " MB to "
+                                        << (peak >> 20) << " MB";
 }
 
 // Eight clients each send a request head one line every second and never finish it;
