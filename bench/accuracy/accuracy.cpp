@@ -3,19 +3,21 @@
 //
 // Prints, per body, the largest and RMS difference in arcseconds: the table method inside
 // 1900-2100 (and, to show where that error comes from, the same method recomputed here from
-// the library's own daily values, rounded and unrounded), the library outside the tables,
-// the Moon, the minor bodies, sidereal time, delta-T, retrograde flags, heliocentric
-// longitudes, house cusps per system, and solar and lunar return instants against the
-// true crossing of the natal longitude.
+// the library's own daily values, rounded and unrounded), the library outside the tables and
+// in their first and last day, the Moon, the minor bodies, sidereal time, delta-T,
+// retrograde flags, heliocentric longitudes, house cusps per system, and solar and lunar
+// return instants against the true crossing of the natal longitude. Ends with the checks
+// of limits.h and exits 1 when one is exceeded or the reference set is missing.
 #include <swephexp.h>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,34 +28,28 @@
 #include "chart/positions.h"
 #include "chart/returns.h"
 #include "chart/zodiac.h"
+#include "checks.h"
+#include "limits.h"
+#include "stat.h"
 
 using namespace orbisk::chart;
+using namespace orbisk::accuracy;
 using nlohmann::json;
 
 namespace {
 
-constexpr double RAD = M_PI / 180;
 constexpr Instant TABLE_END = 4'102'444'800'000;
 
-struct Stat {
-  double max = 0, sumSq = 0;
-  long n = 0;
-  std::string worstAt;
-  void add(double v, const std::string& where = "") {
-    v = std::fabs(v);
-    if (v > max || n == 0) {
-      max = v;
-      worstAt = where;
-    }
-    sumSq += v * v;
-    ++n;
+json readRecords(const std::string& dir, const char* file) {
+  if (!std::filesystem::is_directory(dir)) {
+    std::fprintf(stderr,
+                 "orbisk_accuracy: the reference set is missing: no folder %s\n"
+                 "It is kept beside the project as ../shared/reference (ephemeris-public.json,\n"
+                 "houses-public.json); another folder can be given as the first argument.\n",
+                 dir.c_str());
+    std::exit(1);
   }
-  double rms() const { return n ? std::sqrt(sumSq / n) : 0; }
-};
-
-double arcsec(double a, double b) { return wrap180(a - b) * 3600; }
-
-json readRecords(const std::string& path) {
+  const std::string path = dir + "/" + file;
   std::ifstream in(path);
   if (!in) {
     std::fprintf(stderr, "orbisk_accuracy: cannot read %s\n", path.c_str());
@@ -130,25 +126,27 @@ void starCheck() {
 // without the table shortcut at random instants.
 void retroSweep() {
   std::printf("\nRetrograde shortcut: tables vs library over 1900-2100 (every 8 hours between samples;\n"
-              "the first and last day, where the end samples are clamped, are not used by the shortcut)\n");
-  const Instant end = 4'102'444'800'000;
+              "the first and last day come from the library and are not used by the shortcut)\n");
   for (std::size_t k = 2; k < BODIES.size(); ++k) {
     const EphemerisSeries& series = *planetEphemeris().find(BODIES[k].key);
-    Stat err, edge;
-    for (Instant day = EPHEMERIS_EPOCH_MS; day < end; day += DAY_MS) {
-      const bool firstOrLast = day == EPHEMERIS_EPOCH_MS || day + DAY_MS == end;
+    Stat err;
+    long beyondLimit = 0;
+    for (Instant day = EPHEMERIS_EPOCH_MS + DAY_MS; day + DAY_MS < TABLE_END; day += DAY_MS) {
       for (Instant offset : {DAY_MS / 4, DAY_MS / 2, 3 * DAY_MS / 4}) {
         const Instant t = day + offset;
-        (firstOrLast ? edge : err).add(arcsec(interpolateEphemeris(series, t)->lon, tropicalLongitude(BODIES[k].body, t)), isoUtc(t));
+        const double d = arcsec(interpolateEphemeris(series, t)->lon, tropicalLongitude(BODIES[k].body, t));
+        err.add(d, isoUtc(t));
+        beyondLimit += std::fabs(d) > limits::TABLE_PLANET_ARCSEC ? 1 : 0;
       }
     }
     std::printf("  %-8s largest |table - library| %6.3f\" (2x = %.5f deg vs margin %.2f deg: %s) at %s;"
-                " first/last day %.0f\"\n",
+                " beyond %g\": %ld of %ld\n",
                 BODIES[k].key, err.max, 2 * err.max / 3600, RETRO_TABLE_MARGIN_DEG,
-                2 * err.max / 3600 < RETRO_TABLE_MARGIN_DEG ? "safe" : "NOT SAFE", err.worstAt.c_str(), edge.max);
+                2 * err.max / 3600 < RETRO_TABLE_MARGIN_DEG ? "safe" : "NOT SAFE", err.worstAt.c_str(),
+                limits::TABLE_PLANET_ARCSEC, beyondLimit, err.n);
   }
   std::mt19937_64 rng(7);
-  std::uniform_int_distribution<Instant> when(EPHEMERIS_EPOCH_MS, end);
+  std::uniform_int_distribution<Instant> when(EPHEMERIS_EPOCH_MS, TABLE_END);
   long disagree = 0, libraryAsked = 0;
   const int samples = 20'000;
   for (int n = 0; n < samples; ++n) {
@@ -166,12 +164,37 @@ void retroSweep() {
               samples, disagree, 100.0 * libraryAsked / (samples * 8.0));
 }
 
-}  // namespace
+// The tables' first and last day, hour by hour and a millisecond inside each end:
+// computePlanets against the library, and what the cubic through the stored samples, the end
+// sample standing in for the missing neighbour, would have given there.
+struct EdgeStats {
+  Stat engine, clampedCubic;
+};
+EdgeStats tableEdge(Instant dayStart) {
+  EdgeStats s;
+  std::vector<Instant> instants = {dayStart + 1, dayStart + DAY_MS - 1};
+  for (int hour = 1; hour < 24; ++hour) instants.push_back(dayStart + hour * 3'600'000LL);
+  for (Instant t : instants) {
+    const auto planets = computePlanets(t);
+    for (std::size_t k = 0; k < BODIES.size(); ++k) {
+      if (BODIES[k].body == astro::Body::Moon) continue;
+      const double library = tropicalLongitude(BODIES[k].body, t);
+      const std::string where = isoUtc(t) + " " + BODIES[k].key;
+      s.engine.add(arcsec(planets[k].longitude, library), where);
+      s.clampedCubic.add(arcsec(interpolateEphemeris(*planetEphemeris().find(BODIES[k].key), t)->lon, library), where);
+    }
+  }
+  return s;
+}
+
+struct ReturnStats {
+  Stat solar, lunar;
+};
 
 // Solar returns in 2026 and the next lunar return after a moving "now", one of each per
 // reference birth, in seconds from the true crossing.
-void returnCheck(const json& eph) {
-  Stat solar, lunar;
+ReturnStats returnCheck(const json& eph) {
+  ReturnStats s;
   Instant now = 1'767'225'600'000;  // 2026-01-01T00:00Z, moved on by a little over 6 days per birth
   for (const auto& r : eph) {
     const Instant birth = r["unixMs"].get<Instant>();
@@ -179,19 +202,65 @@ void returnCheck(const json& eph) {
     const std::string iso = r["iso"].get<std::string>();
     const double sun = tropicalLongitude(astro::Body::Sun, birth);
     const Instant sr = solarReturnInstant(birth, sun, 2026);
-    solar.add((sr - exactCrossing(astro::Body::Sun, sun, sr - 3 * 86'400'000LL, sr + 3 * 86'400'000LL)) / 1000.0, iso);
+    s.solar.add((sr - exactCrossing(astro::Body::Sun, sun, sr - 3 * DAY_MS, sr + 3 * DAY_MS)) / 1000.0, "birth " + iso);
     const double moon = tropicalLongitude(astro::Body::Moon, birth);
     const Instant lr = lunarReturnInstant(moon, now);
-    lunar.add((lr - exactCrossing(astro::Body::Moon, moon, lr - 43'200'000, lr + 43'200'000)) / 1000.0, iso);
-    now += 6 * 86'400'000LL + 3'600'123;
+    s.lunar.add((lr - exactCrossing(astro::Body::Moon, moon, lr - DAY_MS / 2, lr + DAY_MS / 2)) / 1000.0, "birth " + iso);
+    now += 6 * DAY_MS + 3'600'123;
   }
-  std::printf("\nReturn instants vs the true crossing of the natal longitude, seconds (%ld births)\n", solar.n);
-  std::printf("  %-12s max %8.3f  rms %8.3f   worst %s\n", "solar 2026", solar.max, solar.rms(), solar.worstAt.c_str());
-  std::printf("  %-12s max %8.3f  rms %8.3f   worst %s\n", "lunar next", lunar.max, lunar.rms(), lunar.worstAt.c_str());
+  std::printf("\nReturn instants vs the true crossing of the natal longitude, seconds (%ld births)\n", s.solar.n);
+  std::printf("  %-12s max %8.3f  rms %8.3f   worst %s\n", "solar 2026", s.solar.max, s.solar.rms(), s.solar.worstAt.c_str());
+  std::printf("  %-12s max %8.3f  rms %8.3f   worst %s\n", "lunar next", s.lunar.max, s.lunar.rms(), s.lunar.worstAt.c_str());
+  return s;
 }
 
+struct HouseSystemCode {
+  const char* code;  // the reference's letter
+  const char* id;
+};
+constexpr HouseSystemCode SYSTEMS[] = {{"P", "placidus"}, {"K", "koch"},  {"R", "regiomontanus"},
+                                       {"O", "porphyry"}, {"E", "equal"}, {"W", "whole-sign"}};
+
+struct HouseStats {
+  Stat asc, mc, ramc;
+  std::map<std::string, Stat> cusps;  // by system identifier
+};
+
+HouseStats houseCheck(const json& houses) {
+  HouseStats s;
+  for (const auto& r : houses) {
+    const Instant t = r["unixMs"].get<Instant>();
+    const double lat = r["lat"].get<double>();
+    const double lon = r["lon"].get<double>();
+    char where[96];
+    std::snprintf(where, sizeof where, "%s lat %+.2f", r["iso"].get<std::string>().c_str(), lat);
+    for (const auto& [code, id] : SYSTEMS) {
+      const Chart chart = computeChart(t, lat, lon, id);
+      if (chart.houseSystem != id) std::printf("  %s fell back to %s at %s\n", id, chart.houseSystem.c_str(), where);
+      if (std::string(code) == "P") {
+        s.asc.add(arcsec(chart.angles.ascendant, r["asc"].get<double>()), where);
+        s.mc.add(arcsec(chart.angles.mc, r["mc"].get<double>()), where);
+        s.ramc.add(arcsec(chart.angles.ramc, r["armc"].get<double>()), where);
+      }
+      const auto& ref = r["systems"][code];
+      for (int k = 0; k < 12; ++k) {
+        s.cusps[id].add(arcsec(chart.cusps[k], ref[k].get<double>()), std::string(where) + " cusp " + std::to_string(k + 1));
+      }
+    }
+  }
+  std::printf("\nHouses (%zu places): angles, arcseconds vs reference\n", houses.size());
+  printRow("ascendant", s.asc);
+  printRow("mc", s.mc);
+  printRow("ramc", s.ramc);
+  std::printf("\nHouse cusps per system, arcseconds vs reference\n");
+  for (const auto& [code, id] : SYSTEMS) printRow(id, s.cusps[id]);
+  return s;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::string dir = std::string(ORBISK_ROOT) + "/../shared/reference";
+  std::string dir = ORBISK_REFERENCE_DIR;
   bool quick = false;
   for (int k = 1; k < argc; ++k) {
     if (std::string(argv[k]) == "--quick") {
@@ -201,13 +270,13 @@ int main(int argc, char** argv) {
     }
   }
   swe_set_ephe_path(std::string(astro::ephemerisPath()).c_str());
-  const json eph = readRecords(dir + "/ephemeris-public.json");
-  const json houses = readRecords(dir + "/houses-public.json");
+  const json eph = readRecords(dir, "ephemeris-public.json");
+  const json houses = readRecords(dir, "houses-public.json");
 
   const char* minorKeys[] = {"Chiron", "Ceres", "Pallas", "Juno", "Vesta"};
   const int minorSwe[] = {SE_CHIRON, SE_CERES, SE_PALLAS, SE_JUNO, SE_VESTA};
   std::map<std::string, Stat> engine, library, method, methodUnrounded, engineVsMethod, outside, minorTable, minorFile;
-  Stat moonIn, moonOut, gastIn, gastOut, deltaT, helio;
+  Stat moonIn, moonOut, outsideAll, gastIn, gastOut, deltaT, helio;
   std::map<std::string, std::array<long, 3>> retro;  // agree, disagree, skipped (near station)
 
   for (const auto& r : eph) {
@@ -234,6 +303,7 @@ int main(int argc, char** argv) {
         engineVsMethod[key].add(arcsec(planets[k].longitude, m), iso);
       } else {
         outside[key].add(d, iso);
+        outsideAll.add(d, iso + " " + key);
       }
       if (k >= 2) {
         const double speed = ref["lonSpeed"].get<double>();
@@ -293,66 +363,31 @@ int main(int argc, char** argv) {
   std::printf("\nRetrograde flags vs the sign of the reference speed (skipped where |speed| < 0.001 deg/day)\n");
   for (const auto& [key, c] : retro) std::printf("  %-16s agree %ld  disagree %ld  skipped %ld\n", key.c_str(), c[0], c[1], c[2]);
 
-  // Houses: the formulas use the mean obliquity and RAMC from apparent sidereal time; the
-  // reference uses the true obliquity. Recomputing the cusps with the true obliquity
-  // (second column) shows what remains once that single difference is removed.
-  const std::pair<const char*, const char*> systems[] = {{"P", "placidus"},      {"K", "koch"},
-                                                         {"R", "regiomontanus"}, {"O", "porphyry"},
-                                                         {"E", "equal"},         {"W", "whole-sign"}};
-  std::map<std::string, Stat> cuspStat, cuspTrue;
-  Stat ascStat, mcStat, armcStat;
-  for (const auto& r : houses) {
-    const Instant t = r["unixMs"].get<Instant>();
-    const double lat = r["lat"].get<double>();
-    const double lon = r["lon"].get<double>();
-    const std::string where = r["iso"].get<std::string>() + " lat " + std::to_string(lat);
-    double x[6];
-    char err[AS_MAXCH];
-    swe_calc_ut(julianDayUt(t), SE_ECL_NUT, 0, x, err);
-    for (const auto& [code, id] : systems) {
-      const Chart chart = computeChart(t, lat, lon, id);
-      if (std::string(code) == "P") {
-        ascStat.add(arcsec(chart.angles.ascendant, r["asc"].get<double>()), where);
-        mcStat.add(arcsec(chart.angles.mc, r["mc"].get<double>()), where);
-        armcStat.add(arcsec(chart.angles.ramc, r["armc"].get<double>()), where);
-      }
-      Angles a = chart.angles;
-      a.obliquity = x[0];
-      const double e = a.obliquity * RAD, ramc = a.ramc * RAD;
-      a.mc = normalize360(std::atan2(std::sin(ramc), std::cos(ramc) * std::cos(e)) / RAD);
-      a.ascendant = normalize360(std::atan2(std::cos(ramc), -(std::sin(ramc) * std::cos(e) + std::tan(lat * RAD) * std::sin(e))) / RAD);
-      if (normalize360(a.ascendant - a.mc) > 180) a.ascendant = normalize360(a.ascendant + 180);
-      std::optional<Cusps> withTrue;
-      const std::string sys = code;
-      if (sys == "P") withTrue = placidusCusps(a, lat);
-      if (sys == "K") withTrue = kochCusps(a, lat);
-      if (sys == "R") withTrue = regiomontanusCusps(a, lat);
-      if (sys == "O") withTrue = porphyryCusps(a);
-      if (sys == "E") withTrue = equalCusps(a);
-      if (sys == "W") withTrue = wholeSignCusps(a.ascendant);
-      const auto& ref = r["systems"][code];
-      for (int k = 0; k < 12; ++k) {
-        const double refCusp = ref[k].get<double>();
-        cuspStat[code].add(arcsec(chart.cusps[k], refCusp), where + " cusp " + std::to_string(k + 1));
-        if (withTrue) cuspTrue[code].add(arcsec((*withTrue)[k], refCusp), where);
-      }
-    }
-  }
-  std::printf("\nHouses (%zu places): angles, arcseconds vs reference\n", houses.size());
-  printRow("ascendant", ascStat);
-  printRow("mc", mcStat);
-  printRow("ramc", armcStat);
-  std::printf("\nHouse cusps per system, arcseconds vs reference\n");
-  std::printf("  system   as specified (mean obliquity): max / rms      with true obliquity: max / rms   worst\n");
-  for (const auto& [code, id] : systems) {
-    const Stat& s = cuspStat[code];
-    const Stat& tr = cuspTrue[code];
-    std::printf("  %-14s %10.3f / %8.3f               %10.4f / %8.4f   %s\n", id, s.max, s.rms(), tr.max, tr.rms(),
-                s.worstAt.c_str());
-  }
+  const HouseStats house = houseCheck(houses);
+  const EdgeStats first = tableEdge(EPHEMERIS_EPOCH_MS);
+  const EdgeStats last = tableEdge(TABLE_END - DAY_MS);
+  std::printf("\nThe tables' first and last day (hourly), nine bodies, arcseconds vs the library\n");
+  std::printf("  %-16s engine %8.4f   cubic on the clamped end samples %8.1f\n", "1900-01-01", first.engine.max,
+              first.clampedCubic.max);
+  std::printf("  %-16s engine %8.4f   cubic on the clamped end samples %8.1f\n", "2099-12-31", last.engine.max,
+              last.clampedCubic.max);
   starCheck();
-  returnCheck(eph);
-  if (quick) return 0;
-  retroSweep();
-  return 0;
+  const ReturnStats returns = returnCheck(eph);
+  if (!quick) retroSweep();
+
+  Checks checks;
+  for (const BodyInfo& b : BODIES) {
+    if (b.body != astro::Body::Moon) checks.add("planets, tables", b.key, engine[b.key], limits::TABLE_PLANET_ARCSEC);
+  }
+  checks.add("planets, library", "outside 1900-2100", outsideAll, limits::LIBRARY_ARCSEC);
+  checks.add("table edges", "1900-01-01", first.engine, limits::LIBRARY_ARCSEC);
+  checks.add("table edges", "2099-12-31", last.engine, limits::LIBRARY_ARCSEC);
+  checks.add("Moon", "1900-2100", moonIn, limits::LIBRARY_ARCSEC);
+  checks.add("Moon", "outside", moonOut, limits::LIBRARY_ARCSEC);
+  checks.add("angles", "ascendant", house.asc, limits::HOUSE_ARCSEC);
+  checks.add("angles", "mc", house.mc, limits::HOUSE_ARCSEC);
+  for (const auto& [code, id] : SYSTEMS) checks.add("cusps", id, house.cusps.at(id), limits::HOUSE_ARCSEC);
+  checks.add("returns", "solar 2026", returns.solar, limits::RETURN_SECONDS, " s");
+  checks.add("returns", "lunar next", returns.lunar, limits::RETURN_SECONDS, " s");
+  return checks.report() ? 0 : 1;
 }
