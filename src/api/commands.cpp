@@ -94,8 +94,14 @@ workspace::ChangedTables Services::State::syncPractice() {
 
 CommandTable::Handler writeCommand(std::shared_ptr<Services::State> state, CommandTable::Handler handler) {
   return [state, handler = std::move(handler)](const Json& args) {
+    refuseNulCharacters(args);
     const workspace::TableVersions before = state->practice->versions();
-    Json result = handler(args);
+    Json result;
+    try {
+      result = handler(args);
+    } catch (const workspace::Refusal& refusal) {
+      throw refusedWrite(refusal, args);
+    }
     state->syncPractice();
     result["changed"] = workspace::changedBetween(before, state->practice->versions()).toJson();
     return result;

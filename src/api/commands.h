@@ -12,6 +12,7 @@
 #include "store/database.h"
 #include "store/preferences.h"
 #include "workspace/practice.h"
+#include "workspace/refusal.h"
 
 namespace orbisk::api {
 
@@ -47,8 +48,17 @@ struct Services::State {
 
 // A write: its answer gains `changed`, the tables that changed from its start to its
 // end (its own change and anything else meanwhile), so the page re-reads only the views
-// those tables feed.
+// those tables feed. Arguments holding the NUL character are refused before it runs; a
+// value the core refuses (workspace::Refusal) answers bad_request saying why.
 CommandTable::Handler writeCommand(std::shared_ptr<Services::State> state, CommandTable::Handler handler);
+
+// The language of a write's messages: its `language` argument, English without one.
+std::string messageLanguage(const Json& args);
+// Refuses (bad_request) arguments with the NUL character in any text or key, at any
+// depth: the database cannot store it, and the text would otherwise be cut short.
+void refuseNulCharacters(const Json& args);
+// The answer to a write the core refused, in the language of `args`.
+ApiError refusedWrite(const workspace::Refusal& refusal, const Json& args);
 
 void registerAppCommands(CommandTable& table, Services& services);
 // databaseState, loadWorkspaceData, workspaceSummary, getPreferences, setPreference, refreshAlerts

@@ -119,8 +119,7 @@ void registerSessionCommands(CommandTable& table, Services& services) {
     if (form.purchasedAt.empty()) throw ApiError("missing_fields", "mandatory field missing");
     const std::string clientId = recordId(args, "clientId");
     requireClient(database(), clientId);
-    const auto sold = workspace::sellPackage(database(), clientId, form);
-    return Json{{"package", sold ? *sold : Json(nullptr)}};
+    return Json{{"package", workspace::sellPackage(database(), clientId, form)}};
   }));
 
   table.add("deletePackage", writeCommand(state, [database](const Json& args) {

@@ -98,6 +98,7 @@ void registerStoreCommands(CommandTable& table, Services& services) {
   table.add("getPreferences", [state](const Json&) { return state->preferences->loadForPage(); });
 
   table.add("setPreference", [state](const Json& args) {
+    refuseNulCharacters(args);  // a key or name cut short at the NUL would be stored
     const std::string key = requireString(args, "key");
     if (!args.contains("value")) throw ApiError("bad_request", "missing argument 'value'");
     try {

@@ -12,8 +12,10 @@
 #include <set>
 #include <thread>
 
+#include "chart/chart_error.h"
 #include "chart/timezone.h"
 #include "chart/transit_scan.h"
+#include "store/diagnostic_log.h"
 #include "store/pg_link.h"
 #include "store/store_error.h"
 
@@ -98,18 +100,31 @@ class RowChannel {
   std::exception_ptr failure_;
 };
 
+// A client whose chart cannot be computed (a birth date from before the forms checked it,
+// or written by hand) is left out of the scan, so every other client still gets its
+// alerts. The log names the client by id only.
+void logSkipped(const Json& client, const std::string& why) {
+  logDiagnostic("Transit scan skipped a client:", textOr(client, "id") + ": " + why);
+}
+
 // Scans `clients` at `nowMs` and inserts what it finds, scanning beside the inserts.
-void scanAndInsert(const AlertConnection& conn, const Json& clients, std::int64_t nowMs, AlertRefreshStats& s) {
-  if (clients.empty()) return;
+void scanAndInsert(const AlertConnection& conn, const Json& allClients, std::int64_t nowMs, AlertRefreshStats& s) {
+  Json clients = Json::array();
   std::vector<chart::Instant> births;
-  births.reserve(clients.size());
-  for (const Json& client : clients) {
+  births.reserve(allClients.size());
+  for (const Json& client : allClients) {
     // A client without a zone is scanned with the local time read as UTC.
     const auto birth =
         chart::localToUtc(textOr(client, "birth_date"), textOr(client, "birth_time"), textOr(client, "timezone"));
-    if (!birth) throw StoreError("Invalid birth date of client " + textOr(client, "id"));
+    if (!birth) {
+      logSkipped(client, "the birth date cannot be read");
+      ++s.skipped;
+      continue;
+    }
+    clients.push_back(client);
     births.push_back(*birth);
   }
+  if (clients.empty()) return;
   // Natal positions in birth order: the ephemeris files are then read in one sweep
   // instead of a jump per client. Clients born at the same instant go by id, so every
   // run writes its rows in one and the same order (see RowChannel).
@@ -127,7 +142,7 @@ void scanAndInsert(const AlertConnection& conn, const Json& clients, std::int64_
   const int threads =
       clients.size() <= CHUNK ? 1 : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
   RowChannel channel(threads);
-  std::atomic<std::size_t> nextChunk{0}, found{0};
+  std::atomic<std::size_t> nextChunk{0}, found{0}, skipped{0};
   std::atomic<bool> stop{false};
   std::atomic<std::int64_t> scanEndNs{0};
   std::vector<std::thread> scanners;
@@ -140,8 +155,13 @@ void scanAndInsert(const AlertConnection& conn, const Json& clients, std::int64_
           std::vector<Json> rows;
           for (std::size_t i = first; i < std::min(order.size(), first + CHUNK); ++i) {
             const std::size_t c = order[i];
-            for (const chart::FoundTransit& t : chart::findClientAspects(chart::natalLongitudes(births[c]), table))
-              rows.push_back(Json::array({clients[c]["id"], t.transit_name, t.target_date}));
+            try {
+              for (const chart::FoundTransit& t : chart::findClientAspects(chart::natalLongitudes(births[c]), table))
+                rows.push_back(Json::array({clients[c]["id"], t.transit_name, t.target_date}));
+            } catch (const chart::ChartError& e) {
+              logSkipped(clients[c], e.what());
+              ++skipped;
+            }
           }
           found += rows.size();
           channel.push(chunk, std::move(rows));
@@ -171,7 +191,8 @@ void scanAndInsert(const AlertConnection& conn, const Json& clients, std::int64_
 
   conn.queryEach(INSERT_ALERT_SQL, [&](std::vector<Json>& batch) { return channel.pop(batch); });
   if (const auto failure = channel.failure()) std::rethrow_exception(failure);
-  s.clients = clients.size();
+  s.clients = clients.size() - skipped;
+  s.skipped += skipped;
   s.found = found;
   s.scanMs = static_cast<double>(scanEndNs.load()) / 1e6;
 }

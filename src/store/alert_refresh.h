@@ -30,13 +30,15 @@ struct AlertConnection {
 
 struct AlertRefreshStats {
   std::size_t clients = 0;  // active clients scanned
+  std::size_t skipped = 0;  // active clients left out: their chart cannot be computed (logged)
   std::size_t found = 0;    // transits found (inserted or already there)
   double scanMs = 0;   // from the table's start to the last client scanned (inserts run alongside)
   double totalMs = 0;  // the whole refresh, statements included
 };
 
-// Runs the whole refresh at `nowMs` and returns the new visible list. Throws on the first
-// failure; rows already written stay. The scan uses up to two threads besides the caller's
+// Runs the whole refresh at `nowMs` and returns the new visible list. A client whose chart
+// cannot be computed is logged and left out; any other failure throws, and rows already
+// written stay. The scan uses up to two threads besides the caller's
 // (the astronomy layer keeps its state per thread).
 std::vector<AlertRow> refreshTransitAlerts(const AlertConnection& conn, std::int64_t nowMs,
                                            AlertRefreshStats* stats = nullptr);

@@ -195,8 +195,49 @@ Database::ChangeNotices Database::takeChangeNotices() {
 
 Json Database::execute(const std::string& sql, const Json& params) {
   if (!link_) throw StoreError(NOT_INITIALIZED);
-  keepLinked(link_);
+  // A new connection inside a transaction would run the rest outside it: a lost one
+  // fails the statement instead, and the transaction with it.
+  if (!inTransaction_) keepLinked(link_);
   return link_->query(sql, params);
+}
+
+void Database::transaction(const std::function<void()>& body) {
+  auto run = [this, &body] {
+    if (inTransaction_) return body();
+    execute("BEGIN", Json::array());
+    inTransaction_ = true;
+    try {
+      body();
+      inTransaction_ = false;
+      execute("COMMIT", Json::array());
+    } catch (...) {
+      inTransaction_ = false;
+      try {
+        link_->query("ROLLBACK", Json::array());
+      } catch (const std::exception&) {
+        // The connection is gone, and the transaction with it.
+      }
+      throw;
+    }
+  };
+  onWorker(run);
+}
+
+void Database::onWorker(const std::function<void()>& run) {
+  if (std::this_thread::get_id() == worker_.get_id()) return run();
+  // Shared with the task, so a task dropped at shutdown breaks the promise instead of
+  // leaving this caller waiting.
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  post([&run, done] {
+    try {
+      run();
+      done->set_value();
+    } catch (...) {
+      done->set_exception(std::current_exception());
+    }
+  });
+  finished.get();
 }
 
 std::future<Json> Database::queryAsync(std::string sql, Json params) {
@@ -225,20 +266,7 @@ void Database::forEachRow(const std::string& sql, const Json& params,
     keepLinked(link_);
     link_->forEachRow(sql, params, each);
   };
-  if (std::this_thread::get_id() == worker_.get_id()) return run();
-  // Shared with the task, so a task dropped at shutdown breaks the promise instead of
-  // leaving this caller waiting.
-  auto done = std::make_shared<std::promise<void>>();
-  std::future<void> finished = done->get_future();
-  post([run, done] {
-    try {
-      run();
-      done->set_value();
-    } catch (...) {
-      done->set_exception(std::current_exception());
-    }
-  });
-  finished.get();
+  onWorker(run);
 }
 
 void Database::forEachRowAside(const std::string& sql, const Json& params,

@@ -74,6 +74,11 @@ class Database {
   // One statement whose rows are handed to `each` one by one, on the worker thread, as
   // the server's text (for many rows read into records of fixed shape). Throws as `query`.
   void forEachRow(const std::string& sql, const Json& params, const std::function<void(const RowView&)>& each);
+  // Runs `body` as one transaction on the worker's connection: the statements `body`
+  // issues through `query` (on the worker thread, where it runs) join it, and nothing
+  // else runs on that connection meanwhile. Commits when `body` returns; rolls back and
+  // rethrows when it throws. Inside a transaction, another one simply joins it.
+  void transaction(const std::function<void()>& body);
   // The same on a connection of its own, on the caller's thread, beside the worker's
   // statements: a large read that need neither wait behind them nor hold them up. One
   // such read at a time; waits for the opening.
@@ -117,6 +122,8 @@ class Database {
 
  private:
   void post(std::function<void()> task);
+  // Runs `run` on the worker (in place when called there) and waits for it; rethrows.
+  void onWorker(const std::function<void()>& run);
   void workerLoop();
   void refresherLoop();
   void open();
@@ -132,6 +139,7 @@ class Database {
   std::unique_ptr<PrivateCluster> cluster_;
   std::unique_ptr<PgLink> link_;                         // the worker's, subscribed to change notices
   std::uint64_t relinks_ = 0, relinksReported_ = 0;      // worker's connection made again (worker only)
+  bool inTransaction_ = false;                           // the worker runs a transaction's body (worker only)
   std::array<std::unique_ptr<PgLink>, 2> refreshLinks_;  // the refresher's
   std::unique_ptr<PgLink> asideLink_;                    // reads beside the worker's
   std::mutex asideMutex_;

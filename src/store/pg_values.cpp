@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "store/store_error.h"
+
 namespace orbisk::store {
 
 namespace {
@@ -41,7 +43,12 @@ Json cellToJson(const PGresult* r, int row, int col) {
 
 std::optional<std::string> parameterText(const Json& value) {
   if (value.is_null()) return std::nullopt;
-  if (value.is_string()) return value.get<std::string>();
+  if (value.is_string()) {
+    // libpq takes parameters as C strings: the text would silently end at the NUL.
+    if (value.get_ref<const std::string&>().find('\0') != std::string::npos)
+      throw StoreError("A text holding the NUL character (code 0) cannot be stored.");
+    return value.get<std::string>();
+  }
   if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
   return value.dump();
 }

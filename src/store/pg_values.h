@@ -15,6 +15,7 @@ using Json = nlohmann::json;
 
 // One parameter as the text the server parses; nullopt is SQL NULL. Numbers keep their
 // exact written form, booleans become true/false, objects and arrays their JSON text.
+// A text holding the NUL character throws StoreError: the server cannot store it.
 std::optional<std::string> parameterText(const Json& value);
 
 // Rows as objects (column name or alias → value). NULL → null; integer, floating and

@@ -4,6 +4,7 @@
 #include "store/diagnostic_log.h"
 #include "workspace/birth_place_mismatch.h"
 #include "workspace/clients.h"
+#include "workspace/refusal.h"
 
 namespace orbisk::workspace {
 
@@ -76,6 +77,7 @@ Json birthPlaceReview(store::Database& db, const std::set<std::string>& updatedI
 
 Json saveReviewedBirthPlace(store::Database& db, const std::string& id, const PlacePick& pick,
                             std::set<std::string> updatedIds) {
+  if (!validCoordinates(pick)) throw Refusal("coordinatesOutOfRange");
   const Json stored = findClient(db, id);
   if (stored.is_null()) throw store::StoreError("Client not found");
   db.query(UPDATE_PLACE, placeParams(pick, id));

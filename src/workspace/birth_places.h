@@ -37,7 +37,8 @@ Json birthPlaceReview(store::Database& db, const std::set<std::string>& updatedI
 // Stores the review's pick for client `id`: the four place columns (country NULL when
 // empty) and, when the pick's label is non-empty and differs, the birth place. Returns
 // {client: the fresh row, nextClientId: the first other client in name order lacking
-// coordinates and not in `updatedIds` (this one counts as updated), or null}.
+// coordinates and not in `updatedIds` (this one counts as updated), or null}. A pick off
+// the globe is refused (Refusal) before anything is written.
 Json saveReviewedBirthPlace(store::Database& db, const std::string& id, const PlacePick& pick,
                             std::set<std::string> updatedIds);
 

@@ -1,6 +1,8 @@
 #include "workspace/clients.h"
 
+#include "chart/birth_dates.h"
 #include "store/database.h"
+#include "workspace/refusal.h"
 #include "workspace/tags.h"
 
 namespace orbisk::workspace {
@@ -9,9 +11,14 @@ namespace {
 
 Json nullWhenEmpty(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
 
-void checkMandatory(const ClientForm& form) {
+// The mandatory fields, then what the charts need: a birth date the engine computes and
+// a pick on the globe.
+void checkForm(const ClientForm& form) {
   if (form.name.empty() || form.birthDate.empty() || form.birthTime.empty() || form.birthPlace.empty())
     throw MissingMandatoryFields();
+  if (!chart::isChartableBirthDate(form.birthDate))
+    throw Refusal("birthDateOutOfRange", {{"first", chart::firstBirthDate()}, {"last", chart::lastBirthDate()}});
+  if (form.pick && !validCoordinates(*form.pick)) throw Refusal("coordinatesOutOfRange");
 }
 
 Json tagsColumn(const ClientForm& form) {
@@ -32,7 +39,7 @@ Json findClient(store::Database& db, const std::string& id) {
 }
 
 Json addClient(store::Database& db, const GeocodingOptions& geocoding, const ClientForm& form) {
-  checkMandatory(form);
+  checkForm(form);
   const std::optional<PlacePick> place = form.pick ? form.pick : geocodePlace(geocoding, form.birthPlace);
   Json params = Json::array({form.name, form.birthDate, form.birthTime, form.birthPlace, nullWhenEmpty(form.email),
                              nullWhenEmpty(form.phone), nullWhenEmpty(form.referralSource)});
@@ -53,7 +60,7 @@ Json addClient(store::Database& db, const GeocodingOptions& geocoding, const Cli
 
 Json updateClient(store::Database& db, const GeocodingOptions& geocoding, const std::string& id,
                   const ClientForm& form) {
-  checkMandatory(form);
+  checkForm(form);
   const Json stored = findClient(db, id);
   if (stored.is_null()) throw store::StoreError("Client not found");
 

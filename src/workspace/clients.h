@@ -36,13 +36,15 @@ struct MissingMandatoryFields : std::runtime_error {
 };
 
 // Inserts the client; coordinates from the pick, else the fallback lookup of the place
-// text (which may find nothing). Returns the new row. Throws MissingMandatoryFields or
-// the store's error.
+// text (which may find nothing). Returns the new row. Throws MissingMandatoryFields, a
+// Refusal (refusal.h) for a birth date outside the range charts are computed for or a
+// pick off the globe, or the store's error.
 Json addClient(store::Database& db, const GeocodingOptions& geocoding, const ClientForm& form);
 
 // Rewrites the client `id`. Place columns: the pick when there is one; else, when the
 // trimmed place text differs from the stored one, the lookup of the new text (all four
 // NULL when it finds nothing); else the stored values. Returns the row as read back.
+// Throws as addClient.
 Json updateClient(store::Database& db, const GeocodingOptions& geocoding, const std::string& id,
                   const ClientForm& form);
 

@@ -4,6 +4,7 @@
 #include <unicode/numfmt.h>
 #include <unicode/unistr.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -53,9 +54,13 @@ double numberField(const Json& result, const char* key) {
   return (it != result.end() && it->is_number()) ? it->get<double>() : 0.0;
 }
 
-bool hasNumericLatitude(const Json& result) {
-  const auto it = result.find("latitude");
-  return result.is_object() && it != result.end() && it->is_number();
+// A result whose place can be charted: numeric coordinates on the globe.
+bool hasUsableCoordinates(const Json& result) {
+  if (!result.is_object()) return false;
+  const auto lat = result.find("latitude");
+  const auto lon = result.find("longitude");
+  return lat != result.end() && lat->is_number() && lon != result.end() && lon->is_number() &&
+         validCoordinates(lat->get<double>(), lon->get<double>());
 }
 
 std::string twoDecimals(double value) {
@@ -94,6 +99,13 @@ GeocodingOptions geocodingOptionsFromEnvironment() {
   return options;
 }
 
+bool validCoordinates(double latitude, double longitude) {
+  return std::isfinite(latitude) && std::isfinite(longitude) && latitude >= -90 && latitude <= 90 &&
+         longitude >= -180 && longitude <= 180;
+}
+
+bool validCoordinates(const PlacePick& pick) { return validCoordinates(pick.latitude, pick.longitude); }
+
 std::string countryFlag(const std::string& code) {
   const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
   if (code.size() != 2 || !isLetter(code[0]) || !isLetter(code[1])) return "🌍";
@@ -117,7 +129,7 @@ std::vector<PlaceResult> searchPlaces(const GeocodingOptions& options, const std
   const std::optional<Json> results = search(options, name, 8, language);
   if (!results) return out;
   for (const auto& result : *results) {
-    if (!hasNumericLatitude(result)) continue;
+    if (!hasUsableCoordinates(result)) continue;
     PlaceResult row;
     row.pick = pickOf(result);
     for (const char* part : {"name", "admin1", "country"}) {
@@ -140,7 +152,7 @@ std::optional<PlacePick> geocodePlace(const GeocodingOptions& options, const std
   const std::string city(trimText(std::string_view(placeText).substr(0, placeText.find(','))));
   if (city.empty()) return std::nullopt;
   const std::optional<Json> results = search(options, city, 1, "en");
-  if (!results || results->empty() || !hasNumericLatitude(results->front())) return std::nullopt;
+  if (!results || results->empty() || !hasUsableCoordinates(results->front())) return std::nullopt;
   return pickOf(results->front());
 }
 

@@ -28,6 +28,11 @@ struct PlacePick {
   std::string country;   // empty when the service gave none
 };
 
+// Latitude in [-90, 90] and longitude in [-180, 180], both finite. Coordinates outside
+// them are refused wherever they enter: every chart of the client would fail.
+bool validCoordinates(double latitude, double longitude);
+bool validCoordinates(const PlacePick& pick);
+
 // One row of the place search's list.
 struct PlaceResult {
   PlacePick pick;       // label: name, admin1 and country, the present ones joined with ", "
@@ -36,13 +41,14 @@ struct PlaceResult {
 };
 
 // The type-ahead search: `text` trimmed (under 2 characters gives nothing), count 8, in
-// the UI language; keeps the results with a numeric latitude. Any failure gives an empty
+// the UI language; keeps the results with numeric, valid coordinates. Any failure gives an empty
 // list (a network failure is logged). `localeTag` groups the population's digits.
 std::vector<PlaceResult> searchPlaces(const GeocodingOptions& options, const std::string& text,
                                       const std::string& language, const std::string& localeTag);
 
 // The fallback lookup: the text before the first comma, trimmed; count 1, English. Gives
-// nothing for empty text, a non-success answer, no first result or a non-numeric latitude.
+// nothing for empty text, a non-success answer, no first result or coordinates that are
+// not numeric or not valid.
 std::optional<PlacePick> geocodePlace(const GeocodingOptions& options, const std::string& placeText);
 
 // The flag emoji of a two-letter country code, 🌍 otherwise.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "store/database.h"
+#include "workspace/refusal.h"
 #include "workspace/tags.h"
 
 namespace orbisk::workspace {
@@ -33,10 +34,12 @@ std::optional<long long> parseBaseTenInteger(const std::string& text) {
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+  // The column's range: one more below zero than above it.
+  const long long limit = static_cast<long long>(std::numeric_limits<int>::max()) + (negative ? 1 : 0);
   long long value = 0;
   for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
     value = value * 10 + (text[i] - '0');
-    if (value > std::numeric_limits<int>::max()) return std::nullopt;
+    if (value > limit) return std::nullopt;
   }
   return negative ? -value : value;
 }
@@ -89,22 +92,34 @@ Json packageCards(const ClientPackages& packages) {
   return cards;
 }
 
-std::optional<Json> sellPackage(store::Database& db, const std::string& clientId, const PackageForm& form) {
+Json sellPackage(store::Database& db, const std::string& clientId, const PackageForm& form) {
   const std::string name(trimText(form.name));
+  if (name.empty()) throw Refusal("packageNameRequired");
   const auto sessions = parseBaseTenInteger(form.sessions);
-  const long long price = parseBaseTenInteger(form.price).value_or(0);
-  if (name.empty() || !sessions || *sessions < 1 || price < 0 || integerOutOfRange(form.price)) return std::nullopt;
+  if (!sessions || *sessions < 1) throw Refusal("packageSessionsInvalid");
+  // An empty price is 0; text that does not start with a number is a mistake, not 0.
+  const auto price = trimText(form.price).empty() ? std::optional<long long>(0) : parseBaseTenInteger(form.price);
+  if (!price || *price < 0) throw Refusal("packagePriceInvalid");
   const Json rows = db.query(
       "INSERT INTO packages (client_id, name, total_sessions, price, currency, purchased_at) "
       "VALUES ($1, $2, $3, $4, $5, $6) RETURNING *",
-      Json::array({clientId, name, *sessions, price, form.currency.empty() ? "$" : form.currency, form.purchasedAt}));
+      Json::array({clientId, name, *sessions, *price, form.currency.empty() ? "$" : form.currency, form.purchasedAt}));
   return rows.empty() ? Json(nullptr) : rows.front();
 }
 
 void deletePackage(store::Database& db, const std::string& packageId) {
   const Json id = Json::array({packageId});
-  db.query("UPDATE sessions SET package_id = NULL WHERE package_id = $1", id);
-  db.query("DELETE FROM packages WHERE id = $1", id);
+  db.transaction([&] {
+    // A session being logged against this package (lockClientPackages) finishes first; one
+    // logged after this commits no longer finds the package.
+    db.query("SELECT id FROM packages WHERE id = $1 FOR UPDATE", id);
+    db.query("UPDATE sessions SET package_id = NULL WHERE package_id = $1", id);
+    db.query("DELETE FROM packages WHERE id = $1", id);
+  });
+}
+
+void lockClientPackages(store::Database& db, const std::string& clientId) {
+  db.query("SELECT id FROM packages WHERE client_id = $1 ORDER BY id FOR UPDATE", Json::array({clientId}));
 }
 
 }  // namespace orbisk::workspace

@@ -21,7 +21,8 @@ long long packageRemaining(const Json& package, long long used);
 
 // The number at the start of `text` the way a base-10 integer parse reads it (leading
 // blanks, a sign, then digits; the rest ignored): "12.9" → 12, "7 x" → 7. nullopt when
-// no digit comes first. Values beyond the database's integer range are nullopt too.
+// no digit comes first. Values outside the database's integer range (-2147483648 to
+// 2147483647) are nullopt too.
 std::optional<long long> parseBaseTenInteger(const std::string& text);
 
 // Reads like a whole number but does not fit the database's integer column. Such a fee or
@@ -48,19 +49,24 @@ Json packageCards(const ClientPackages& packages);
 struct PackageForm {
   std::string name;
   std::string sessions;     // base-10 integer, at least 1
-  std::string price;        // base-10 integer; empty or not a number → 0
+  std::string price;        // base-10 integer; empty → 0
   std::string currency = "$";
   std::string purchasedAt;  // year-month-day
 };
 
-// Inserts the package and returns its row; nullopt (nothing written) when the trimmed
-// name is empty, the sessions are not a number of at least 1, or the price is negative
-// or too large.
-std::optional<Json> sellPackage(store::Database& db, const std::string& clientId, const PackageForm& form);
+// Inserts the package and returns its row. Nothing is written, and a Refusal
+// (refusal.h) says why, when the trimmed name is empty, the sessions are not a number of
+// at least 1, or the price is not a number, negative or too large.
+Json sellPackage(store::Database& db, const std::string& clientId, const PackageForm& form);
 
 // Unlinks the package's sessions (they become pay-as-you-go and keep their fees), then
-// deletes the package. Two statements, in this order: the sessions column has no
-// foreign key, so nothing else would clear the links.
+// deletes the package, in one transaction that holds the package's row lock: the
+// sessions column has no foreign key, so nothing else would clear the links, and a
+// session logged meanwhile must not be linked to a package that is going away.
 void deletePackage(store::Database& db, const std::string& packageId);
+
+// Inside a transaction: locks the client's packages until it ends, so a second draw-down
+// (on any connection) waits and then counts the sessions this one linked.
+void lockClientPackages(store::Database& db, const std::string& clientId);
 
 }  // namespace orbisk::workspace

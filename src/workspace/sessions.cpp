@@ -1,9 +1,9 @@
 #include "workspace/sessions.h"
 
 #include "store/database.h"
-#include "store/store_error.h"
 #include "workspace/light_markup.h"
 #include "workspace/packages.h"
+#include "workspace/refusal.h"
 
 namespace orbisk::workspace {
 
@@ -20,14 +20,20 @@ std::string textOf(const Json& row, const char* column) {
 
 Json logSession(store::Database& db, const std::string& clientId, const SessionForm& form) {
   if (form.sessionDate.empty() || form.topic.empty() || form.fee.empty()) throw MissingSessionFields();
-  if (integerOutOfRange(form.fee)) throw store::StoreError("The fee is too large.");
-  const std::optional<std::string> package = packageToDrawFrom(loadClientPackages(db, clientId));
+  if (integerOutOfRange(form.fee)) throw Refusal("sessionFeeOutOfRange");
   const long long fee = parseBaseTenInteger(form.fee).value_or(0);
-  const Json rows = db.query(
-      "INSERT INTO sessions (client_id, session_date, topic, notes, next_session_focus, fee, currency, package_id) "
-      "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING *",
-      Json::array({clientId, form.sessionDate, form.topic, form.notes, form.nextSessionFocus, fee,
-                   form.currency.empty() ? "$" : form.currency, package ? Json(*package) : Json(nullptr)}));
+  Json rows;
+  // Reading what is left and linking the session is one step: two sessions logged at
+  // once would otherwise both take a package's last session.
+  db.transaction([&] {
+    lockClientPackages(db, clientId);
+    const std::optional<std::string> package = packageToDrawFrom(loadClientPackages(db, clientId));
+    rows = db.query(
+        "INSERT INTO sessions (client_id, session_date, topic, notes, next_session_focus, fee, currency, package_id) "
+        "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING *",
+        Json::array({clientId, form.sessionDate, form.topic, form.notes, form.nextSessionFocus, fee,
+                     form.currency.empty() ? "$" : form.currency, package ? Json(*package) : Json(nullptr)}));
+  });
   return rows.empty() ? Json(nullptr) : rows.front();
 }
 

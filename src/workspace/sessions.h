@@ -33,8 +33,10 @@ struct MissingSessionFields : std::runtime_error {
 };
 
 // Inserts the session for `clientId`, linked to the package it draws from (earliest
-// purchase with sessions left) or to none. The fee is stored even for a package session;
-// revenue counts such a session as 0. Returns the new row.
+// purchase with sessions left) or to none, in one transaction that holds the client's
+// package locks. The fee is stored even for a package session; revenue counts such a
+// session as 0. Returns the new row. A fee outside the column's range is refused
+// (Refusal, refusal.h).
 Json logSession(store::Database& db, const std::string& clientId, const SessionForm& form);
 
 void deleteSession(store::Database& db, const std::string& sessionId);

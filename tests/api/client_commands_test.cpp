@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 
 #include "api/app_test.h"
@@ -341,6 +342,102 @@ TEST_F(ClientCommands, BirthPlaceReviewBadgesSelectionAndSaving) {
   EXPECT_EQ(result("birthPlaceReview", Json::object())["entries"].size(), 4u);
   direct->query("DELETE FROM clients");
   EXPECT_EQ(result("birthPlaceReview", Json::object())["firstClientId"], nullptr);
+}
+
+// The answer's error, as {code, message}.
+Json errorOf(const Json& reply) { return reply.value("error", Json()); }
+
+TEST_F(ClientCommands, BirthDatesTheChartsCannotComputeAreRefusedSayingTheRange) {
+  const std::string id = addClient(form("Ada", "London", {{"pick", LONDON_PICK}}));
+  const std::string english = "The birth date must be between 0001-01-01 and 2999-12-31: charts cannot be computed "
+                              "outside these dates.";
+  for (const char* date : {"9999-12-31", "3000-01-01", "0000-06-15", "infinity", "1990-05-17 BC", "17.05.1990",
+                           "1990-13-01"}) {
+    for (const char* command : {"addClient", "updateClient"}) {
+      const Json reply = call(command, form("Bea", "London", {{"birth_date", date}, {"pick", LONDON_PICK}, {"id", id}}));
+      EXPECT_EQ(errorOf(reply), Json({{"code", "bad_request"}, {"message", english}})) << command << " " << date;
+    }
+  }
+  // In the user's language, still naming the range.
+  const Json german = call("addClient", form("Bea", "London", {{"birth_date", "9999-12-31"}, {"language", "de"}}));
+  EXPECT_NE(errorOf(german)["message"].get<std::string>().find("zwischen 0001-01-01 und 2999-12-31"), std::string::npos)
+      << german;
+  EXPECT_EQ(direct->query("SELECT COUNT(*) AS n FROM clients")[0]["n"], 1);
+  EXPECT_EQ(row(id)["name"], "Ada");
+  EXPECT_EQ(row(id)["birth_date"], "1990-04-05");
+  EXPECT_TRUE(geocoder.queries().empty()) << "refused before any lookup";
+
+  // Both ends are accepted.
+  for (const char* date : {"0001-01-01", "2999-12-31"})
+    EXPECT_EQ(result("addClient", form("Cem", "London", {{"birth_date", date}, {"pick", LONDON_PICK}}))["client"]["birth_date"],
+              date);
+}
+
+TEST_F(ClientCommands, CoordinatesOffTheGlobeAreRefusedWhereverTheyEnter) {
+  const std::string id = addClient(form("Ada", "London", {{"pick", LONDON_PICK}}));
+  const Json stored = placeColumns(id);
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::pair<Json, Json> offGlobe[] = {{1000, 0}, {0, 1e308}, {-90.5, 0}, {0, 180.5}, {inf, 0}, {0, -inf}};
+  for (const auto& [lat, lon] : offGlobe) {
+    Json pick = LONDON_PICK;
+    pick["latitude"] = lat;
+    pick["longitude"] = lon;
+    for (const auto& [command, args] :
+         {std::pair{"addClient", form("Bea", "London", {{"pick", pick}})},
+          std::pair{"updateClient", form("Ada", "London", {{"id", id}, {"pick", pick}})},
+          std::pair{"saveReviewedBirthPlace", Json{{"id", id}, {"pick", pick}, {"updatedIds", Json::array()}}}}) {
+      const Json error = errorOf(call(command, args));
+      EXPECT_EQ(error["code"], "bad_request") << command << " " << lat << ", " << lon;
+      EXPECT_EQ(error["message"],
+                "The birth place's coordinates are not valid: latitude must be between −90 and 90, longitude between "
+                "−180 and 180.")
+          << command;
+    }
+  }
+  EXPECT_EQ(direct->query("SELECT COUNT(*) AS n FROM clients")[0]["n"], 1);
+  EXPECT_EQ(placeColumns(id), stored);
+
+  // The poles and the date line are on the globe.
+  Json edge = LONDON_PICK;
+  edge["latitude"] = -90;
+  edge["longitude"] = 180;
+  result("updateClient", form("Ada", "London", {{"id", id}, {"pick", edge}}));
+  EXPECT_EQ(placeColumns(id), Json::parse(R"([-90, 180, "Europe/London", "United Kingdom"])"));
+
+  // The geocoder's answers off the globe count as no answer: nothing is stored from them.
+  geocoder.answer("Paris", results({placeJson("Paris", 1000, 2.35, "Europe/Paris", "France")}));
+  geocoder.answer("Rome", results({placeJson("Rome", 41.9, 1e308, "Europe/Rome", "Italy")}));
+  const std::string paris = addClient(form("Cem", "Paris, France"));
+  EXPECT_EQ(placeColumns(paris), Json::parse("[null, null, null, null]"));
+  result("updateClient", form("Cem", "Rome", {{"id", paris}}));
+  EXPECT_EQ(placeColumns(paris), Json::parse("[null, null, null, null]"));
+  EXPECT_EQ(result("ensureClientCoordinates", {{"id", paris}})["client"]["latitude"], nullptr);
+  EXPECT_EQ(result("resolveClientLocations", Json::object())["count"], 0);
+  EXPECT_EQ(placeColumns(paris), Json::parse("[null, null, null, null]"));
+}
+
+TEST_F(ClientCommands, TextWithANulCharacterIsRefusedAndNothingIsCut) {
+  const std::string id = addClient(form("Ada", "London", {{"pick", LONDON_PICK}}));
+  const std::string nul(1, '\0');
+  const std::string english = "A text contains a NUL character (code 0), which cannot be saved. Remove it and try again.";
+  const std::pair<const char*, Json> writes[] = {
+      {"addClient", form("a" + nul + "b", "London")},
+      {"addClient", form(nul, "London")},  // not an empty name passing as a name
+      {"addClient", form("Bea", "London", {{"tags", Json::array({"VIP", "x" + nul})}})},
+      {"addClient", form("Bea", "London", {{"pick", {{"label", "L"}, {"latitude", 1}, {"longitude", 2}, {"timezone", nul}}}})},
+      {"updateClient", form("Ada", "Lon" + nul + "don", {{"id", id}})},
+      {"saveReviewedBirthPlace", {{"id", id}, {"pick", {{"label", nul}, {"latitude", 1}, {"longitude", 2}}}}},
+      {"setPreference", {{"key", "orbisk-astrologer-name"}, {"value", "Ada" + nul}}},
+  };
+  for (const auto& [command, args] : writes)
+    EXPECT_EQ(errorOf(call(command, args)), Json({{"code", "bad_request"}, {"message", english}})) << command << args.dump();
+  Json turkish = form(nul, "London");
+  turkish["language"] = "tr";
+  EXPECT_EQ(errorOf(call("addClient", turkish))["message"],
+            "Bir metin NUL karakteri (kod 0) içeriyor ve bu karakter kaydedilemez. Karakteri silip yeniden deneyin.");
+  EXPECT_EQ(direct->query("SELECT name, birth_place, latitude FROM clients"),
+            Json::parse(R"([{"name":"Ada","birth_place":"London","latitude":51.50853}])"));
+  EXPECT_TRUE(geocoder.queries().empty());
 }
 
 TEST_F(ClientCommands, PlaceSearchCommandRows) {

@@ -103,23 +103,39 @@ TEST_F(SessionCommands, MoreLinkedSessionsThanSoldShowNothingLeft) {
   EXPECT_EQ(log(), nullptr);
 }
 
-TEST_F(SessionCommands, SellStoresPriceZeroWhenEmptyAndRefusesInvalidForms) {
+TEST_F(SessionCommands, SellStoresPriceZeroWhenEmptyAndRefusesInvalidFormsSayingWhy) {
   const std::string id = sell(3, thisYear("01-01"), "");
   EXPECT_EQ(packages()[0]["price"], 0);
   EXPECT_EQ(packages()[0]["id"], id);
 
-  const Json refused[] = {
-      {{"name", "   "}, {"sessions", "3"}},
-      {{"name", "Pack"}, {"sessions", "0"}},
-      {{"name", "Pack"}, {"sessions", ""}},
-      {{"name", "Pack"}, {"sessions", "three"}},
-      {{"name", "Pack"}, {"sessions", "3"}, {"price", "-50"}},
+  const std::string noName = "Enter a name for the package.";
+  const std::string badSessions = "The number of sessions must be a whole number from 1 to 2,147,483,647.";
+  const std::string badPrice = "The price must be a whole number from 0 to 2,147,483,647.";
+  const std::pair<Json, std::string> refused[] = {
+      {{{"name", "   "}, {"sessions", "3"}}, noName},
+      {{{"name", "Pack"}, {"sessions", "0"}}, badSessions},
+      {{{"name", "Pack"}, {"sessions", ""}}, badSessions},
+      {{{"name", "Pack"}, {"sessions", "three"}}, badSessions},
+      {{{"name", "Pack"}, {"sessions", "99999999999"}}, badSessions},
+      {{{"name", "Pack"}, {"sessions", "3"}, {"price", "-50"}}, badPrice},
+      {{{"name", "Pack"}, {"sessions", "3"}, {"price", "-2147483648"}}, badPrice},
+      {{{"name", "Pack"}, {"sessions", "3"}, {"price", "abc"}}, badPrice},
+      {{{"name", "Pack"}, {"sessions", "3"}, {"price", "2147483648"}}, badPrice},
   };
-  for (Json form : refused) {
+  for (auto [form, message] : refused) {
     form.update({{"clientId", client}, {"purchased_at", thisYear("01-01")}});
-    EXPECT_EQ(result("sellPackage", form)["package"], nullptr) << form.dump();
+    EXPECT_EQ(call("sellPackage", form)["error"], Json({{"code", "bad_request"}, {"message", message}})) << form.dump();
   }
   EXPECT_EQ(packages().size(), 1u);
+  // In the user's language.
+  const Json russian = call("sellPackage", {{"clientId", client}, {"name", "Pack"}, {"sessions", "3"}, {"price", "-1"},
+                                            {"purchased_at", thisYear("01-01")}, {"language", "ru"}});
+  EXPECT_EQ(russian["error"]["message"], "Цена должна быть целым числом от 0 до 2\u00a0147\u00a0483\u00a0647.");
+  // The largest price the column holds is sold.
+  EXPECT_EQ(result("sellPackage", {{"clientId", client}, {"name", "Gold"}, {"sessions", "1"}, {"price", "2147483647"},
+                                   {"purchased_at", thisYear("01-01")}})["package"]["price"],
+            2147483647);
+  direct->query("DELETE FROM packages WHERE name = 'Gold'");
 
   // The name is stored trimmed; a decimal session count reads as its whole part.
   const Json p = result("sellPackage", {{"clientId", client}, {"name", "  Yearly (12) "}, {"sessions", "12.5"},
@@ -164,13 +180,21 @@ TEST_F(SessionCommands, FeeIsReadAsAWholeNumberAndRequired) {
     form.erase(missing);
     EXPECT_EQ(call("logSession", form)["error"]["code"], "missing_fields") << missing;
   }
-  // A fee too large for the column is refused, not stored as 0.
-  EXPECT_EQ(call("logSession", {{"clientId", client}, {"session_date", thisYear("04-01")}, {"topic", "T"},
-                                {"fee", "99999999999"}})["error"]["code"], "failed");
+  // A fee outside the column's range is refused saying the range, not stored as 0.
+  const std::string range = "The fee must be a whole number from −2,147,483,648 to 2,147,483,647.";
+  for (const char* fee : {"99999999999", "2147483648", "-2147483649"})
+    EXPECT_EQ(call("logSession", {{"clientId", client}, {"session_date", thisYear("04-01")}, {"topic", "T"}, {"fee", fee}})["error"],
+              Json({{"code", "bad_request"}, {"message", range}}))
+        << fee;
   // A fee that is not a number counts 0, as its field's text would.
   log("abc");
   EXPECT_EQ(direct->query("SELECT fee FROM sessions ORDER BY created_at DESC LIMIT 1")[0]["fee"], 0);
   EXPECT_EQ(direct->query("SELECT COUNT(*) AS n FROM sessions")[0]["n"], 2);
+  // Both ends of the column are stored as they are.
+  for (const char* fee : {"-2147483648", "2147483647"}) {
+    log(fee);
+    EXPECT_EQ(direct->query("SELECT fee FROM sessions ORDER BY created_at DESC LIMIT 1")[0]["fee"], std::stoll(fee));
+  }
 }
 
 TEST_F(SessionCommands, ModelTextsGoOnlyIntoTheirOwnColumn) {

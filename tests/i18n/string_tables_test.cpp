@@ -23,8 +23,9 @@ TEST(StringTables, EnglishIsCompleteAndPlain) {
   const StringTable* english = findStringTable("en");
   ASSERT_NE(english, nullptr);
   // The 423 keys of the tables as first written, the tooltips of the card's "Change
-  // Status" and trash buttons, and the tooltip of buttons whose feature is not built yet.
-  EXPECT_EQ(english->size(), 426u);
+  // Status" and trash buttons, the tooltip of buttons whose feature is not built yet, and
+  // the seven reasons a write is refused.
+  EXPECT_EQ(english->size(), 433u);
   for (const auto& [key, value] : english->items()) {
     ASSERT_TRUE(value.is_string()) << key;
     EXPECT_FALSE(value.get<std::string>().empty()) << key;

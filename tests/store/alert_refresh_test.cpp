@@ -201,6 +201,38 @@ TEST(AlertRefresh, FailureIsLoggedAndThePreviousListStays) {
   (void)id;
 }
 
+// Birth dates from before the forms checked them, written here by hand: one the engine
+// cannot compute and one it cannot read. The other clients still get their alerts, from
+// the whole refresh and from a refresh of the changed clients alike.
+TEST(AlertRefresh, ClientsWhoseChartCannotBeComputedAreSkippedAndLogged) {
+  auto db = openAtNow(TestCluster::get().freshDatabase("skip"));
+  const std::string before = addClient(*db, "Before", "1985-05-17", "14:20:00");
+  const std::string far = addClient(*db, "Far", "9999-12-31", "12:00:00");
+  const std::string endless = addClient(*db, "Endless", "infinity", "12:00:00");
+  const std::string after = addClient(*db, "After", "1972-11-03", "23:45:00", "active", "Asia/Tokyo");
+
+  LogCapture log;
+  db->refreshAlerts();
+  EXPECT_FALSE(storedAlerts(*db, before).empty());
+  EXPECT_FALSE(storedAlerts(*db, after).empty());
+  EXPECT_TRUE(storedAlerts(*db, far).empty());
+  EXPECT_EQ(db->lastAlertRefresh().clients, 2u);
+  EXPECT_EQ(db->lastAlertRefresh().skipped, 2u);
+  std::set<std::string> listed;
+  for (const Json& row : db->transitAlerts()) listed.insert(row["client_id"].get<std::string>());
+  EXPECT_EQ(listed, (std::set<std::string>{before, after}));
+  for (const auto& id : {far, endless})
+    EXPECT_NE(log.text().find("Transit scan skipped a client: " + id), std::string::npos) << log.text();
+  EXPECT_EQ(log.text().find("Failed to refresh transit alerts:"), std::string::npos) << log.text();
+  EXPECT_EQ(log.text().find("Far"), std::string::npos) << "names stay out of the log";
+
+  const std::string added = addClient(*db, "Added", "2001-09-09", "09:09:00", "active", "Europe/Istanbul");
+  for (const auto& id : {far, added, endless}) db->refreshClientAlertsLater(id);
+  db->waitForRefreshes();
+  EXPECT_FALSE(db->clientAlerts(added).empty());
+  EXPECT_FALSE(storedAlerts(*db, added).empty());
+}
+
 TEST(AlertRefresh, RunsWhenTheDatabaseOpens) {
   const auto options = TestCluster::get().freshDatabase("open");
   {

@@ -68,6 +68,17 @@ TEST(Database, FailedStatementIsLoggedWithoutItsParameters) {
   EXPECT_EQ(text.find("Jane"), std::string::npos) << text;
 }
 
+// libpq passes parameters as C strings: without the check "a\0b" would be stored as "a".
+TEST(Database, TextWithTheNulCharacterIsRefusedNotCutShort) {
+  auto db = openReady(TestCluster::get().freshDatabase("nul"));
+  const std::string insert = "INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ($1, "
+                             "'2000-01-01', '00:00', $2)";
+  for (const std::string& name : {std::string("a\0b", 3), std::string(1, '\0')})
+    EXPECT_THROW(db->query(insert, {name, "Paris"}), StoreError);
+  EXPECT_THROW(db->query(insert, {"Ada", std::string("Par\0is", 6)}), StoreError);
+  EXPECT_EQ(db->query("SELECT COUNT(*) AS n FROM clients")[0]["n"], 0);
+}
+
 TEST(Database, StatementsRunInTheOrderIssued) {
   auto db = openReady(TestCluster::get().freshDatabase("order"));
   db->query("CREATE TABLE seq (id BIGSERIAL PRIMARY KEY, n INTEGER)");

@@ -77,6 +77,10 @@ TEST(GeocodePlace, EveryFailureGivesNothingAndOnlyNetworkFailuresAreLogged) {
       {"empty results", {200, R"({"results":[]})"}, false},
       {"latitude missing", {200, R"({"results":[{"name":"X","longitude":2}]})"}, false},
       {"latitude as text", {200, R"({"results":[{"name":"X","latitude":"51.5","longitude":2}]})"}, false},
+      {"longitude missing", {200, R"({"results":[{"name":"X","latitude":51.5}]})"}, false},
+      {"latitude beyond the pole", {200, R"({"results":[{"name":"X","latitude":1000,"longitude":2}]})"}, false},
+      {"longitude beyond 180", {200, R"({"results":[{"name":"X","latitude":1,"longitude":1e308}]})"}, false},
+      {"longitude not finite", {200, R"({"results":[{"name":"X","latitude":1,"longitude":-1e999}]})"}, false},
       {"no answer in time", {200, R"({"results":[{"latitude":1,"longitude":2}]})", std::chrono::milliseconds(1500)}, true},
   };
   for (const auto& c : cases) {
@@ -108,14 +112,14 @@ TEST(SearchPlaces, RowsLabelsFlagsAndDetailLines) {
   FakeGeocoder service;
   service.answer("Lo", results({
                            placeJson("London", 51.50853, -0.12574, "Europe/London", "United Kingdom", "GB", "England") +
-                               R"(,{"name":"no lat","longitude":1})",
+                               R"(,{"name":"no lat","longitude":1},{"name":"off the globe","latitude":91,"longitude":1})",
                            R"({"name":"Lomé","latitude":6.13748,"longitude":1.21227,"country_code":"tg","population":749700,"country":"Togo"})",
                            R"({"name":"Atlantis","latitude":-10,"longitude":-20,"country_code":"XYZ"})",
                        }));
   const auto rows = searchPlaces(service.options(), "  Lo ", "de", "de-DE");
   EXPECT_EQ(service.queries(),
             (std::vector<Query>{{{"name", "Lo"}, {"count", "8"}, {"language", "de"}, {"format", "json"}}}));
-  ASSERT_EQ(rows.size(), 3u);  // the result without a latitude is left out
+  ASSERT_EQ(rows.size(), 3u);  // those without a latitude or off the globe are left out
   EXPECT_EQ(rows[0].pick.label, "London, England, United Kingdom");
   EXPECT_EQ(rows[0].flag, "🇬🇧");
   EXPECT_EQ(rows[0].detail, "51.51, -0.13 · Europe/London");

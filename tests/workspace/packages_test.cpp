@@ -16,12 +16,17 @@ TEST(BaseTenInteger, ReadsTheLeadingWholeNumber) {
       {"120", 120}, {"12.9", 12}, {" 7 sessions", 7}, {"-3", -3}, {"+4", 4}, {"0", 0},
       {"", std::nullopt}, {"abc", std::nullopt}, {".5", std::nullopt}, {"- 3", std::nullopt},
       {"99999999999", std::nullopt},  // beyond the database's integer column
+      // The column's ends; it holds one more below zero than above.
+      {"2147483647", 2147483647}, {"-2147483648", -2147483648LL},
+      {"2147483648", std::nullopt}, {"-2147483649", std::nullopt},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(parseBaseTenInteger(text), expected) << text;
 
   // Too large for the column is told apart from "not a number" (which reads as 0).
-  for (const char* text : {"99999999999", " -99999999999", "3000000000.5"}) EXPECT_TRUE(integerOutOfRange(text)) << text;
-  for (const char* text : {"", "abc", "120", "- 99999999999", "x99999999999"}) EXPECT_FALSE(integerOutOfRange(text)) << text;
+  for (const char* text : {"99999999999", " -99999999999", "3000000000.5", "-2147483649"})
+    EXPECT_TRUE(integerOutOfRange(text)) << text;
+  for (const char* text : {"", "abc", "120", "- 99999999999", "x99999999999", "-2147483648"})
+    EXPECT_FALSE(integerOutOfRange(text)) << text;
 }
 
 TEST(PackageFigures, RemainingCompleteAndBar) {

@@ -53,6 +53,11 @@ async function logSession(page, { date, topic, fee = '100', notes = '' }) {
   await page.locator('.session-entry', { hasText: topic }).waitFor();
 }
 
+// Waits (5 seconds at most) for something the page reports outside the DOM, such as an alert.
+async function until(condition) {
+  for (let i = 0; i < 100 && !condition(); i += 1) await new Promise((resolve) => setTimeout(resolve, 50));
+}
+
 const sessionEntry = (page, topic) => page.locator('.session-entry', { has: page.locator('.session-topic', { hasText: topic }) });
 
 // A fresh home and `orbisk serve` for the enclosing suite, stopped after it; its tests
@@ -200,6 +205,48 @@ describe('sessions and packages', () => {
         return { page: document.documentElement.scrollWidth - window.innerWidth, main: main.scrollWidth - main.clientWidth };
       });
       assert.deepEqual(overflow, { page: 0, main: 0 });
+      assert.deepEqual(b.errors, []);
+    } finally {
+      await b.close();
+    }
+  });
+
+  it('a refused sale or session says why and keeps what was typed', async (t) => {
+    const { server, skipReason } = suite;
+    if (skipReason) return t.skip(skipReason);
+    const name = 'Refused Client';
+    await addClient(server, name);
+    const b = await openBrowserIn('UTC');
+    const { page } = b;
+    const messages = [];
+    page.on('dialog', (dialog) => { messages.push(dialog.message()); void dialog.accept(); });
+    try {
+      await openWorkspace(page, server);
+      await openCard(page, name);
+
+      // A price the number field lets through but the column cannot hold.
+      await page.getByRole('button', { name: 'Sell Package' }).click();
+      const modal = page.getByRole('dialog');
+      await modal.getByRole('button', { name: '5-Session Pack' }).click();
+      await modal.locator('input[name="price"]').fill('99999999999');
+      await modal.getByRole('button', { name: 'Save Package' }).click();
+      await until(() => messages.length > 0);
+      assert.deepEqual(messages, ['The price must be a whole number from 0 to 2,147,483,647.']);
+      assert.equal(await modal.locator('input[name="price"]').inputValue(), '99999999999');
+      assert.equal(await modal.locator('input[name="name"]').inputValue(), '5-Session Pack');
+      await modal.getByRole('button', { name: 'Close' }).click();
+      await page.getByText('No packages yet. Sell a prepaid bundle to lock in future sessions.').waitFor();
+
+      messages.length = 0;
+      const form = page.locator('form.session-form');
+      await form.locator('input[name="session_date"]').fill(`${YEAR}-03-01`);
+      await form.locator('input[name="topic"]').fill('Too dear');
+      await form.locator('input[name="fee"]').fill('2147483648');
+      await form.getByRole('button', { name: 'Add Session to Journal' }).click();
+      await until(() => messages.length > 0);
+      assert.deepEqual(messages, ['The fee must be a whole number from −2,147,483,648 to 2,147,483,647.']);
+      assert.equal(await form.locator('input[name="topic"]').inputValue(), 'Too dear');
+      assert.equal(await page.locator('.session-entry').count(), 0);
       assert.deepEqual(b.errors, []);
     } finally {
       await b.close();

@@ -59,12 +59,14 @@ export function PackagesBlock({ clientId, clientName }: PackagesBlockProps) {
     return () => { cancelled = true; };
   }, [clientId, sessionsVersion, packagesVersion, alertsVersion]);
 
+  // An invalid form (no name, a session count below 1, a price out of range) is refused
+  // by the core, in the UI language, with its reason, which the save shows; the form
+  // stays open with its values.
   const sell = () => runSell(async () => {
-    const r = await write<{ package: unknown }>('sellPackage', {
+    await write('sellPackage', {
       clientId, name: sellFields.name, sessions: sellFields.sessions, price: sellFields.price,
-      currency: sellFields.currency, purchased_at: sellFields.purchased,
+      currency: sellFields.currency, purchased_at: sellFields.purchased, language: language.code,
     });
-    if (!r.package) return; // not a valid form: nothing written, the form stays open
     setSellOpen(false);
     setSellFields(emptySellForm(sellFields.currency));
   });

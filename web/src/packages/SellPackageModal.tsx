@@ -1,5 +1,6 @@
 // "Sell a Session Package": presets, name, sessions, purchase date, price, currency.
-// The core checks the name and the session count; an invalid form writes nothing.
+// The core checks the name, the session count and the price; an invalid form writes
+// nothing and its reason is shown.
 import type { FormEvent } from 'react';
 import { useI18n } from '../i18n/I18nContext';
 import type { StringKey } from '../i18n/strings';

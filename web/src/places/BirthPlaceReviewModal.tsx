@@ -61,7 +61,10 @@ export function BirthPlaceReviewModal({ onClose, onOpenCard }: BirthPlaceReviewM
 
   const save = () => runSave(async () => {
     if (!selected || !pick) return;
-    const reply = await write<{ nextClientId: string | null }>('saveReviewedBirthPlace', { id: selected.id, pick, updatedIds });
+    // A pick off the globe is refused with its reason in the UI language, shown by the save.
+    const reply = await write<{ nextClientId: string | null }>('saveReviewedBirthPlace', {
+      id: selected.id, pick, updatedIds, language: language.code,
+    });
     const updated = [...updatedIds, selected.id];
     setUpdatedIds(updated);
     const review = await load(updated);

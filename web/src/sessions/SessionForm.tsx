@@ -38,13 +38,14 @@ export function SessionForm({ clientId }: SessionFormProps) {
   });
 
   // The history and the packages block show the new session by themselves: the write
-  // moves the sessions' version on.
+  // moves the sessions' version on. A fee the core refuses comes back with its reason in
+  // the UI language, shown by the save.
   const submit = (event: FormEvent) => {
     event.preventDefault();
     void runSave(async () => {
       await write('logSession', {
         clientId, session_date: fields.date, topic: fields.topic, notes: fields.notes,
-        next_session_focus: fields.focus, fee: fields.fee, currency: fields.currency,
+        next_session_focus: fields.focus, fee: fields.fee, currency: fields.currency, language: language.code,
       });
       resetAfterSave();
     });
