@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "api/commands.h"
+#include "store/diagnostic_log.h"
 #include "store/revenue_text.h"
 #include "store/workspace_data.h"
 #include "workspace/practice_figures.h"
@@ -48,7 +49,12 @@ void registerStoreCommands(CommandTable& table, Services& services) {
 
   table.add("databaseState", [state](const Json&) {
     const store::DatabaseState s = state->database->state();
-    return Json{{"loading", s.loading}, {"error", s.error ? Json(*s.error) : Json(nullptr)}};
+    // Where the data and the log are, for the page's message when the opening failed.
+    return Json{{"loading", s.loading},
+                {"error", s.error ? Json(*s.error) : Json(nullptr)},
+                {"diskFull", s.diskFull},
+                {"dataDir", state->options.dataDir},
+                {"logPath", store::diagnosticLogPath(state->options.dataDir)}};
   });
 
   table.add("loadWorkspaceData", [state](const Json& args) {

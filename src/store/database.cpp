@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "store/diagnostic_log.h"
+#include "store/disk_space.h"
 #include "store/pg_link.h"
 #include "store/private_cluster.h"
 #include "store/schema.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int BACKGROUND_NICE = 10;                        // scheduling priority of the refresh
 constexpr auto CLIENT_REFRESH_DELAY = std::chrono::milliseconds(300);
+constexpr auto REOPEN_DELAY = std::chrono::seconds(3);  // between openings on a full disk
 constexpr const char* CHANGES_CHANNEL = "orbisk_changes";  // the migration's triggers notify it
 constexpr const char* MIGRATION_LOCK_KEY = "7310593858020254569";  // any fixed number, ours alone
 
@@ -86,10 +88,19 @@ void Database::workerLoop() {
     std::function<void()> task;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
+      const auto reopenDue = [&] { return reopenAt_ && std::chrono::steady_clock::now() >= *reopenAt_; };
+      const auto ready = [&] { return stopping_ || !tasks_.empty() || reopenDue(); };
+      if (reopenAt_) changed_.wait_until(lock, *reopenAt_, ready);
+      else changed_.wait(lock, ready);
       if (stopping_) return;  // queued work is dropped: its callers see a broken promise
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
+      if (tasks_.empty()) {
+        if (!reopenDue()) continue;
+        reopenAt_.reset();
+        task = [this] { open(); };
+      } else {
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
     }
     task();
   }
@@ -118,6 +129,8 @@ void Database::open() {
       std::lock_guard lock(mutex_);
       settings_ = std::make_unique<LinkSettings>(std::move(settings));
       state_.loading = false;
+      state_.error.reset();
+      state_.diskFull = false;
       // The outreach refresh runs once as soon as the database is open; one asked for
       // while it opened serves as that one.
       if (refreshAsked_ == refreshStarted_) ++refreshAsked_;
@@ -125,10 +138,19 @@ void Database::open() {
     changed_.notify_all();
   } catch (const std::exception& e) {
     logDiagnostic("Database initialization failed:", e.what());
+    // A full disk is the one cause that goes away by itself: the opening is tried again
+    // until there is room, and the state says what the user can do meanwhile.
+    const bool diskFull = cluster_ && looksLikeFullDisk(options_.dataDir, options_.dataDir + "/postgres.log");
     {
       std::lock_guard lock(mutex_);
       state_.loading = false;
-      state_.error = *e.what() ? std::string(e.what()) : std::string(INIT_FAILED);
+      state_.diskFull = diskFull;
+      if (diskFull) {
+        state_.error = fullDiskMessage(options_.dataDir);
+        reopenAt_ = std::chrono::steady_clock::now() + REOPEN_DELAY;
+      } else {
+        state_.error = *e.what() ? std::string(e.what()) : std::string(INIT_FAILED);
+      }
     }
     changed_.notify_all();
   }

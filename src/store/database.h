@@ -50,6 +50,7 @@ using RefreshClock = std::function<std::int64_t()>;
 struct DatabaseState {
   bool loading = true;
   std::optional<std::string> error;
+  bool diskFull = false;  // the error is a full disk; the opening is tried again meanwhile
 };
 
 class Database {
@@ -159,6 +160,7 @@ class Database {
   std::chrono::steady_clock::time_point clientRefreshDue_;  // when those may start
   bool clientRefreshRunning_ = false;
   bool refreshesHeld_ = false;
+  std::optional<std::chrono::steady_clock::time_point> reopenAt_;  // a failed opening's next try
   std::deque<std::function<void()>> tasks_;
   bool stopping_ = false;
   std::thread worker_;

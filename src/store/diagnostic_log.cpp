@@ -39,8 +39,10 @@ void writeAll(int fd, const std::string& s) {
 }
 }  // namespace
 
+std::string diagnosticLogPath(const std::string& dataDir) { return dataDir + "/orbisk.log"; }
+
 void openDiagnosticLog(const std::string& dataDir) {
-  const std::string path = dataDir + "/orbisk.log";
+  const std::string path = diagnosticLogPath(dataDir);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   std::lock_guard lock(logMutex);
   if (logFd >= 0) ::close(logFd);

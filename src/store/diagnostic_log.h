@@ -9,7 +9,9 @@
 
 namespace orbisk::store {
 
-// Appends to `<dataDir>/orbisk.log` from now on (stderr always). Safe to call again.
+std::string diagnosticLogPath(const std::string& dataDir);  // `<dataDir>/orbisk.log`
+
+// Appends to diagnosticLogPath(dataDir) from now on (stderr always). Safe to call again.
 void openDiagnosticLog(const std::string& dataDir);
 
 // Writes "<timestamp> <prefix> <text>". Thread-safe.

@@ -47,7 +47,9 @@ TEST_F(StoreCommands, WorkspaceLoadShapeAndArgumentChecks) {
   const Json alerts = result(app, "refreshAlerts")["transitAlerts"];
   ASSERT_TRUE(alerts.is_array());
   for (const Json& a : alerts) EXPECT_EQ(a["client_name"], "Ada");
-  EXPECT_EQ(result(app, "databaseState"), Json::parse(R"({"loading":false,"error":null})"));
+  const Json opened = result(app, "databaseState");
+  EXPECT_EQ(opened["loading"], false);
+  EXPECT_EQ(opened["error"], nullptr);
 }
 
 TEST_F(StoreCommands, PreferencesDefaultsWritesAndRestart) {
@@ -107,6 +109,9 @@ TEST_F(StoreCommands, UnreachableServerReportsTheErrorAndLoadsNothing) {
   const Json state = result(app, "databaseState");
   EXPECT_EQ(state["loading"], false);
   EXPECT_TRUE(state["error"].is_string());
+  EXPECT_EQ(state["diskFull"], false);
+  // Where the page tells the user to look.
+  EXPECT_EQ(state["logPath"], options.dataDir + "/orbisk.log");
 }
 
 TEST_F(StoreCommands, PrivateClusterOpensWhenTheProgramStartsNotOnFirstRequest) {
@@ -116,7 +121,9 @@ TEST_F(StoreCommands, PrivateClusterOpensWhenTheProgramStartsNotOnFirstRequest) 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   while (result(app, "databaseState")["loading"] == true && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(result(app, "databaseState"), Json::parse(R"({"loading":false,"error":null})"));
+  EXPECT_EQ(result(app, "databaseState"),
+            Json({{"loading", false}, {"error", nullptr}, {"diskFull", false}, {"dataDir", options.dataDir},
+                  {"logPath", options.dataDir + "/orbisk.log"}}));
   EXPECT_TRUE(fs::exists(options.dataDir + "/pgdata/PG_VERSION"));
   EXPECT_TRUE(fs::exists(options.dataDir + "/run/.s.PGSQL.5432"));
   EXPECT_TRUE(fs::exists(options.dataDir + "/orbisk.log"));

@@ -24,8 +24,9 @@ TEST(StringTables, EnglishIsCompleteAndPlain) {
   ASSERT_NE(english, nullptr);
   // The 423 keys of the tables as first written, the tooltips of the card's "Change
   // Status" and trash buttons, the tooltip of buttons whose feature is not built yet, and
-  // the seven reasons a write is refused.
-  EXPECT_EQ(english->size(), 433u);
+  // the seven reasons a write is refused, the keyring note, the time-of-day hint, and the
+  // six texts of the message shown when the practice cannot be opened or loaded.
+  EXPECT_EQ(english->size(), 441u);
   for (const auto& [key, value] : english->items()) {
     ASSERT_TRUE(value.is_string()) << key;
     EXPECT_FALSE(value.get<std::string>().empty()) << key;

@@ -3,6 +3,7 @@
 import { useI18n } from '../i18n/I18nContext';
 import { PlaceSearch } from '../places/PlaceSearch';
 import { Modal } from '../ui/Modal';
+import { TimeOfDayInput } from '../ui/TimeOfDayInput';
 import { useSaveAction } from '../ui/useSaveAction';
 import { useWrite } from '../workspace/dataContext';
 import type { ClientRow } from '../workspace/types';
@@ -49,7 +50,7 @@ export function ClientFormModal({ mode, editing, fields, onFieldsChange, tagSugg
         {field('client-birth-date', t('birthDate'),
           <input id="client-birth-date" type="date" value={fields.birth_date} onChange={(e) => set('birth_date', e.target.value)} />)}
         {field('client-birth-time', t('birthTime'),
-          <input id="client-birth-time" type="time" step={60} value={fields.birth_time} onChange={(e) => set('birth_time', e.target.value)} />)}
+          <TimeOfDayInput id="client-birth-time" value={fields.birth_time} onChange={(v) => set('birth_time', v)} />)}
         <div className="client-form-place">
           <label htmlFor="client-birth-place">{t('birthPlace')}</label>
           <PlaceSearch id="client-birth-place" value={fields.birth_place} onValueChange={(v) => set('birth_place', v)}

@@ -1,6 +1,6 @@
 // The currency drop-down of the session and package forms: the symbol is what is stored.
 import { useI18n } from '../i18n/I18nContext';
-import { CURRENCIES } from './currencies';
+import { CURRENCIES, currencyOptionText } from './currencies';
 
 export function CurrencyField({ value, onChange }: { value: string; onChange: (symbol: string) => void }) {
   const { t } = useI18n();
@@ -8,7 +8,7 @@ export function CurrencyField({ value, onChange }: { value: string; onChange: (s
     <label className="form-field">
       <span>{t('currencyUnit')}</span>
       <select name="currency" value={value} onChange={(e) => onChange(e.target.value)}>
-        {CURRENCIES.map((c) => <option key={c.code} value={c.symbol}>{c.symbol} ({c.code})</option>)}
+        {CURRENCIES.map((c) => <option key={c.code} value={c.symbol}>{currencyOptionText(c)}</option>)}
       </select>
     </label>
   );

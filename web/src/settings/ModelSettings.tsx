@@ -16,14 +16,14 @@ export function ModelSettings({ draft, onChange }: ModelSettingsProps) {
       <label className="field">
         <span className="field-label">{t('geminiApiKeyLabel')}</span>
         <input type="password" autoComplete="off" value={draft.apiKey} placeholder={draft.apiKeyMasked || 'AIza…'}
+          aria-describedby={draft.keyringAvailable ? undefined : 'keyring-note'}
           onChange={(event) => {
             const apiKey = event.target.value;
             onChange((d) => ({ ...d, apiKey, apiKeyEdited: true }));
           }} />
+        {/* Where the key is kept is information, not a warning: a quiet line under the field. */}
+        {!draft.keyringAvailable && <span id="keyring-note" className="field-hint">{t('keyringMissingNote')}</span>}
       </label>
-      {!draft.keyringAvailable && (
-        <p className="field-note">No keyring was found: the key is kept in a private file of its own on this computer.</p>
-      )}
       <label className="field">
         <span className="field-label">{t('geminiModelLabel')}</span>
         <select value={named ? draft.model : CUSTOM_MODEL}

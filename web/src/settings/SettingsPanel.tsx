@@ -5,7 +5,7 @@ import { useI18n } from '../i18n/I18nContext';
 import { ResolveLocationsButton } from '../places/ResolveLocationsButton';
 import { AspectOrbEditor } from './AspectOrbEditor';
 import { HOUSE_SYSTEMS, type AspectDef } from './chartSettings';
-import { CURRENCIES } from './currencies';
+import { CURRENCIES, currencyOptionText } from './currencies';
 import { ModelSettings } from './ModelSettings';
 import { storePreference } from './preferences';
 import { saveSettings, type SettingsDraft } from './settingsDraft';
@@ -55,7 +55,7 @@ export function SettingsPanel({ draft, onChange, aspectDefs, onSaved, onReviewBi
             onChange={(event) => set('targetAmount', event.target.value)} />
           <select value={draft.targetCurrency} aria-label={t('currencyUnit')} onChange={(event) => set('targetCurrency', event.target.value)}>
             {CURRENCIES.map((currency) => (
-              <option key={currency.symbol} value={currency.symbol}>{currency.symbol} · {currency.code}</option>
+              <option key={currency.symbol} value={currency.symbol}>{currencyOptionText(currency)}</option>
             ))}
           </select>
         </div>

@@ -21,3 +21,6 @@ export const CURRENCIES: { symbol: string; code: string }[] = [
 ];
 
 export const DEFAULT_CURRENCY = '$';
+
+// What an option of a currency drop-down reads: "$ · USD".
+export const currencyOptionText = (currency: { symbol: string; code: string }) => `${currency.symbol} · ${currency.code}`;

@@ -10,6 +10,7 @@ import { ClientModals, type ClientModalState } from '../clients/ClientModals';
 import { BirthPlaceReviewModal } from '../places/BirthPlaceReviewModal';
 import { ClientCardSlot } from './ClientCardSlot';
 import { Dashboard } from './Dashboard';
+import { DatabaseProblem } from './DatabaseProblem';
 import { WorkspaceDataProvider } from './dataContext';
 import type { ModalId } from './modalStack';
 import { PrivacyModal } from './PrivacyModal';
@@ -20,7 +21,7 @@ import { useWorkspaceData } from './useWorkspaceData';
 
 export function Workspace() {
   const { language, switchLanguage } = useI18n();
-  const { summary, versions, write, summarySettled, refreshSummaryIfCurrencyChanged } = useWorkspaceData();
+  const { summary, versions, write, summarySettled, refreshSummaryIfCurrencyChanged, loadFailure, reloadEverything } = useWorkspaceData();
   const { selectedClient, select: selectClient, close: closeCard } = useSelectedClient(versions.clients);
   const [settings, setSettings] = useState<SettingsDraft>(INITIAL_DRAFT);
   const [aspectDefs, setAspectDefs] = useState<AspectDef[]>([]);
@@ -91,6 +92,7 @@ export function Workspace() {
           onReviewBirthPlaces={() => openModal('birthPlaceReview')}
         />
         <main className="main-area" ref={mainRef}>
+          <DatabaseProblem loadFailure={loadFailure} onRecovered={reloadEverything} />
           {selectedClient ? (
             <ClientCardSlot client={selectedClient}
               header={<ClientCardHeader client={selectedClient} onEdit={(client) => setClientModal({ kind: 'edit', client })}

@@ -16,6 +16,7 @@ const SUMMARY_WAIT_MS = 1000;
 export function useWorkspaceData() {
   const [summary, setSummary] = useState<WorkspaceSummary>(EMPTY_SUMMARY);
   const [versions, setVersions] = useState<Versions>(INITIAL_VERSIONS);
+  const [loadFailure, setLoadFailure] = useState<string | null>(null);
   const latestSummary = useRef(0);
   const summaryCurrency = useRef<string | null>(null);
   const summaryOnItsWay = useRef<Promise<void> | null>(null);
@@ -28,8 +29,12 @@ export function useWorkspaceData() {
         if (request !== latestSummary.current) return; // a newer question is under way
         summaryCurrency.current = currency;
         setSummary({ ...EMPTY_SUMMARY, ...fresh });
+        setLoadFailure(null);
       },
-      (error) => console.error('Error loading the summary:', error),
+      (error) => {
+        console.error('Error loading the summary:', error);
+        if (request === latestSummary.current) setLoadFailure(error instanceof Error ? error.message : String(error));
+      },
     );
     summaryOnItsWay.current = answered;
     void answered.then(() => {
@@ -82,5 +87,8 @@ export function useWorkspaceData() {
     if (formCurrency() !== summaryCurrency.current) refreshSummary();
   }, [refreshSummary]);
 
-  return { summary, versions, write, summarySettled, refreshSummaryIfCurrencyChanged };
+  // After the database opened late, or a failed load: every view asks again.
+  const reloadEverything = useCallback(() => applyChanges(EVERYTHING), [applyChanges]);
+
+  return { summary, versions, write, summarySettled, refreshSummaryIfCurrencyChanged, loadFailure, reloadEverything };
 }

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# `orbisk serve` on a full disk (a small tmpfs mounted for the test): the first start,
+# and a restart after a crash, say "no space left on the disk holding …" and open the
+# practice by themselves once there is room again. Needs the right to mount (root);
+# exits 77 (skipped) where that is missing.
+# Usage: disk_full.sh <path to orbisk>
+set -uo pipefail
+bin=$1
+work=$(mktemp -d)
+small=$work/small
+mkdir -p "$small"
+cleanup() {
+  kill -KILL $(jobs -p) 2>/dev/null
+  [ -f "$small/data/pgdata/postmaster.pid" ] && kill -KILL "$(head -1 "$small/data/pgdata/postmaster.pid")" 2>/dev/null
+  sleep 0.5
+  umount "$small" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+if ! mount -t tmpfs -o size=24m,mode=0755 tmpfs "$small" 2>/dev/null; then
+  echo "cannot mount a small file system here: skipped"
+  exit 77
+fi
+export XDG_CONFIG_HOME=$work/config ORBISK_NO_KEYRING=1
+fail=0
+check() { if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAIL: $1: expected [$3], got [$2]"; fail=1; fi; }
+
+server=""; origin=""; token=""
+start() {
+  "$bin" serve --port 0 --data-dir "$small/data" >"$work/out" 2>&1 &
+  server=$!
+  local url=""
+  for _ in $(seq 1 300); do
+    url=$(grep -o 'http://127\.0\.0\.1:[0-9]*/?token=[0-9a-zA-Z]*' "$work/out" | head -1)
+    [ -n "$url" ] && break
+    sleep 0.1
+  done
+  origin=${url%%/?token=*}
+  token=${url##*token=}
+}
+call() { curl -s -X POST -H 'Content-Type: application/json' -H "X-Orbisk-Token: $token" -d "${2:-{\}}" "$origin/api/$1"; }
+# Waits until databaseState's answer matches the pattern; prints the last answer.
+wait_state() {
+  local state=""
+  for _ in $(seq 1 900); do
+    state=$(call databaseState)
+    case $state in $1) break ;; esac
+    sleep 0.2
+  done
+  echo "$state"
+}
+
+# A first start with too little room for the database.
+start
+state=$(wait_state '*"diskFull":true*')
+check "first start: the state names the full disk" "$(echo "$state" | grep -c "no space left on the disk holding $small/data")" 1
+check "first start: nothing half-made looks like a database" "$([ -e "$small/data/pgdata/PG_VERSION" ] && echo yes || echo no)" no
+mount -o remount,size=400m "$small"
+state=$(wait_state '*"loading":false,*"error":null*')
+check "room again: the practice opens by itself" "$(echo "$state" | grep -c '"error":null')" 1
+check "room again: the workspace answers" "$(call workspaceSummary | grep -c '"error"')" 0
+
+# A crash (both processes killed), then a restart with the disk full.
+call addClient '{"name":"Kept Client","birth_date":"1990-05-17","birth_time":"14:30","birth_place":"Istanbul"}' >/dev/null
+kill -KILL "$server" "$(head -1 "$small/data/pgdata/postmaster.pid")"
+wait "$server" 2>/dev/null
+sleep 1
+dd if=/dev/zero of="$small/filler" bs=1M 2>/dev/null
+start
+state=$(wait_state '*"diskFull":true*')
+check "restart on a full disk: the state names the full disk" "$(echo "$state" | grep -c "no space left on the disk holding $small/data")" 1
+rm -f "$small/filler"
+state=$(wait_state '*"loading":false,*"error":null*')
+check "room again after the crash: the practice opens" "$(echo "$state" | grep -c '"error":null')" 1
+check "room again after the crash: the client is there" "$(call sidebarClients | grep -c '"total":1')" 1
+kill -TERM "$server"; wait "$server"
+exit $fail
