@@ -49,7 +49,7 @@ check "the page's scripts run in the window" "$(bridge "for (let i = 0; i < 100 
   'ORBISK_TEST_RESULT true'
 
 check "the page's policy stops an inline script" \
-  "$(bridge "const s = document.createElement('script'); s.textContent = 'window.inlineRan = true'; document.head.append(s); await new Promise(r => setTimeout(r, 200)); return window.inlineRan === true;")" \
+  "$(bridge "const refused = new Promise(r => document.addEventListener('securitypolicyviolation', r, {once: true})); const s = document.createElement('script'); s.textContent = 'window.inlineRan = true'; document.head.append(s); await Promise.race([refused, new Promise(r => setTimeout(r, 5000))]); return window.inlineRan === true;")" \
   'ORBISK_TEST_RESULT false'
 
 check "navigation away from the app's origin is refused" \

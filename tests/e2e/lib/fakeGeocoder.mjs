@@ -1,5 +1,6 @@
 // A local stand-in for the geocoding search service: GET /v1/search answers from a small
 // table of places whose name starts with the query, and records every query it was sent.
+// A test may hold the answer to one query until it lets it go.
 import { createServer } from 'node:http';
 
 export const PLACES = [
@@ -11,7 +12,8 @@ export const PLACES = [
 
 export async function startFakeGeocoder() {
   const queries = [];
-  const delays = new Map(); // query name → milliseconds before answering
+  const held = new Map(); // query name → promise that lets its answer go
+  const arrived = []; // functions waiting for a query to arrive
   const server = createServer(async (request, response) => {
     const url = new URL(request.url, 'http://localhost');
     if (url.pathname !== '/v1/search') {
@@ -20,8 +22,9 @@ export async function startFakeGeocoder() {
     }
     const name = url.searchParams.get('name') ?? '';
     queries.push(Object.fromEntries(url.searchParams));
+    for (const wake of arrived.splice(0)) wake();
     const count = Number(url.searchParams.get('count') ?? 10);
-    if (delays.has(name)) await new Promise((resolve) => setTimeout(resolve, delays.get(name)));
+    if (held.has(name)) await held.get(name);
     const results = PLACES.filter((place) => place.name.toLowerCase().startsWith(name.toLowerCase())).slice(0, count);
     response.writeHead(200, { 'Content-Type': 'application/json' });
     response.end(JSON.stringify(results.length ? { results } : {}));
@@ -30,7 +33,16 @@ export async function startFakeGeocoder() {
   return {
     url: `http://127.0.0.1:${server.address().port}`,
     queries,
-    delays,
+    // Holds the answers to `name` until the returned function is called.
+    hold(name) {
+      let release;
+      held.set(name, new Promise((resolve) => { release = resolve; }));
+      return () => { held.delete(name); release(); };
+    },
+    // Resolves once a query for `name` has arrived (at once if one has).
+    async queried(name) {
+      while (!queries.some((query) => query.name === name)) await new Promise((resolve) => arrived.push(resolve));
+    },
     stop: () => new Promise((resolve) => server.close(resolve)),
   };
 }

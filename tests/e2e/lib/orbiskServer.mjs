@@ -69,7 +69,7 @@ export async function startServer(home, { timeoutMs = 120_000 } = {}) {
   return server;
 }
 
-// Which of the named commands the running core does not offer yet.
+// Which of the named commands the running core does not offer.
 export async function missingCommands(server, names) {
   const missing = [];
   for (const name of names) {
@@ -77,4 +77,10 @@ export async function missingCommands(server, names) {
     if (reply?.error?.code === 'unknown_command') missing.push(name);
   }
   return missing;
+}
+
+// Fails (not skips) the suite when the running core lacks a command it needs.
+export async function requireCommands(server, names) {
+  const missing = await missingCommands(server, names);
+  if (missing.length) throw new Error(`the core does not offer ${missing.join(', ')}`);
 }

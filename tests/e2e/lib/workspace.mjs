@@ -8,8 +8,7 @@ export async function openWorkspace(page, server) {
   await page.locator('.workspace:not([data-preferences="pending"])').waitFor({ timeout: 30_000 });
 }
 
-// The commands the page needs for preferences; tests of stored settings skip, naming
-// what is missing, until the core offers them.
+// The commands the page needs for preferences.
 export const PREFERENCE_COMMANDS = ['getPreferences', 'setPreference'];
 
 export async function openSettings(page) {

@@ -5,20 +5,19 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { screenshot } from '../lib/browser.mjs';
 import { startFakeGeocoder } from '../lib/fakeGeocoder.mjs';
-import { missingCommands } from '../lib/orbiskServer.mjs';
+import { requireCommands } from '../lib/orbiskServer.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
 import { chooseLanguage, openSettings, openWorkspace } from '../lib/workspace.mjs';
 
 const CLIENT_COMMANDS = ['sidebarClients', 'addClient', 'updateClient', 'searchPlaces', 'birthPlaceReview'];
 
 describe('clients and birth places', () => {
-  let home, server, browser, page, geocoder, skip;
+  let home, server, browser, page, geocoder;
   before(async () => {
     geocoder = await startFakeGeocoder();
     process.env.ORBISK_GEOCODING_URL = geocoder.url; // read by the server this file starts
     ({ home, server, browser, page } = await openSuite({ clipboard: true }));
-    const missing = await missingCommands(server, CLIENT_COMMANDS);
-    skip = missing.length ? `the core does not offer ${missing.join(', ')} yet` : false;
+    await requireCommands(server, CLIENT_COMMANDS);
   });
   after(async () => {
     await closeSuite({ home, server, browser });
@@ -42,8 +41,7 @@ describe('clients and birth places', () => {
     return modal;
   }
 
-  it('adds a client by picking a searched place, then edits, re-statuses, filters and deletes it', async (t) => {
-    if (skip) return t.skip(skip);
+  it('adds a client by picking a searched place, then edits, re-statuses, filters and deletes it', async () => {
     await openWorkspace(page, server);
 
     // Mandatory fields first.
@@ -130,8 +128,7 @@ describe('clients and birth places', () => {
     await screenshot(page, 'clients-after-delete');
   });
 
-  it('card action row: the order, the tooltips, and "Re-engage Email" only with an e-mail address', async (t) => {
-    if (skip) return t.skip(skip);
+  it('card action row: the order, the tooltips, and "Re-engage Email" only with an e-mail address', async () => {
     const pick = { label: 'Paris, France', latitude: 48.85, longitude: 2.35, timezone: 'Europe/Paris', country: 'France' };
     const base = { birth_date: '1990-01-01', birth_time: '08:00', birth_place: 'Paris, France', pick };
     await server.call('addClient', { ...base, name: 'Row Mail', email: 'row@example.com' });
@@ -175,8 +172,7 @@ describe('clients and birth places', () => {
     await chooseLanguage(page, 'English 🇺🇸', 'en');
   });
 
-  it('modals: widths, enlarging and the backdrop as the modal table gives them', async (t) => {
-    if (skip) return t.skip(skip);
+  it('modals: widths, enlarging and the backdrop as the modal table gives them', async () => {
     const pick = { label: 'Paris, France', latitude: 48.85, longitude: 2.35, timezone: 'Europe/Paris', country: 'France' };
     await server.call('addClient', { name: 'Modal Mia', birth_date: '1990-01-01', birth_time: '08:00', birth_place: 'Paris, France', pick });
     await openWorkspace(page, server);
@@ -224,26 +220,29 @@ describe('clients and birth places', () => {
     await dialog.waitFor({ state: 'detached' });
   });
 
-  it('place search: nothing under 2 characters, and a late answer to older text is dropped', async (t) => {
-    if (skip) return t.skip(skip);
+  it('place search: nothing under 2 characters, and a late answer to older text is dropped', async () => {
     await openWorkspace(page, server);
     await sidebar().getByRole('button', { name: 'New Client Card' }).click();
     const field = page.getByRole('dialog').getByPlaceholder('Start typing a city…');
     const asked = geocoder.queries.length;
     await field.fill('L');
+    // An absence has no event to wait for: longer than the page's pause before it asks.
     await page.waitForTimeout(600);
-    assert.equal(geocoder.queries.length, asked, 'one character asks nothing');
-    assert.equal(await page.getByRole('listbox').count(), 0);
-
-    geocoder.delays.set('Lo', 1500);
+    // Held, the answer to "Lo" comes only after the list for "Los" is shown.
+    const releaseLo = geocoder.hold('Lo');
     await field.fill('Lo');
-    await page.waitForTimeout(500); // the question for "Lo" is out, its answer is not
+    await geocoder.queried('Lo');
+    assert.deepEqual(geocoder.queries.slice(asked).map((q) => q.name), ['Lo'], 'one character asks nothing');
     await field.fill('Los');
     await page.getByRole('option', { name: /Los Angeles/ }).waitFor();
-    await page.waitForTimeout(1500); // the "Lo" answer has arrived by now
+    const loAnswered = page.waitForResponse((response) =>
+      response.url().endsWith('/api/searchPlaces') && JSON.parse(response.request().postData() ?? '{}').text === 'Lo');
+    releaseLo();
+    await loAnswered;
+    // The page has had the stale answer; two frames later it would show if taken.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     assert.equal(await page.getByRole('option', { name: /London/ }).count(), 0, 'a stale answer replaced the list');
     assert.deepEqual(geocoder.queries.slice(asked).map((q) => q.name), ['Lo', 'Los']);
-    geocoder.delays.clear();
 
     // The keyboard: Down moves through the rows, Enter picks the one pointed at without
     // sending the form, Escape closes the list and not the dialog.
@@ -267,8 +266,7 @@ describe('clients and birth places', () => {
     await page.getByRole('dialog').getByRole('button', { name: 'Cancel' }).click();
   });
 
-  it('stores and shows a hostile name exactly as typed', async (t) => {
-    if (skip) return t.skip(skip);
+  it('stores and shows a hostile name exactly as typed', async () => {
     await openWorkspace(page, server);
     const hostile = ` "Zoë" <script>window.__pwned=1</script> ' OR 1=1 -- שלום 🌙✨ ${'X'.repeat(10000)} `;
     const modal = await fillNewClient({ name: hostile, date: '2000-02-29', time: '23:59', placeTyped: '<img src=x onerror=window.__pwned=2>' });
@@ -286,8 +284,7 @@ describe('clients and birth places', () => {
     assert.deepEqual(browser.errors, []);
   });
 
-  it('review flags London, Ontario stored with the United Kingdom and saves a new pick', async (t) => {
-    if (skip) return t.skip(skip);
+  it('review flags London, Ontario stored with the United Kingdom and saves a new pick', async () => {
     const add = (name, place, pick) => server.call('addClient', { name, birth_date: '1980-05-05', birth_time: '10:00', birth_place: place, pick });
     await add('Carl', 'London, Ontario', { label: 'London, Ontario', latitude: 51.5, longitude: -0.12, timezone: 'Europe/London', country: 'United Kingdom' });
     await openWorkspace(page, server);
@@ -320,8 +317,7 @@ describe('clients and birth places', () => {
     assert.equal(await page.getByRole('dialog').count(), 0);
   });
 
-  it('resolves the clients that have no coordinates', async (t) => {
-    if (skip) return t.skip(skip);
+  it('resolves the clients that have no coordinates', async () => {
     await server.call('addClient', { name: 'Dora', birth_date: '1970-03-03', birth_time: '06:00', birth_place: 'Nowhere Town' });
     await server.call('addClient', { name: 'Eli', birth_date: '1970-03-03', birth_time: '06:00', birth_place: 'Lomé, Togo', pick: null });
     await openWorkspace(page, server);

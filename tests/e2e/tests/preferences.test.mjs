@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { afterEach, beforeEach, describe, it } from 'node:test';
 import { openBrowser, screenshot } from '../lib/browser.mjs';
-import { makeHome, missingCommands, startServer } from '../lib/orbiskServer.mjs';
+import { requireCommands, startServer } from '../lib/orbiskServer.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
 import { openSettings, openWorkspace, PREFERENCE_COMMANDS, saveSettings } from '../lib/workspace.mjs';
 import { readFileSync } from 'node:fs';
@@ -11,22 +11,7 @@ import { readFileSync } from 'node:fs';
 // The German table as shipped: the page must show exactly these texts after the switch.
 const german = JSON.parse(readFileSync(new URL('../../../src/i18n/de.json', import.meta.url), 'utf8'));
 
-// Asked once, before the tests are declared: which commands this core lacks.
-async function unavailable(commands) {
-  const home = makeHome();
-  const server = await startServer(home);
-  try {
-    const missing = await missingCommands(server, commands);
-    return missing.length ? `the core does not offer ${missing.join(', ')} yet` : false;
-  } finally {
-    await server.stop();
-    home.remove();
-  }
-}
-const withoutPreferences = await unavailable(PREFERENCE_COMMANDS);
-const withoutAspectTable = withoutPreferences || (await unavailable(['aspectDefs']));
-
-describe('preferences through the page', { skip: withoutPreferences }, () => {
+describe('preferences through the page', () => {
   let home, server, browser, page;
 
   // A restart: the same data and config folders, a new process and token, a new tab.
@@ -39,7 +24,10 @@ describe('preferences through the page', { skip: withoutPreferences }, () => {
     await openWorkspace(page, server);
   }
 
-  beforeEach(async () => ({ home, server, browser, page } = await openSuite()));
+  beforeEach(async () => {
+    ({ home, server, browser, page } = await openSuite());
+    await requireCommands(server, [...PREFERENCE_COMMANDS, 'aspectDefs']);
+  });
   afterEach(async () => {
     await closeSuite({ home, server, browser });
     browser = server = home = undefined;
@@ -157,7 +145,7 @@ describe('preferences through the page', { skip: withoutPreferences }, () => {
     assert.equal(await reopened.getByLabel('House System').inputValue(), 'koch');
   });
 
-  it('holds an orb typed as 20 to 15 and stores it at once', { skip: withoutAspectTable }, async () => {
+  it('holds an orb typed as 20 to 15 and stores it at once', async () => {
     await openWorkspace(page, server);
     const panel = await openSettings(page);
     const square = panel.locator('.orb-row[data-aspect="square"]');

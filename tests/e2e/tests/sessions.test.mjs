@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { openBrowser, screenshot } from '../lib/browser.mjs';
-import { missingCommands } from '../lib/orbiskServer.mjs';
+import { requireCommands } from '../lib/orbiskServer.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
 import { openWorkspace } from '../lib/workspace.mjs';
 
@@ -61,13 +61,12 @@ async function until(condition) {
 const sessionEntry = (page, topic) => page.locator('.session-entry', { has: page.locator('.session-topic', { hasText: topic }) });
 
 // A fresh home and `orbisk serve` for the enclosing suite, stopped after it; its tests
-// read `server` and `skipReason` from the returned object once the suite has started.
+// read `server` from the returned object once the suite has started.
 function serverPerSuite() {
   const suite = {};
   before(async () => {
     Object.assign(suite, await openSuite({ browser: false }));
-    const missing = await missingCommands(suite.server, NEEDED);
-    if (missing.length) suite.skipReason = `core does not offer ${missing.join(', ')} yet`;
+    await requireCommands(suite.server, NEEDED);
   });
   after(() => closeSuite(suite));
   return suite;
@@ -76,9 +75,8 @@ function serverPerSuite() {
 describe('sessions and packages', () => {
   const suite = serverPerSuite();
 
-  it('a 3-session package drawn down, completed, freed and deleted; the dashboard follows', async (t) => {
-    const { server, skipReason } = suite;
-    if (skipReason) return t.skip(skipReason);
+  it('a 3-session package drawn down, completed, freed and deleted; the dashboard follows', async () => {
+    const { server } = suite;
     const name = 'Draw Down Client';
     await addClient(server, name);
     const b = await openBrowserIn('UTC');
@@ -140,9 +138,8 @@ describe('sessions and packages', () => {
   });
 
   for (const timeZone of ['America/Los_Angeles', 'Asia/Tokyo']) {
-    it(`a session dated 2026-03-01 reads 1 March 2026 in ${timeZone}`, async (t) => {
-      const { server, skipReason } = suite;
-      if (skipReason) return t.skip(skipReason);
+    it(`a session dated 2026-03-01 reads 1 March 2026 in ${timeZone}`, async () => {
+      const { server } = suite;
       const name = `Calendar ${timeZone.split('/')[1]}`;
       await addClient(server, name);
       const b = await openBrowserIn(timeZone);
@@ -162,9 +159,8 @@ describe('sessions and packages', () => {
     });
   }
 
-  it('long and markup-looking notes stay text and keep the layout', async (t) => {
-    const { server, skipReason } = suite;
-    if (skipReason) return t.skip(skipReason);
+  it('long and markup-looking notes stay text and keep the layout', async () => {
+    const { server } = suite;
     const name = 'Long Notes Client';
     const clientId = await addClient(server, name);
     const b = await openBrowserIn('UTC');
@@ -211,9 +207,8 @@ describe('sessions and packages', () => {
     }
   });
 
-  it('a refused sale or session says why and keeps what was typed', async (t) => {
-    const { server, skipReason } = suite;
-    if (skipReason) return t.skip(skipReason);
+  it('a refused sale or session says why and keeps what was typed', async () => {
+    const { server } = suite;
     const name = 'Refused Client';
     await addClient(server, name);
     const b = await openBrowserIn('UTC');
@@ -253,9 +248,8 @@ describe('sessions and packages', () => {
     }
   });
 
-  it('dictation without a speech recogniser explains why', async (t) => {
-    const { server, skipReason } = suite;
-    if (skipReason) return t.skip(skipReason);
+  it('dictation without a speech recogniser explains why', async () => {
+    const { server } = suite;
     const name = 'Dictation Client';
     await addClient(server, name);
     const b = await openBrowserIn('UTC');
@@ -280,9 +274,8 @@ describe('sessions and packages', () => {
 describe('revenue with nothing sold this year', () => {
   const suite = serverPerSuite();
 
-  it('the dashboard names the currency chosen in the new-session form', async (t) => {
-    const { server, skipReason } = suite;
-    if (skipReason) return t.skip(skipReason);
+  it('the dashboard names the currency chosen in the new-session form', async () => {
+    const { server } = suite;
     const name = 'Currency Client';
     await addClient(server, name);
     const b = await openBrowserIn('UTC');
