@@ -39,9 +39,9 @@ export async function startFakeGeocoder() {
       held.set(name, new Promise((resolve) => { release = resolve; }));
       return () => { held.delete(name); release(); };
     },
-    // Resolves once a query for `name` has arrived (at once if one has).
-    async queried(name) {
-      while (!queries.some((query) => query.name === name)) await new Promise((resolve) => arrived.push(resolve));
+    // Resolves once a query for `name` has arrived as query number `from` or later.
+    async queried(name, from = 0) {
+      while (!queries.slice(from).some((query) => query.name === name)) await new Promise((resolve) => arrived.push(resolve));
     },
     stop: () => new Promise((resolve) => server.close(resolve)),
   };

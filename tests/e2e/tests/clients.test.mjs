@@ -231,7 +231,7 @@ describe('clients and birth places', () => {
     // Held, the answer to "Lo" comes only after the list for "Los" is shown.
     const releaseLo = geocoder.hold('Lo');
     await field.fill('Lo');
-    await geocoder.queried('Lo');
+    await geocoder.queried('Lo', asked);
     assert.deepEqual(geocoder.queries.slice(asked).map((q) => q.name), ['Lo'], 'one character asks nothing');
     await field.fill('Los');
     await page.getByRole('option', { name: /Los Angeles/ }).waitFor();
