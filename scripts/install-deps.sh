@@ -10,7 +10,7 @@ APT_PACKAGES=(
   postgresql libpq-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libcpp-httplib-dev nlohmann-json3-dev libcurl4-openssl-dev curl libicu-dev libcctz-dev
-  libsecret-1-dev librsvg2-dev libcairo2-dev libjpeg-dev
+  libsecret-1-dev librsvg2-dev libcairo2-dev libjpeg-dev libxml2-dev
   libswe-dev swe-basic-data
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-x11 xdg-utils xdotool imagemagick

@@ -1,0 +1,19 @@
+// Small helpers shared by the drawings: escaped text and coordinates as the drawings write them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orbisk::chart {
+
+// &, <, > and both quote marks as entities, so a text is safe in an element and in a
+// double-quoted attribute alike.
+std::string svgEscape(std::string_view text);
+
+// Rounded to 2 decimals (halves upward) and written without trailing zeros: 310, 12.5, -3.25.
+std::string svgNumber(double v);
+
+// U+FE0E: asks for the text form of a glyph (an emoji font would otherwise draw ♈ in colour).
+inline constexpr const char* TEXT_PRESENTATION = "\xEF\xB8\x8E";
+
+}  // namespace orbisk::chart

@@ -1,0 +1,30 @@
+// The chart wheel as a self-contained SVG document: the same text is shown on screen and
+// placed into the chart report.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chart/aspects.h"
+#include "chart/chart.h"
+#include "chart/chart_extras.h"
+
+namespace orbisk::chart {
+
+struct WheelOptions {
+  double size = 620;
+  std::vector<BodyPosition> transits;  // the outer ring; empty draws a single wheel
+  std::string idPrefix = "cw";         // keeps element ids unique when several wheels share a page
+  std::optional<OrbSettings> aspectSettings;  // none: every aspect with its default orb
+  std::vector<ChartExtra> extras;
+  std::string title;  // empty: "Bi-wheel chart" or "Natal chart wheel"
+};
+
+// Pushes angles (degrees) apart until neighbours are at least minSeparation apart, across
+// 0/360 too; at most 80 passes. The result is in the input order, each in [0, 360).
+std::vector<double> spreadGlyphs(const std::vector<double>& angles, double minSeparation);
+
+std::string renderChartWheel(const Chart& chart, const WheelOptions& options = {});
+
+}  // namespace orbisk::chart
