@@ -7,7 +7,10 @@
 #include "api/commands.h"
 #include "chart/chart_json.h"
 #include "chart/chart_view.h"
+#include "chart/chart_extras.h"
 #include "chart/derived_charts.h"
+#include "chart/time_map.h"
+#include "chart/wheel.h"
 
 namespace orbisk::api {
 
@@ -82,6 +85,39 @@ chart::ChartView buildView(Services::State& state, const Json& args) {
   throw ApiError("bad_request", "unknown chart kind '" + kind + "'");
 }
 
+// The wheel of a view as the chart dialog and the client card draw it: the view's title
+// and outer ring, the user's orbs, and the extras whose keys the user toggled.
+Json wheelOf(const chart::ChartView& view, const chart::ChartContext& ctx, const Json& args) {
+  chart::WheelOptions o;
+  o.title = args.contains("title") ? requireString(args, "title") : view.title;
+  if (view.transits) o.transits = *view.transits;
+  o.aspectSettings = ctx.orbs;
+  if (args.contains("idPrefix")) o.idPrefix = requireString(args, "idPrefix");
+  if (args.contains("size")) {
+    o.size = requireNumber(args, "size");
+    if (!(o.size >= 100 && o.size <= 4000)) throw ApiError("bad_request", "size must be from 100 to 4000");
+  }
+  if (args.contains("extras") && args["extras"].is_array()) {
+    for (const auto& x : chart::chartExtras(view)) {
+      for (const auto& key : args["extras"]) {
+        if (key.is_string() && key.get<std::string>() == x.key) o.extras.push_back(x);
+      }
+    }
+  }
+  return Json{{"title", view.title}, {"svg", chart::renderChartWheel(view.chart, o)}};
+}
+
+template <typename F>
+Json chartErrorsAsApiErrors(F&& body) {
+  try {
+    return body();
+  } catch (const chart::MissingCoordinates& e) {
+    throw ApiError("missing_coordinates", e.what());
+  } catch (const chart::ChartError& e) {
+    throw ApiError("failed", e.what());
+  }
+}
+
 }  // namespace
 
 void registerChartCommands(CommandTable& table, Services& services) {
@@ -89,13 +125,27 @@ void registerChartCommands(CommandTable& table, Services& services) {
 
   // {kind, clientId, otherClientId?, date?, n?, place?: {latitude, longitude, label}, now?}
   table.add("chartView", [state](const Json& args) {
-    try {
-      return Json(chart::toJson(buildView(*state, args)));
-    } catch (const chart::MissingCoordinates& e) {
-      throw ApiError("missing_coordinates", e.what());
-    } catch (const chart::ChartError& e) {
-      throw ApiError("failed", e.what());
-    }
+    return chartErrorsAsApiErrors([&] { return Json(chart::toJson(buildView(*state, args))); });
+  });
+
+  // The arguments of chartView, and {size?, idPrefix?, title?, extras?: [key]} → {title, svg}.
+  table.add("chartWheel", [state](const Json& args) {
+    return chartErrorsAsApiErrors([&] { return wheelOf(buildView(*state, args), contextFrom(*state, args), args); });
+  });
+
+  // {clientId, years: 1 | 3 | 5, now?} → the scan from now over the years, with its plot as `svg`.
+  table.add("timeMap", [state](const Json& args) {
+    return chartErrorsAsApiErrors([&] {
+      const int years = static_cast<int>(requireNumber(args, "years"));
+      if (years != 1 && years != 3 && years != 5) throw ApiError("bad_request", "years must be 1, 3 or 5");
+      const chart::ChartContext ctx = contextFrom(*state, args);
+      const chart::ChartView natal = chart::natalView(loadClient(*state, requireString(args, "clientId")), ctx);
+      const chart::Instant end = ctx.now + static_cast<chart::Instant>(years * 365.25 * chart::DAY_MS);
+      const chart::TimeMap map = chart::scanTimeMap(natal.chart, ctx.now, end, chart::timeMapStepDays(years));
+      Json out = chart::toJson(map);
+      out["svg"] = chart::renderTimeMap(map, ctx.language);
+      return out;
+    });
   });
 
   // {sign 0..11, month 1..12, year}

@@ -6,6 +6,7 @@
 #include "chart/aspects.h"
 #include "chart/chart.h"
 #include "chart/patterns.h"
+#include "chart/time_map.h"
 
 namespace orbisk::chart {
 
@@ -14,5 +15,6 @@ nlohmann::ordered_json toJson(const Angles& a);
 nlohmann::ordered_json toJson(const Chart& c);
 nlohmann::ordered_json toJson(const AspectHit& h);
 nlohmann::ordered_json toJson(const ChartPattern& p);
+nlohmann::ordered_json toJson(const TimeMap& m);
 
 }  // namespace orbisk::chart

@@ -1,5 +1,6 @@
 #include "chart/chart_cli.h"
 #include "chart/scan_cli.h"
+#include "chart/wheel_cli.h"
 #include "cli/serve_command.h"
 
 namespace orbisk::cli {
@@ -7,5 +8,7 @@ namespace orbisk::cli {
 int runChart(const std::vector<std::string>& args) { return chart::runChartCommand(args); }
 
 int runScan(const std::vector<std::string>& args) { return chart::runScanCommand(args); }
+
+int runWheel(const std::vector<std::string>& args) { return chart::runWheelCommand(args); }
 
 }  // namespace orbisk::cli

@@ -14,6 +14,8 @@ void printUsage() {
                "  orbisk [--data-dir DIR]                   open the desktop window\n"
                "  orbisk serve [--port N] [--data-dir DIR]  serve the page on 127.0.0.1\n"
                "  orbisk chart --date YYYY-MM-DD --time HH:MM --tz ZONE --lat D --lon D [--system NAME] [--aspects]\n"
+               "  orbisk wheel --date YYYY-MM-DD --time HH:MM --tz ZONE --lat D --lon D [--system NAME] [--transits INSTANT]\n"
+               "               [--size N] [--title TEXT]               the chart wheel as SVG\n"
                "  orbisk scan --date YYYY-MM-DD [--time HH:MM] [--tz ZONE] [--now YYYY-MM-DDTHH:MM:SSZ]\n";
 }
 }  // namespace
@@ -27,6 +29,7 @@ int run(const std::vector<std::string>& args) {
   }
   if (verb == "chart") return runChart(rest);
   if (verb == "scan") return runScan(rest);
+  if (verb == "wheel") return runWheel(rest);
   Options options;
   std::string error;
   if (!parseOptions(rest, verb == "serve", options, error)) {

@@ -57,5 +57,42 @@ TEST_F(ChartCommands, EachActionReturnsItsViewOrATellingError) {
             "bad_request");
 }
 
+// The wheel and the time-map come drawn from the core; the page only inserts them.
+TEST_F(ChartCommands, WheelAndTimeMapAreDrawnForAClient) {
+  App app(options);
+  store::Database direct(store::DatabaseOptions{"", options.databaseUrl, ""});
+  ASSERT_TRUE(direct.waitUntilOpened());
+  const std::string ada =
+      direct.query("INSERT INTO clients (name, birth_date, birth_time, birth_place, latitude, longitude, timezone) "
+                   "VALUES ('Ada <&>', '1985-05-17', '14:20', 'Paris', 48.85, 2.35, 'Europe/Paris') RETURNING id")[0]["id"]
+          .get<std::string>();
+  const double now = 1'772'359'200'000;  // 2026-03-01T10:00Z
+
+  const Json natal = app.commands().call(
+      "chartWheel", {{"kind", "natal"}, {"clientId", ada}, {"now", now}, {"idPrefix", "card1"}, {"extras", {"fortune"}}});
+  ASSERT_TRUE(natal.contains("result")) << natal.dump();
+  const std::string svg = natal["result"]["svg"];
+  EXPECT_EQ(natal["result"]["title"], "Ada <&> · Natal");
+  EXPECT_NE(svg.find("<title id=\"card1-title\">Ada &lt;&amp;&gt; · Natal</title>"), std::string::npos);
+  EXPECT_NE(svg.find("data-body=\"extra:fortune\""), std::string::npos);
+  EXPECT_EQ(svg.find("data-body=\"transit:"), std::string::npos);
+
+  const Json transit =
+      app.commands().call("chartWheel", {{"kind", "transit"}, {"clientId", ada}, {"now", now}, {"size", 300}});
+  const std::string bi = transit["result"]["svg"];
+  EXPECT_NE(bi.find("viewBox=\"0 0 300 300\""), std::string::npos);
+  EXPECT_NE(bi.find("data-body=\"transit:Sun\""), std::string::npos);
+  EXPECT_EQ(app.commands().call("chartWheel", {{"kind", "natal"}, {"clientId", ada}, {"size", 5}})["error"]["code"],
+            "bad_request");
+
+  const Json map = app.commands().call("timeMap", {{"clientId", ada}, {"years", 1}, {"now", now}});
+  ASSERT_TRUE(map.contains("result")) << map.dump();
+  EXPECT_EQ(map["result"]["stepDays"], 3);
+  EXPECT_EQ(map["result"]["times"].size(), 123u);
+  EXPECT_EQ(map["result"]["natalPoints"].size(), 12u);
+  EXPECT_NE(map["result"]["svg"].get<std::string>().find("aria-label=\"Transit time-map\""), std::string::npos);
+  EXPECT_EQ(app.commands().call("timeMap", {{"clientId", ada}, {"years", 2}})["error"]["code"], "bad_request");
+}
+
 }  // namespace
 }  // namespace orbisk::api
