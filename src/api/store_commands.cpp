@@ -4,6 +4,7 @@
 #include <mutex>
 #include <regex>
 
+#include "api/backup_commands.h"
 #include "api/commands.h"
 #include "store/diagnostic_log.h"
 #include "store/revenue_text.h"
@@ -114,6 +115,8 @@ void registerStoreCommands(CommandTable& table, Services& services) {
     }
     return Json::object();
   });
+
+  registerBackupCommands(table, services);
 }
 
 }  // namespace orbisk::api

@@ -26,7 +26,7 @@ TEST(StringTables, EnglishIsCompleteAndPlain) {
   // Status" and trash buttons, the tooltip of buttons whose feature is not built yet, and
   // the seven reasons a write is refused, the keyring note, the time-of-day hint, and the
   // six texts of the message shown when the practice cannot be opened or loaded.
-  EXPECT_EQ(english->size(), 441u);
+  EXPECT_EQ(english->size(), 442u);
   for (const auto& [key, value] : english->items()) {
     ASSERT_TRUE(value.is_string()) << key;
     EXPECT_FALSE(value.get<std::string>().empty()) << key;

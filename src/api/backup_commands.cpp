@@ -1,0 +1,75 @@
+#include "api/backup_commands.h"
+
+#include <chrono>
+
+#include "i18n/strings.h"
+#include "store/backup.h"
+#include "store/diagnostic_log.h"
+#include "store/sample_data.h"
+
+namespace orbisk::api {
+
+namespace {
+
+std::int64_t nowMillis() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void registerBackupCommands(CommandTable& table, Services& services) {
+  std::shared_ptr<Services::State> state = services.state;
+
+  // The page offers the text as a download (in the desktop window, the save dialog).
+  table.add("exportBackup", [state](const Json&) {
+    try {
+      store::BackupFile file = store::exportBackup(state->openedDatabase(), nowMillis());
+      return Json{{"text", std::move(file.text)}, {"fileName", std::move(file.fileName)}};
+    } catch (const std::exception& e) {
+      store::logDiagnostic("Yedek alınamadı:", e.what());
+      throw ApiError("failed", e.what());
+    }
+  });
+
+  // Replaces the practice with the file's; an empty text does nothing. Refused files
+  // change nothing and say why. The outreach list is found again for the new clients.
+  table.add("restoreBackup", writeCommand(state, [state](const Json& args) {
+    const std::string text = requireString(args, "text");
+    if (text.empty()) return Json{{"restored", false}};
+    store::RestoreCounts counts;
+    try {
+      counts = store::restoreBackup(state->openedDatabase(), text);
+    } catch (const store::BackupRefusal& e) {
+      store::logDiagnostic("Yedek yüklenirken hata:", e.what());
+      if (e.formatInvalid)
+        throw ApiError("bad_request", i18n::englishOrTurkish("invalidBackupFile", messageLanguage(args)));
+      throw workspace::Refusal("backupRefused", {{"reason", e.what()}});
+    } catch (const std::exception& e) {
+      store::logDiagnostic("Yedek yüklenirken hata:", e.what());
+      throw ApiError("failed", i18n::substitute(i18n::text(messageLanguage(args), "backupRefused"),
+                                                {{"reason", e.what()}}));
+    }
+    state->database->releaseRefreshes();
+    state->database->refreshAlerts();
+    return Json{{"restored", true},
+                {"clients", counts.clients},
+                {"sessions", counts.sessions},
+                {"packages", counts.packages},
+                {"transitAlerts", state->database->transitAlerts()}};
+  }));
+
+  table.add("loadSampleData", writeCommand(state, [state](const Json& args) {
+    try {
+      store::loadSampleData(state->openedDatabase(), messageLanguage(args));
+    } catch (const std::exception& e) {
+      store::logDiagnostic("Örnek veri yüklenirken hata:", e.what());
+      throw ApiError("failed", e.what());
+    }
+    state->database->releaseRefreshes();
+    state->database->refreshAlerts();
+    return Json{{"transitAlerts", state->database->transitAlerts()}};
+  }));
+}
+
+}  // namespace orbisk::api

@@ -1,0 +1,50 @@
+// The backup file: the whole practice as one JSON document, and the restore that puts
+// such a document back in place of the practice.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "store/store_error.h"
+
+namespace orbisk::store {
+
+class Database;
+
+struct BackupFile {
+  std::string text;      // two-space indented JSON
+  std::string fileName;  // "orbisk-backup-YYYY-MM-DD.json"
+};
+
+// Every row of clients, sessions, transit_alerts and packages, exported at `nowMs`
+// (UTC milliseconds).
+BackupFile exportBackup(Database& db, std::int64_t nowMs);
+
+// Larger files are refused before they are parsed: the parsed document and its checked
+// rows take several times the text's size in memory.
+inline constexpr std::size_t MAX_BACKUP_BYTES = 256u * 1024 * 1024;
+
+// A file that cannot be restored; what() says why in English, naming the row and member.
+// `formatInvalid` marks the Part's "invalid format" case (clients or sessions missing).
+struct BackupRefusal : StoreError {
+  BackupRefusal(const std::string& why, bool formatInvalid = false)
+      : StoreError(why), formatInvalid(formatInvalid) {}
+  bool formatInvalid;
+};
+
+struct RestoreCounts {
+  std::size_t clients = 0, sessions = 0, packages = 0;
+};
+
+// Checks the whole document first (throws BackupRefusal, nothing touched), then wipes
+// the practice and inserts the file's rows as one transaction: a failure leaves the
+// database as it was. The outreach refresh is the caller's to run afterwards.
+RestoreCounts restoreBackup(Database& db, const std::string& text);
+
+// Empties the four practice tables; for use inside Database::transaction. It takes the
+// locks of all four before it wipes, so an outreach refresh writing meanwhile finishes
+// first (or waits for the transaction), and neither waits on a lock the other holds.
+void wipePractice(Database& db);
+
+}  // namespace orbisk::store

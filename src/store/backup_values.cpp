@@ -1,0 +1,133 @@
+#include "store/backup_values.h"
+
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+
+namespace orbisk::store {
+
+namespace {
+
+bool digitsAt(std::string_view s, std::size_t pos, std::size_t count) {
+  if (s.size() < pos + count) return false;
+  for (std::size_t i = pos; i < pos + count; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+  return true;
+}
+
+int number(std::string_view s, std::size_t pos, std::size_t count) {
+  int n = 0;
+  for (std::size_t i = pos; i < pos + count; ++i) n = n * 10 + (s[i] - '0');
+  return n;
+}
+
+bool realDay(int year, int month, int day) {
+  static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= lengths[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// "YYYY-MM-DD" at the start of `s`, a day that exists.
+bool dateAtStart(std::string_view s) {
+  return digitsAt(s, 0, 4) && s.size() >= 10 && s[4] == '-' && digitsAt(s, 5, 2) && s[7] == '-' &&
+         digitsAt(s, 8, 2) && realDay(number(s, 0, 4), number(s, 5, 2), number(s, 8, 2));
+}
+
+// "HH:MM" or "HH:MM:SS" followed by an optional fraction, as the start of `s`; returns
+// the length read, 0 when it does not parse.
+std::size_t clockAtStart(std::string_view s, int& h, int& m, int& sec, std::string& millis) {
+  if (!digitsAt(s, 0, 2) || s.size() < 5 || s[2] != ':' || !digitsAt(s, 3, 2)) return 0;
+  h = number(s, 0, 2);
+  m = number(s, 3, 2);
+  sec = 0;
+  millis = "000";
+  std::size_t n = 5;
+  if (s.size() > 5 && s[5] == ':') {
+    if (!digitsAt(s, 6, 2)) return 0;
+    sec = number(s, 6, 2);
+    n = 8;
+    if (s.size() > 8 && s[8] == '.') {
+      std::size_t end = 9;
+      while (end < s.size() && std::isdigit(static_cast<unsigned char>(s[end]))) ++end;
+      if (end == 9) return 0;
+      const std::string_view fraction = s.substr(9, end - 9);
+      for (std::size_t i = 0; i < 3; ++i) millis[i] = i < fraction.size() ? fraction[i] : '0';
+      n = end;
+    }
+  }
+  if (h > 23 || m > 59 || sec > 59) return 0;
+  return n;
+}
+
+}  // namespace
+
+std::string isoOfDate(std::string_view date) { return std::string(date.substr(0, 10)) + "T00:00:00.000Z"; }
+
+std::string isoOfTimestamp(std::string_view timestamp) {
+  if (timestamp.size() < 19) return isoOfDate(timestamp);
+  std::string out(timestamp.substr(0, 10));
+  out += 'T';
+  out += timestamp.substr(11, 8);
+  out += '.';
+  std::string_view fraction = timestamp.size() > 20 && timestamp[19] == '.' ? timestamp.substr(20) : "";
+  for (std::size_t i = 0; i < 3; ++i)
+    out += i < fraction.size() && std::isdigit(static_cast<unsigned char>(fraction[i])) ? fraction[i] : '0';
+  return out + 'Z';
+}
+
+std::string isoOfMillis(std::int64_t ms) {
+  const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  std::tm tm{};
+  gmtime_r(&seconds, &tm);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
+  return text;
+}
+
+std::optional<std::string> parseBackupDate(std::string_view text) {
+  if (!dateAtStart(text)) return std::nullopt;
+  if (text.size() > 10 && !parseBackupTimestamp(text)) return std::nullopt;
+  return std::string(text.substr(0, 10));
+}
+
+std::optional<std::string> parseBackupTimestamp(std::string_view text) {
+  if (!dateAtStart(text)) return std::nullopt;
+  std::string out(text.substr(0, 10));
+  std::string_view rest = text.substr(10);
+  int h = 0, m = 0, s = 0;
+  std::string millis = "000";
+  if (!rest.empty()) {
+    if (rest[0] != 'T' && rest[0] != ' ') return std::nullopt;
+    const std::size_t n = clockAtStart(rest.substr(1), h, m, s, millis);
+    if (n == 0) return std::nullopt;
+    rest = rest.substr(1 + n);
+    if (rest == "Z") rest = {};
+    if (!rest.empty()) return std::nullopt;
+  }
+  char clock[20];
+  std::snprintf(clock, sizeof clock, " %02d:%02d:%02d.", h, m, s);
+  return out + clock + millis;
+}
+
+std::optional<std::string> parseBackupTime(std::string_view text) {
+  int h = 0, m = 0, s = 0;
+  std::string millis;
+  const std::size_t n = clockAtStart(text, h, m, s, millis);
+  if (n == 0 || n != text.size() || n > 8) return std::nullopt;
+  char clock[12];
+  std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", h, m, s);
+  return std::string(clock);
+}
+
+bool isUuidText(std::string_view s) {
+  if (s.size() != 36) return false;
+  for (std::size_t i = 0; i < 36; ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? s[i] != '-' : !std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+  }
+  return true;
+}
+
+}  // namespace orbisk::store

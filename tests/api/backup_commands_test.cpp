@@ -1,0 +1,81 @@
+// The backup commands as the page calls them: demo data, export, restore of that export,
+// an empty file, and refused files answered in the user's language with nothing changed.
+#include <gtest/gtest.h>
+
+#include "api/app_test.h"
+
+namespace orbisk::api {
+namespace {
+
+class BackupCommands : public AppTest {
+ protected:
+  void SetUp() override { prepareApp("api-backup"); }
+};
+
+std::vector<std::string> clientNames(const Json& workspace) {
+  std::vector<std::string> names;
+  for (const Json& c : workspace["clients"]) names.push_back(c["name"]);
+  return names;
+}
+
+TEST_F(BackupCommands, DemoDataExportAndRestoreRoundTrip) {
+  App app(options);
+  const Json demo = result(app, "loadSampleData", {{"language", "tr"}});
+  EXPECT_TRUE(demo.contains("changed"));
+  const Json loaded = result(app, "loadWorkspaceData");
+  EXPECT_EQ(clientNames(loaded),
+            (std::vector<std::string>{"Giulia Ferrante", "Linnea Holloway", "Tobias Lindqvist"}));
+  EXPECT_EQ(loaded["sessions"][0]["topic"], "Satürn Karesi & Dayanıklılık");
+
+  const Json exported = result(app, "exportBackup");
+  EXPECT_EQ(exported["fileName"].get<std::string>().rfind("orbisk-backup-", 0), 0u);
+
+  const Json wiped = result(app, "restoreBackup", {{"text", R"({"clients": [], "sessions": []})"}});
+  EXPECT_EQ(wiped["restored"], true);
+  EXPECT_EQ(result(app, "workspaceSummary")["stats"]["totalClients"], 0);
+
+  const Json back = result(app, "restoreBackup", {{"text", exported["text"]}});
+  EXPECT_EQ(back["clients"], 3);
+  EXPECT_EQ(back["sessions"], 4);
+  // The file holds moments to the millisecond: created_at is compared through a second export.
+  auto withoutCreated = [](Json rows) {
+    for (Json& row : rows) row.erase("created_at");
+    return rows;
+  };
+  EXPECT_EQ(withoutCreated(result(app, "loadWorkspaceData")["clients"]), withoutCreated(loaded["clients"]));
+  auto content = [](const Json& file) {
+    Json doc = Json::parse(file["text"].get<std::string>());
+    doc.erase("exportedAt");
+    doc.erase("alerts");  // found again by the refresh, with new ids
+    return doc;
+  };
+  EXPECT_EQ(content(result(app, "exportBackup")), content(exported));
+  EXPECT_EQ(result(app, "workspaceSummary")["stats"]["totalClients"], 3);  // the practice in memory too
+}
+
+TEST_F(BackupCommands, EmptyAndRefusedFilesChangeNothing) {
+  App app(options);
+  result(app, "loadSampleData", {{"language", "en"}});
+  const Json before = result(app, "loadWorkspaceData");
+
+  EXPECT_EQ(result(app, "restoreBackup", {{"text", ""}})["restored"], false);
+
+  struct Case {
+    const char* language;
+    const char* text;
+    const char* message;
+  };
+  for (const Case& c : {Case{"en", R"({"clients": 0, "sessions": []})", "Invalid backup file format!"},
+                        Case{"tr", R"({"sessions": []})", "Geçersiz yedek dosyası formatı!"},
+                        Case{"en", "{\"clients\": [", "The backup was not restored and your data is unchanged: "},
+                        Case{"tr", R"({"clients": [{"id": 1}], "sessions": []})", "Yedek geri yüklenmedi"}}) {
+    SCOPED_TRACE(c.text);
+    const Json answer = call(app, "restoreBackup", {{"text", c.text}, {"language", c.language}});
+    EXPECT_EQ(answer.value("/error/code"_json_pointer, std::string()), "bad_request");
+    EXPECT_EQ(answer.value("/error/message"_json_pointer, std::string()).rfind(c.message, 0), 0u) << answer.dump();
+  }
+  EXPECT_EQ(result(app, "loadWorkspaceData")["clients"], before["clients"]);
+}
+
+}  // namespace
+}  // namespace orbisk::api
