@@ -23,6 +23,8 @@ enum class ErrorCode {
   forbidden,           // the caller may not use this face (origin, host, token)
   tooLarge,            // the request is larger than the face accepts
   failed,              // the operation itself failed
+  missingKey,          // a model feature was asked for before an access key was saved
+  modelFailed,         // the model service gave no answer text; the message says why
 };
 
 inline constexpr std::pair<ErrorCode, std::string_view> kErrorCodeNames[] = {
@@ -34,6 +36,8 @@ inline constexpr std::pair<ErrorCode, std::string_view> kErrorCodeNames[] = {
     {ErrorCode::forbidden, "forbidden"},
     {ErrorCode::tooLarge, "too_large"},
     {ErrorCode::failed, "failed"},
+    {ErrorCode::missingKey, "missing_key"},
+    {ErrorCode::modelFailed, "model_failed"},
 };
 
 constexpr std::string_view errorCodeName(ErrorCode code) {

@@ -1,6 +1,7 @@
 #include "api/command_table.h"
 
 #include <iostream>
+#include <regex>
 
 namespace orbisk::api {
 
@@ -27,6 +28,13 @@ bool requireBool(const Json& args, std::string_view name) {
 }
 const Json& requireObject(const Json& args, std::string_view name) {
   return member(args, name, &Json::is_object, "an object");
+}
+
+std::string requireId(const Json& args, std::string_view name) {
+  static const std::regex uuid("[0-9a-fA-F]{8}(-[0-9a-fA-F]{4}){3}-[0-9a-fA-F]{12}");
+  std::string id = requireString(args, name);
+  if (!std::regex_match(id, uuid)) throw ApiError("bad_request", "argument '" + std::string(name) + "' must be an id");
+  return id;
 }
 
 void CommandTable::add(std::string name, Handler handler) { handlers_[std::move(name)] = std::move(handler); }

@@ -17,6 +17,8 @@ std::string requireString(const Json& args, std::string_view name);
 double requireNumber(const Json& args, std::string_view name);
 bool requireBool(const Json& args, std::string_view name);
 const Json& requireObject(const Json& args, std::string_view name);
+// A record id: a UUID in its text form, checked before it reaches any statement.
+std::string requireId(const Json& args, std::string_view name);
 
 class CommandTable {
  public:

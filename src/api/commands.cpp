@@ -116,6 +116,7 @@ void registerAllCommands(CommandTable& table, Services& services) {
   registerAppCommands(table, services);
   registerStoreCommands(table, services);
   registerSessionCommands(table, services);
+  registerModelCommands(table, services);
   registerClientCommands(table, services);
   registerChartCommands(table, services);
   registerSettingsCommands(table, services);

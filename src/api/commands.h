@@ -73,6 +73,8 @@ void registerChartCommands(CommandTable& table, Services& services);
 // logSession, deleteSession, storeSessionAiText, clearSessionAiText, sessionHistory,
 // loadClientPackages, sellPackage, deletePackage
 void registerSessionCommands(CommandTable& table, Services& services);
+// askModel: one prompt kind sent to the model, its answer stored or returned
+void registerModelCommands(CommandTable& table, Services& services);
 void registerAllCommands(CommandTable& table, Services& services);
 
 }  // namespace orbisk::api

@@ -2,7 +2,6 @@
 // the stored model texts, the history timeline, and selling and deleting packages. The
 // page reloads the workspace after every change.
 #include <chrono>
-#include <regex>
 
 #include "api/client_exists.h"
 #include "api/commands.h"
@@ -23,13 +22,6 @@ std::string optionalText(const Json& args, const char* name, const std::string& 
   if (it->is_number_integer()) return std::to_string(it->get<long long>());
   if (!it->is_string()) throw ApiError("bad_request", std::string("argument '") + name + "' must be a string");
   return it->get<std::string>();
-}
-
-std::string recordId(const Json& args, const char* name) {
-  static const std::regex uuid("[0-9a-fA-F]{8}(-[0-9a-fA-F]{4}){3}-[0-9a-fA-F]{12}");
-  const std::string id = requireString(args, name);
-  if (!std::regex_match(id, uuid)) throw ApiError("bad_request", std::string("argument '") + name + "' must be an id");
-  return id;
 }
 
 std::string calendarDate(const Json& args, const char* name) {
@@ -66,7 +58,7 @@ void registerSessionCommands(CommandTable& table, Services& services) {
     form.fee = optionalText(args, "fee");
     form.currency = optionalText(args, "currency", "$");
     try {
-      const std::string clientId = recordId(args, "clientId");
+      const std::string clientId = requireId(args, "clientId");
       requireClient(database(), clientId);
       return Json{{"session", workspace::logSession(database(), clientId, form)}};
     } catch (const workspace::MissingSessionFields& e) {
@@ -75,28 +67,28 @@ void registerSessionCommands(CommandTable& table, Services& services) {
   }));
 
   table.add("deleteSession", writeCommand(state, [database](const Json& args) {
-    workspace::deleteSession(database(), recordId(args, "id"));
+    workspace::deleteSession(database(), requireId(args, "id"));
     return Json::object();
   }));
 
   table.add("storeSessionAiText", writeCommand(state, [database](const Json& args) {
-    workspace::storeSessionAiText(database(), recordId(args, "id"), aiKind(args), requireString(args, "text"));
+    workspace::storeSessionAiText(database(), requireId(args, "id"), aiKind(args), requireString(args, "text"));
     return Json::object();
   }));
 
   table.add("clearSessionAiText", writeCommand(state, [database](const Json& args) {
-    workspace::clearSessionAiText(database(), recordId(args, "id"), aiKind(args));
+    workspace::clearSessionAiText(database(), requireId(args, "id"), aiKind(args));
     return Json::object();
   }));
 
   table.add("sessionHistory", [database](const Json& args) {
-    const std::string clientId = recordId(args, "clientId");
+    const std::string clientId = requireId(args, "clientId");
     requireClient(database(), clientId);
     return Json{{"sessions", workspace::sessionHistory(database(), clientId)}};
   });
 
   table.add("loadClientPackages", [database, state](const Json& args) {
-    const std::string clientId = recordId(args, "clientId");
+    const std::string clientId = requireId(args, "clientId");
     requireClient(database(), clientId);
     const auto window = workspace::nextIdealWindow(state->database->clientAlerts(clientId), clientId, nowMs());
     Json cards = workspace::packageCards(workspace::loadClientPackages(database(), clientId));
@@ -117,13 +109,13 @@ void registerSessionCommands(CommandTable& table, Services& services) {
     form.currency = optionalText(args, "currency", "$");
     form.purchasedAt = calendarDate(args, "purchased_at");
     if (form.purchasedAt.empty()) throw ApiError("missing_fields", "mandatory field missing");
-    const std::string clientId = recordId(args, "clientId");
+    const std::string clientId = requireId(args, "clientId");
     requireClient(database(), clientId);
     return Json{{"package", workspace::sellPackage(database(), clientId, form)}};
   }));
 
   table.add("deletePackage", writeCommand(state, [database](const Json& args) {
-    workspace::deletePackage(database(), recordId(args, "id"));
+    workspace::deletePackage(database(), requireId(args, "id"));
     return Json::object();
   }));
 }

@@ -1,13 +1,16 @@
 // The "Add New Session Note" form of the client card. The core picks the package the
 // session draws from and reads the fee; the page only holds what is typed.
-import type { FormEvent } from 'react';
+import { useState, type FormEvent } from 'react';
 import './sessions.css';
+import { NEXT_FOCUS_FAILURE, requireAccessKey, runModelRequest } from '../ai/modelAction';
+import { call } from '../api/api';
 import { useI18n } from '../i18n/I18nContext';
 import { CurrencyField } from '../settings/CurrencyField';
 import { useSaveAction } from '../ui/useSaveAction';
 import { useWrite } from '../workspace/dataContext';
 import { MicIcon, MicOffIcon } from './sessionIcons';
 import { useDictation, type DictationField } from './useDictation';
+import { fixedText } from './fixedTexts';
 import { useSessionForm } from './sessionFormState';
 
 interface SessionFormProps {
@@ -31,6 +34,26 @@ export function SessionForm({ clientId }: SessionFormProps) {
   const { fields, setFields, resetAfterSave } = useSessionForm();
   const [saving, runSave] = useSaveAction();
   const set = (name: keyof typeof fields) => (value: string) => setFields((f) => ({ ...f, [name]: value }));
+  const [suggesting, setSuggesting] = useState(false);
+
+  // "✨ Suggest": the model proposes the next-session focus from the typed note; the
+  // answer replaces the field and is saved only with the session.
+  const suggestFocus = async () => {
+    if (!(await requireAccessKey(t('apiKeyMissing')))) return;
+    if (!fields.notes.trim()) {
+      window.alert(fixedText('addNoteFirst', language.code));
+      return;
+    }
+    setSuggesting(true);
+    try {
+      const answer = await runModelRequest(
+        () => call<{ text: string }>('askModel', { kind: 'nextFocus', clientId, topic: fields.topic, notes: fields.notes, language: language.code }),
+        NEXT_FOCUS_FAILURE, language.code);
+      if (answer) set('focus')(answer.text);
+    } finally {
+      setSuggesting(false);
+    }
+  };
 
   const dictation = useDictation(language.code, (field, text) => {
     const key = field === 'notes' ? 'notes' : 'focus';
@@ -81,8 +104,9 @@ export function SessionForm({ clientId }: SessionFormProps) {
       <div className="form-field">
         <div className="form-field-head">
           <label htmlFor="session-focus">{t('nextSessionReminder')}</label>
-          {/* Asks the model for a focus line; wired with the model features. */}
-          <button type="button" className="suggest-button" disabled>{t('suggestFocusBtn')}</button>
+          <button type="button" className="suggest-button" disabled={suggesting} onClick={() => void suggestFocus()}>
+            {suggesting ? t('interpreting') : t('suggestFocusBtn')}
+          </button>
           <DictationButton field="focus" listening={dictation.listening} onToggle={dictation.toggle} />
         </div>
         <textarea id="session-focus" name="next_session_focus" rows={2} placeholder={t('reminderPlaceholder')}

@@ -3,6 +3,7 @@
 // model texts already parsed; this view only lays them out.
 import { useEffect, useState } from 'react';
 import './sessions.css';
+import { requireAccessKey, runModelRequest, SESSION_ANALYSIS_FAILURE } from '../ai/modelAction';
 import { call } from '../api/api';
 import { useI18n } from '../i18n/I18nContext';
 import { formatCalendarDate } from '../i18n/dates';
@@ -26,10 +27,12 @@ export interface HistorySession {
   modelTexts: { kind: 'summary' | 'suggestions' | 'comments'; blocks: MarkupBlock[] }[];
 }
 
-const MODEL_KINDS: { kind: HistorySession['modelTexts'][number]['kind']; button: StringKey; title: StringKey; deleteTitle: StringKey }[] = [
-  { kind: 'summary', button: 'aiSummaryBtn', title: 'aiSummaryTitle', deleteTitle: 'aiSummaryDeleteTitle' },
-  { kind: 'suggestions', button: 'aiSuggestionsBtn', title: 'aiSuggestionsTitle', deleteTitle: 'aiSuggestionsDeleteTitle' },
-  { kind: 'comments', button: 'aiCommentsBtn', title: 'aiCommentsTitle', deleteTitle: 'aiCommentsDeleteTitle' },
+type ModelKind = HistorySession['modelTexts'][number]['kind'];
+
+const MODEL_KINDS: { kind: ModelKind; button: StringKey; running: StringKey; title: StringKey; deleteTitle: StringKey }[] = [
+  { kind: 'summary', button: 'aiSummaryBtn', running: 'aiSummaryLoading', title: 'aiSummaryTitle', deleteTitle: 'aiSummaryDeleteTitle' },
+  { kind: 'suggestions', button: 'aiSuggestionsBtn', running: 'aiSuggestionsLoading', title: 'aiSuggestionsTitle', deleteTitle: 'aiSuggestionsDeleteTitle' },
+  { kind: 'comments', button: 'aiCommentsBtn', running: 'aiCommentsLoading', title: 'aiCommentsTitle', deleteTitle: 'aiCommentsDeleteTitle' },
 ];
 
 const SESSION_DATE_FORMAT: Intl.DateTimeFormatOptions = { day: 'numeric', month: 'long', year: 'numeric' };
@@ -39,6 +42,8 @@ export function SessionHistory({ clientId }: { clientId: string }) {
   const { sessions: sessionsVersion } = useVersions();
   const write = useWrite();
   const [sessions, setSessions] = useState<HistorySession[]>([]);
+  // Per session, the analysis running for it: its three buttons wait, other sessions' do not.
+  const [busy, setBusy] = useState<Record<string, ModelKind>>({});
 
   useEffect(() => {
     let cancelled = false;
@@ -57,6 +62,18 @@ export function SessionHistory({ clientId }: { clientId: string }) {
   };
   const deleteSession = (id: string) => {
     if (window.confirm(t('confirmDeleteSession'))) void run('deleteSession', { id });
+  };
+  // The core writes the answer into the session it was asked for, even when another
+  // client is shown by the time it arrives.
+  const analyse = async (id: string, kind: ModelKind) => {
+    if (!(await requireAccessKey(t('apiKeyMissing')))) return;
+    setBusy((b) => ({ ...b, [id]: kind }));
+    try {
+      await runModelRequest(() => write('askModel', { kind, sessionId: id, language: language.code }),
+        SESSION_ANALYSIS_FAILURE, language.code);
+    } finally {
+      setBusy(({ [id]: _done, ...rest }) => rest);
+    }
   };
   const deleteModelText = (id: string, kind: string) => {
     if (window.confirm(t('aiDeleteConfirm'))) void run('clearSessionAiText', { id, kind });
@@ -106,8 +123,10 @@ export function SessionHistory({ clientId }: { clientId: string }) {
               {s.showModelTexts && (
                 <div className="session-model">
                   <div className="session-model-buttons">
-                    {/* The model requests are wired with the model features. */}
-                    {MODEL_KINDS.map((k) => <button key={k.kind} type="button" className="button-secondary" disabled>{t(k.button)}</button>)}
+                    {MODEL_KINDS.map((k) => (
+                      <button key={k.kind} type="button" className="button-secondary" data-kind={k.kind} disabled={busy[s.id] !== undefined}
+                        onClick={() => void analyse(s.id, k.kind)}>{t(busy[s.id] === k.kind ? k.running : k.button)}</button>
+                    ))}
                   </div>
                   {s.modelTexts.map((text) => {
                     const kind = MODEL_KINDS.find((k) => k.kind === text.kind)!;

@@ -1,0 +1,150 @@
+// askModel: one prompt kind assembled by the core from the practice, sent to the model
+// service, and its answer stored (the session analyses) or handed back to the page.
+// The call blocks its worker thread, never the window's. Failures are logged with the
+// kind's label and the service's message only: never the key, never the prompt.
+#include <functional>
+#include <map>
+
+#include "ai/model_client.h"
+#include "ai/prompt_text.h"
+#include "ai/session_prompts.h"
+#include "api/client_exists.h"
+#include "api/commands.h"
+#include "i18n/strings.h"
+#include "store/diagnostic_log.h"
+#include "store/preference_keys.h"
+#include "workspace/sessions.h"
+
+namespace orbisk::api {
+
+namespace {
+
+using State = Services::State;
+
+std::string text(const Json& row, const char* column) {
+  const auto it = row.find(column);
+  return (it != row.end() && it->is_string()) ? it->get<std::string>() : std::string();
+}
+
+std::string optionalArg(const Json& args, const char* name) {
+  const auto it = args.find(name);
+  if (it == args.end() || it->is_null()) return "";
+  if (!it->is_string()) throw ApiError("bad_request", std::string("argument '") + name + "' must be a string");
+  return it->get<std::string>();
+}
+
+// The service as the user set it up: the stored key and model, the address from the
+// environment (tests) or the real one.
+ai::ModelService modelService(State& state, const std::string& language) {
+  ai::ModelService service = ai::modelServiceFromEnvironment();
+  service.accessKey = ai::trimmed(state.preferences->accessKey());
+  if (service.accessKey.empty()) throw ApiError("missing_key", i18n::text(language, "apiKeyMissing"));
+  const Json prefs = state.preferences->loadForPage();
+  const auto model = prefs.find(std::string(store::PREF_GEMINI_MODEL));
+  if (model != prefs.end() && model->is_string()) service.model = ai::trimmed(model->get<std::string>());
+  return service;
+}
+
+std::vector<std::string> transitLines(State& state, const std::string& clientId) {
+  std::vector<std::string> lines;
+  for (const Json& alert : state.database->clientAlerts(clientId))
+    lines.push_back(ai::transitLine(text(alert, "transit_name"), text(alert, "target_date")));
+  return lines;
+}
+
+// Runs the call, turning a failure into the answer the page shows after its prefix.
+template <class Call>
+std::string ask(const char* logLabel, Call&& call) {
+  try {
+    return call();
+  } catch (const ai::ModelFailure& failure) {
+    store::logDiagnostic(logLabel, failure.what());
+    throw ApiError("model_failed", failure.what());
+  }
+}
+
+// The three session analyses: the answer, as returned, goes into the session's column.
+Json analyseSession(State& state, const Json& args, ai::SessionAnalysisKind kind, workspace::AiTextKind column) {
+  const std::string language = messageLanguage(args);
+  const std::string sessionId = requireId(args, "sessionId");
+  const ai::ModelService service = modelService(state, language);
+  store::Database& db = state.openedDatabase();
+  const Json rows = db.query(
+      "SELECT s.client_id::text AS client_id, to_char(s.session_date, 'YYYY-MM-DD') AS session_date, s.topic, "
+      "s.notes, s.next_session_focus, c.name, to_char(c.birth_date, 'YYYY-MM-DD') AS birth_date, c.birth_time, "
+      "c.birth_place FROM sessions s JOIN clients c ON c.id = s.client_id WHERE s.id = $1",
+      Json::array({sessionId}));
+  if (rows.empty() || text(rows[0], "notes").empty())
+    throw ApiError("missing_fields", i18n::englishOrTurkish("noSessionNotes", language));
+  const Json& row = rows[0];
+  ai::SessionAnalysisInput input;
+  input.clientName = text(row, "name");
+  input.birthDate = text(row, "birth_date");
+  input.birthTime = text(row, "birth_time");
+  input.birthPlace = text(row, "birth_place");
+  input.session = {text(row, "session_date"), text(row, "topic"), text(row, "notes"), text(row, "next_session_focus")};
+  const std::string clientId = text(row, "client_id");
+  for (const Json& other : db.query("SELECT to_char(session_date, 'YYYY-MM-DD') AS session_date, topic FROM sessions "
+                                    "WHERE client_id = $1 AND id <> $2 ORDER BY session_date DESC, created_at DESC",
+                                    Json::array({clientId, sessionId})))
+    input.otherSessions.push_back({text(other, "session_date"), text(other, "topic"), "", ""});
+  input.transitLines = transitLines(state, clientId);
+
+  const std::string answer = ask("AI error:", [&] {
+    return ai::callModelForSessionAnalysis(service, ai::sessionAnalysisPrompt(input, kind, language), language);
+  });
+  workspace::storeSessionAiText(db, sessionId, column, answer);
+  return Json::object();
+}
+
+// The next-session focus for the form being filled in; nothing is stored.
+Json suggestNextFocus(State& state, const Json& args) {
+  const std::string language = messageLanguage(args);
+  const ai::ModelService service = modelService(state, language);
+  ai::NextFocusInput input;
+  input.notes = optionalArg(args, "notes");
+  if (ai::trimmed(input.notes).empty())
+    throw ApiError("missing_fields", i18n::englishOrTurkish("addNoteFirst", language));
+  input.topic = optionalArg(args, "topic");
+  const std::string clientId = requireId(args, "clientId");
+  store::Database& db = state.openedDatabase();
+  requireClient(db, clientId);
+  input.clientName = text(db.query("SELECT name FROM clients WHERE id = $1", Json::array({clientId}))[0], "name");
+  input.transitLines = transitLines(state, clientId);
+  const std::string answer =
+      ask("Next-focus error:", [&] { return ai::callModel(service, ai::nextFocusPrompt(input, language), language); });
+  return Json{{"text", ai::cleanFocusLine(answer)}};
+}
+
+using KindHandler = std::function<Json(State&, const Json&)>;
+
+// The kinds by name. The stored column comes from this table, never from the request.
+const std::map<std::string, KindHandler, std::less<>>& kinds() {
+  static const std::map<std::string, KindHandler, std::less<>> table = {
+      {"summary", [](State& s, const Json& a) {
+         return analyseSession(s, a, ai::SessionAnalysisKind::Summary, workspace::AiTextKind::Summary);
+       }},
+      {"suggestions", [](State& s, const Json& a) {
+         return analyseSession(s, a, ai::SessionAnalysisKind::Suggestions, workspace::AiTextKind::Suggestions);
+       }},
+      {"comments", [](State& s, const Json& a) {
+         return analyseSession(s, a, ai::SessionAnalysisKind::Comments, workspace::AiTextKind::Comments);
+       }},
+      {"nextFocus", suggestNextFocus},
+  };
+  return table;
+}
+
+}  // namespace
+
+void registerModelCommands(CommandTable& table, Services& services) {
+  std::shared_ptr<State> state = services.state;
+  table.add("askModel", writeCommand(state, [state](const Json& args) {
+    const std::string kind = requireString(args, "kind");
+    const auto it = kinds().find(kind);
+    if (it == kinds().end()) throw ApiError("bad_request", "argument 'kind' names no prompt kind");
+    return it->second(*state, args);
+  }));
+}
+
+}  // namespace orbisk::api
