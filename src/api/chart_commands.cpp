@@ -104,7 +104,16 @@ Json wheelOf(const chart::ChartView& view, const chart::ChartContext& ctx, const
       }
     }
   }
-  return Json{{"title", view.title}, {"svg", chart::renderChartWheel(view.chart, o)}};
+  Json transits = nullptr;
+  if (view.transits) {
+    transits = Json::array();
+    for (const auto& b : *view.transits) transits.push_back(Json(chart::toJson(b)));
+  }
+  // The chart and the outer ring come along for the view's table for screen readers.
+  return Json{{"title", view.title},
+              {"svg", chart::renderChartWheel(view.chart, o)},
+              {"chart", chart::toJson(view.chart)},
+              {"transits", transits}};
 }
 
 template <typename F>
@@ -128,7 +137,7 @@ void registerChartCommands(CommandTable& table, Services& services) {
     return chartErrorsAsApiErrors([&] { return Json(chart::toJson(buildView(*state, args))); });
   });
 
-  // The arguments of chartView, and {size?, idPrefix?, title?, extras?: [key]} → {title, svg}.
+  // The arguments of chartView, and {size?, idPrefix?, title?, extras?: [key]} → {title, svg, chart, transits}.
   table.add("chartWheel", [state](const Json& args) {
     return chartErrorsAsApiErrors([&] { return wheelOf(buildView(*state, args), contextFrom(*state, args), args); });
   });

@@ -76,12 +76,15 @@ TEST_F(ChartCommands, WheelAndTimeMapAreDrawnForAClient) {
   EXPECT_NE(svg.find("<title id=\"card1-title\">Ada &lt;&amp;&gt; · Natal</title>"), std::string::npos);
   EXPECT_NE(svg.find("data-body=\"extra:fortune\""), std::string::npos);
   EXPECT_EQ(svg.find("data-body=\"transit:"), std::string::npos);
+  EXPECT_EQ(natal["result"]["chart"]["planets"].size(), 10u);
+  EXPECT_TRUE(natal["result"]["transits"].is_null());
 
   const Json transit =
       app.commands().call("chartWheel", {{"kind", "transit"}, {"clientId", ada}, {"now", now}, {"size", 300}});
   const std::string bi = transit["result"]["svg"];
   EXPECT_NE(bi.find("viewBox=\"0 0 300 300\""), std::string::npos);
   EXPECT_NE(bi.find("data-body=\"transit:Sun\""), std::string::npos);
+  EXPECT_EQ(transit["result"]["transits"].size(), 10u);
   EXPECT_EQ(app.commands().call("chartWheel", {{"kind", "natal"}, {"clientId", ada}, {"size", 5}})["error"]["code"],
             "bad_request");
 

@@ -1,7 +1,8 @@
 // Where the client card goes once a client is selected; the card itself (header band,
-// packages, session history, session form) is built with the clients and sessions views,
+// chart preview, packages, session history, session form) is built with the clients and sessions views,
 // each fetching its own part and fetching it again when the data it shows changes.
 import type { ReactNode } from 'react';
+import { ChartPreview } from '../chart/ChartPreview';
 import { useI18n } from '../i18n/I18nContext';
 import { PackagesBlock } from '../packages/PackagesBlock';
 import { SessionForm } from '../sessions/SessionForm';
@@ -22,6 +23,7 @@ export function ClientCardSlot({ client, header, onReturn }: ClientCardSlotProps
       {header}
       <div className="client-card-columns">
         <section className="client-card-left">
+          <ChartPreview clientId={client.id} />
           <PackagesBlock clientId={client.id} clientName={client.name} />
           <SessionHistory clientId={client.id} />
         </section>

@@ -1,0 +1,92 @@
+// The client card's chart block: a small natal wheel, the transit time-map behind a
+// toggle, and "Draw Birth Chart" opening the wheel at full size.
+import { useEffect, useId, useState } from 'react';
+import { ApiError, call } from '../api/api';
+import { useI18n } from '../i18n/I18nContext';
+import { Modal } from '../ui/Modal';
+import { useVersions } from '../workspace/dataContext';
+import { ChartWheel } from './ChartWheel';
+import type { ChartFocus } from './chartFocus';
+import { TransitTimeMap } from './TransitTimeMap';
+import type { WheelBody, WheelTableData } from './WheelTable';
+
+interface WheelAnswer {
+  title: string;
+  svg: string;
+  chart: { angles: { ascendant: number; mc: number }; planets: WheelBody[] };
+  transits: WheelBody[] | null;
+}
+
+function tableData(answer: WheelAnswer): WheelTableData {
+  const sign = (lon: number) => Math.floor((((lon % 360) + 360) % 360) / 30);
+  return {
+    ascendantSign: sign(answer.chart.angles.ascendant),
+    mcSign: sign(answer.chart.angles.mc),
+    planets: answer.chart.planets,
+    transits: answer.transits ?? [],
+  };
+}
+
+// One wheel fetched for this client under an id prefix unique to its place on the page.
+function useNatalWheel(clientId: string, size: number) {
+  const idPrefix = `cw${useId().replace(/:/g, '')}`;
+  const { clients: clientsVersion } = useVersions();
+  const [answer, setAnswer] = useState<WheelAnswer | null>(null);
+  const [problem, setProblem] = useState<string | null>(null);
+  useEffect(() => {
+    let cancelled = false;
+    call<WheelAnswer>('chartWheel', { kind: 'natal', clientId, idPrefix, size })
+      .then((r) => { if (!cancelled) { setAnswer(r); setProblem(null); } })
+      .catch((error) => {
+        if (cancelled) return;
+        setAnswer(null);
+        setProblem(error instanceof ApiError ? error.message : String(error));
+      });
+    return () => { cancelled = true; };
+  }, [clientId, clientsVersion, idPrefix, size]);
+  return { answer, problem };
+}
+
+function FocusableWheel({ answer }: { answer: WheelAnswer }) {
+  const { t } = useI18n();
+  const [focus, setFocus] = useState<ChartFocus>(null);
+  return <ChartWheel svg={answer.svg} title={answer.title} data={tableData(answer)} hint={t('chartFocusHint')} focus={focus} onFocusChange={setFocus} />;
+}
+
+function ChartDialog({ clientId, onClose }: { clientId: string; onClose: () => void }) {
+  const { t } = useI18n();
+  const { answer, problem } = useNatalWheel(clientId, 620);
+  return (
+    <Modal id="chart" title={answer?.title ?? t('drawChart')} width={672} enlargeable closeLabel={t('dismiss')} onClose={onClose}>
+      <div className="chart-dialog">
+        {answer ? <FocusableWheel answer={answer} /> : <p className="chart-preview-note">{problem ?? '…'}</p>}
+      </div>
+    </Modal>
+  );
+}
+
+export function ChartPreview({ clientId }: { clientId: string }) {
+  const { t, language } = useI18n();
+  const { answer, problem } = useNatalWheel(clientId, 620);
+  const [dialogOpen, setDialogOpen] = useState(false);
+  const [timeMapShown, setTimeMapShown] = useState(false);
+  return (
+    <section className="chart-preview">
+      <div className="chart-preview-head">
+        <h3 className="chart-preview-title">{t('chartTitle')}</h3>
+        <div>
+          <button type="button" className="button-secondary" disabled={!answer} onClick={() => setDialogOpen(true)}>{t('drawChart')}</button>{' '}
+          <button type="button" className="button-secondary" disabled={!answer} aria-expanded={timeMapShown} onClick={() => setTimeMapShown((s) => !s)}>
+            {t('timeMapBtn')}
+          </button>
+        </div>
+      </div>
+      {answer ? <FocusableWheel answer={answer} /> : problem && <p className="chart-preview-note">{problem}</p>}
+      {answer && timeMapShown && (
+        <TransitTimeMap clientId={clientId} locale={language.localeTag}
+          labels={{ range: t('timeMapYears'), hits: t('timeMapHits'), none: t('timeMapNone') }} />
+      )}
+      {dialogOpen && <ChartDialog clientId={clientId} onClose={() => setDialogOpen(false)} />}
+    </section>
+  );
+}
