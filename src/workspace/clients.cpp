@@ -1,5 +1,7 @@
 #include "workspace/clients.h"
 
+#include <cctype>
+
 #include "chart/birth_dates.h"
 #include "store/database.h"
 #include "workspace/refusal.h"
@@ -11,11 +13,23 @@ namespace {
 
 Json nullWhenEmpty(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
 
+// "HH:MM" or "HH:MM:SS" on the 24-hour clock, as the form and the database exchange it.
+bool isTimeOfDay(const std::string& text) {
+  const auto digits = [&](std::size_t at, int max) {
+    return std::isdigit(static_cast<unsigned char>(text[at])) && std::isdigit(static_cast<unsigned char>(text[at + 1])) &&
+           (text[at] - '0') * 10 + (text[at + 1] - '0') <= max;
+  };
+  if (text.size() != 5 && text.size() != 8) return false;
+  if (text[2] != ':' || !digits(0, 23) || !digits(3, 59)) return false;
+  return text.size() == 5 || (text[5] == ':' && digits(6, 59));
+}
+
 // The mandatory fields, then what the charts need: a birth date the engine computes and
 // a pick on the globe.
 void checkForm(const ClientForm& form) {
   if (form.name.empty() || form.birthDate.empty() || form.birthTime.empty() || form.birthPlace.empty())
     throw MissingMandatoryFields();
+  if (!isTimeOfDay(form.birthTime)) throw Refusal("timeOfDayHint");
   if (!chart::isChartableBirthDate(form.birthDate))
     throw Refusal("birthDateOutOfRange", {{"first", chart::firstBirthDate()}, {"last", chart::lastBirthDate()}});
   if (form.pick && !validCoordinates(*form.pick)) throw Refusal("coordinatesOutOfRange");

@@ -177,7 +177,7 @@ TEST_F(ClientCommands, MandatoryFieldsHostileTextAndTheLog) {
   const Json bad = call("addClient", form(hostile, place, {{"birth_date", "1990-02-31"}, {"email", "secret@example.com"}}));
   EXPECT_EQ(bad.value("/error/code"_json_pointer, ""), "failed");
   const Json badEdit = call("updateClient", form(hostile, place, {{"id", id}, {"birth_time", "25:99"}}));
-  EXPECT_EQ(badEdit.value("/error/code"_json_pointer, ""), "failed");
+  EXPECT_EQ(badEdit.value("/error/code"_json_pointer, ""), "bad_request");
   EXPECT_EQ(row(id)["birth_time"], "07:30:00");
 
   const std::string logged = logText();
@@ -371,6 +371,20 @@ TEST_F(ClientCommands, BirthDatesTheChartsCannotComputeAreRefusedSayingTheRange)
   for (const char* date : {"0001-01-01", "2999-12-31"})
     EXPECT_EQ(result("addClient", form("Cem", "London", {{"birth_date", date}, {"pick", LONDON_PICK}}))["client"]["birth_date"],
               date);
+}
+
+TEST_F(ClientCommands, BirthTimesOffTheTwentyFourHourClockAreRefused) {
+  const std::string id = addClient(form("Ada", "London", {{"pick", LONDON_PICK}}));
+  const Json hint = {{"code", "bad_request"}, {"message", "Use the 24-hour clock, for example 14:30."}};
+  for (const char* time : {"24:00", "25:00", "9:30", "09:60", "2:30 PM", "09:30:60", "0930", "09-30"}) {
+    for (const char* command : {"addClient", "updateClient"}) {
+      const Json reply = call(command, form("Bea", "London", {{"birth_time", time}, {"pick", LONDON_PICK}, {"id", id}}));
+      EXPECT_EQ(errorOf(reply), hint) << command << " " << time;
+    }
+  }
+  for (const char* time : {"00:00", "23:59", "14:30:15"})
+    EXPECT_EQ(result("addClient", form("Cem", "London", {{"birth_time", time}, {"pick", LONDON_PICK}}))["client"]["name"], "Cem")
+        << time;
 }
 
 TEST_F(ClientCommands, CoordinatesOffTheGlobeAreRefusedWhereverTheyEnter) {
