@@ -5,7 +5,9 @@
 #include "i18n/strings.h"
 #include "store/backup.h"
 #include "store/diagnostic_log.h"
+#include "store/revenue_text.h"
 #include "store/sample_data.h"
+#include "workspace/csv_export.h"
 
 namespace orbisk::api {
 
@@ -58,6 +60,31 @@ void registerBackupCommands(CommandTable& table, Services& services) {
                 {"packages", counts.packages},
                 {"transitAlerts", state->database->transitAlerts()}};
   }));
+
+  // The explorer's rows as CSV: the text to copy, and the file (byte-order mark first)
+  // for the save dialog or the download.
+  table.add("buildCsv", [state](const Json& args) {
+    workspace::CsvRequest request;
+    request.kind = requireString(args, "kind");
+    request.searchText = args.value("searchText", "");
+    request.sortKey = args.value("sortKey", "name");
+    request.descending = args.value("descending", false);
+    request.language = messageLanguage(args);
+    request.numberLocale = store::systemNumberLocale();
+    request.nowMs = nowMillis();
+    store::Database& db = state->openedDatabase();
+    const Json clients = db.query("SELECT * FROM clients ORDER BY name ASC");
+    const Json sessions = db.query(
+        "SELECT s.*, c.name AS client_name FROM sessions s INNER JOIN clients c ON s.client_id = c.id "
+        "ORDER BY s.session_date DESC");
+    const Json packages = db.query("SELECT * FROM packages");
+    try {
+      const workspace::CsvFile file = workspace::buildCsv({clients, sessions, packages}, request);
+      return Json{{"text", file.text}, {"download", file.download()}, {"fileName", file.fileName}};
+    } catch (const std::invalid_argument& e) {
+      throw ApiError("bad_request", e.what());
+    }
+  });
 
   table.add("loadSampleData", writeCommand(state, [state](const Json& args) {
     try {

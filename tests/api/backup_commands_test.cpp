@@ -2,6 +2,8 @@
 // an empty file, and refused files answered in the user's language with nothing changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "api/app_test.h"
 
 namespace orbisk::api {
@@ -75,6 +77,19 @@ TEST_F(BackupCommands, EmptyAndRefusedFilesChangeNothing) {
     EXPECT_EQ(answer.value("/error/message"_json_pointer, std::string()).rfind(c.message, 0), 0u) << answer.dump();
   }
   EXPECT_EQ(result(app, "loadWorkspaceData")["clients"], before["clients"]);
+}
+
+TEST_F(BackupCommands, CsvOfTheExplorersRows) {
+  App app(options);
+  result(app, "loadSampleData", {{"language", "en"}});
+  const Json csv = result(app, "buildCsv", {{"kind", "sessions"}, {"searchText", "saturn"}, {"sortKey", "date"}});
+  const std::string text = csv["text"];
+  EXPECT_EQ(text.substr(0, 38), "Date,Client,Topic,Fee,Next Focus,Notes");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);  // the header and the two Saturn sessions
+  EXPECT_EQ(csv["download"], "\xEF\xBB\xBF" + csv["text"].get<std::string>());
+  EXPECT_EQ(csv["fileName"].get<std::string>().rfind("orbisk_sessions_", 0), 0u);
+  EXPECT_EQ(call(app, "buildCsv", {{"kind", "alerts"}}).value("/error/code"_json_pointer, std::string()),
+            "bad_request");
 }
 
 }  // namespace
