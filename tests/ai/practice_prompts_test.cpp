@@ -7,33 +7,15 @@
 
 #include "ai/model_request.h"
 #include "ai/practice_prompts.h"
+#include "expected_body.h"
 
 namespace orbisk::ai {
 namespace {
 
 using Json = nlohmann::json;
 
-const std::string PREAMBLE =
-    "You are an expert analytical assistant for a professional consulting astrologer. You assist the astrologer, "
-    "not the client directly. You blend psychological depth with precise Western astrological knowledge. Reason "
-    "ONLY from the data you are given — never fabricate chart placements, aspects, or transits that are not "
-    "provided. Be concrete and specific to THIS client; avoid generic horoscope platitudes, filler, and flattery. "
-    "When astrological timing is given, reference the specific transit by name and date.";
-
-struct Expected {
-  std::string system, user;
-  double temperature, topP;
-  int tokens;
-};
-
-void expectBody(const ModelRequest& request, const Expected& e, const char* name) {
-  const Json expected = {{"systemInstruction", {{"parts", {{{"text", e.system}}}}}},
-                         {"contents", {{{"role", "user"}, {"parts", {{{"text", e.user}}}}}}},
-                         {"generationConfig",
-                          {{"temperature", e.temperature}, {"topP", e.topP}, {"maxOutputTokens", e.tokens},
-                           {"thinkingConfig", {{"thinkingBudget", 0}}}}}};
-  EXPECT_EQ(Json::parse(requestBody(request)), expected) << name;
-}
+using orbisk::testing::expectBody;
+using orbisk::testing::PREAMBLE;
 
 const std::vector<SessionEntry> SESSIONS = {
     {"2026-06-01", "Work", "June notes", "Ask about the job"},

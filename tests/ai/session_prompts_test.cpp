@@ -7,25 +7,17 @@
 
 #include "ai/model_request.h"
 #include "ai/session_prompts.h"
+#include "expected_body.h"
 
 namespace orbisk::ai {
 namespace {
 
 using Json = nlohmann::json;
 
-const std::string PREAMBLE =
-    "You are an expert analytical assistant for a professional consulting astrologer. You assist the astrologer, "
-    "not the client directly. You blend psychological depth with precise Western astrological knowledge. Reason "
-    "ONLY from the data you are given — never fabricate chart placements, aspects, or transits that are not "
-    "provided. Be concrete and specific to THIS client; avoid generic horoscope platitudes, filler, and flattery. "
-    "When astrological timing is given, reference the specific transit by name and date.";
+using orbisk::testing::PREAMBLE;
 
 Json expectedBody(const std::string& system, const std::string& user, double temperature, double topP, int tokens) {
-  return Json{{"systemInstruction", {{"parts", {{{"text", system}}}}}},
-              {"contents", {{{"role", "user"}, {"parts", {{{"text", user}}}}}}},
-              {"generationConfig",
-               {{"temperature", temperature}, {"topP", topP}, {"maxOutputTokens", tokens},
-                {"thinkingConfig", {{"thinkingBudget", 0}}}}}};
+  return orbisk::testing::expectedBody({system, user, temperature, topP, tokens});
 }
 
 SessionAnalysisInput fixture() {
