@@ -13,7 +13,7 @@ APT_PACKAGES=(
   libsecret-1-dev librsvg2-dev libcairo2-dev libjpeg-dev libxml2-dev
   libswe-dev swe-basic-data
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth dbus-x11 xdg-utils xdotool imagemagick
+  xvfb xauth dbus-x11 xdg-utils xdotool imagemagick poppler-utils
   dbus gnome-keyring
   chromium
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core fontconfig

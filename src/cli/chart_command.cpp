@@ -2,6 +2,7 @@
 #include "chart/scan_cli.h"
 #include "chart/wheel_cli.h"
 #include "cli/serve_command.h"
+#include "reports/report_cli.h"
 
 namespace orbisk::cli {
 
@@ -10,5 +11,7 @@ int runChart(const std::vector<std::string>& args) { return chart::runChartComma
 int runScan(const std::vector<std::string>& args) { return chart::runScanCommand(args); }
 
 int runWheel(const std::vector<std::string>& args) { return chart::runWheelCommand(args); }
+
+int runReport(const std::vector<std::string>& args) { return reports::runReportCommand(args); }
 
 }  // namespace orbisk::cli

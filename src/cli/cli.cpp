@@ -16,6 +16,7 @@ void printUsage() {
                "  orbisk chart --date YYYY-MM-DD --time HH:MM --tz ZONE --lat D --lon D [--system NAME] [--aspects]\n"
                "  orbisk wheel --date YYYY-MM-DD --time HH:MM --tz ZONE --lat D --lon D [--system NAME] [--transits INSTANT]\n"
                "               [--size N] [--title TEXT]               the chart wheel as SVG\n"
+               "  orbisk report --date YYYY-MM-DD --time HH:MM --tz ZONE --lat D --lon D [--title TEXT] --out FILE.pdf\n"
                "  orbisk scan --date YYYY-MM-DD [--time HH:MM] [--tz ZONE] [--now YYYY-MM-DDTHH:MM:SSZ]\n";
 }
 }  // namespace
@@ -30,6 +31,7 @@ int run(const std::vector<std::string>& args) {
   if (verb == "chart") return runChart(rest);
   if (verb == "scan") return runScan(rest);
   if (verb == "wheel") return runWheel(rest);
+  if (verb == "report") return runReport(rest);
   Options options;
   std::string error;
   if (!parseOptions(rest, verb == "serve", options, error)) {

@@ -11,9 +11,11 @@ namespace orbisk::cli {
 // SIGINT/SIGTERM, then shuts the core down (stopping the private database it started).
 int runServe(const Options& options);
 
-// `orbisk chart …`, `orbisk wheel …` and `orbisk scan …`: the chart engine from the command line.
+// `orbisk chart …`, `orbisk wheel …`, `orbisk report …` and `orbisk scan …`: the chart engine and the
+// chart report from the command line.
 int runChart(const std::vector<std::string>& args);
 int runScan(const std::vector<std::string>& args);
 int runWheel(const std::vector<std::string>& args);
+int runReport(const std::vector<std::string>& args);
 
 }  // namespace orbisk::cli

@@ -1,0 +1,81 @@
+#include "reports/report_cli.h"
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+#include "chart/birth_args.h"
+#include "chart/chart_error.h"
+#include "chart/positions.h"
+#include "reports/chart_report.h"
+
+namespace orbisk::reports {
+
+namespace {
+
+const chart::CommandSyntax SYNTAX = {
+    "report",
+    "usage: orbisk report --date YYYY-MM-DD [--time HH:MM[:SS]] [--tz ZONE] --lat DEGREES --lon DEGREES\n"
+    "                     [--system NAME] [--title TEXT] [--subtitle TEXT] [--astrologer NAME]\n"
+    "                     [--transits YYYY-MM-DDTHH:MM:SSZ] (--out FILE.pdf | --svg)\n",
+    {"--out", "--title", "--subtitle", "--astrologer", "--transits"},
+    {"--svg"}};
+
+const char* houseSystemLabel(const std::string& id) {
+  if (id == "koch") return "Koch";
+  if (id == "regiomontanus") return "Regiomontanus";
+  if (id == "porphyry") return "Porphyry";
+  if (id == "equal") return "Equal";
+  if (id == "whole-sign") return "Whole Sign";
+  return "Placidus (default)";
+}
+
+}  // namespace
+
+int runReportCommand(const std::vector<std::string>& args) {
+  const auto parsed = chart::parseBirthArgs(args, SYNTAX);
+  if (!parsed.args) return parsed.exitCode;
+  const auto& birth = *parsed.args;
+  const auto value = [&](const char* key) -> std::optional<std::string> {
+    const auto it = birth.values.find(key);
+    return it == birth.values.end() ? std::nullopt : std::optional<std::string>(it->second);
+  };
+  const bool svgOnly = birth.switches.count("--svg") > 0;
+  if (!svgOnly && !value("--out")) return chart::commandFailure(SYNTAX, "--out FILE.pdf is required");
+  try {
+    ChartReportInput input;
+    input.chart = chart::computeChart(birth.instant, birth.latitude, birth.longitude, birth.system);
+    input.title = value("--title").value_or("Natal chart");
+    input.subtitle = value("--subtitle");
+    input.astrologerName = value("--astrologer");
+    input.houseSystemValue = houseSystemLabel(input.chart.houseSystem);
+    if (const auto t = value("--transits")) {
+      std::string text = *t;
+      if (text.size() == 20 && text.back() == 'Z') text = text.substr(0, 19) + ".000Z";
+      const auto at = chart::parseIsoUtc(text);
+      if (!at) return chart::commandFailure(SYNTAX, "invalid --transits " + *t + " (expected YYYY-MM-DDTHH:MM:SSZ)");
+      const auto sky = chart::computePlanets(*at);
+      input.transits.emplace(sky.begin(), sky.end());
+    }
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::string today = chart::isoUtc(now).substr(0, 10);
+    if (svgOnly) {
+      std::cout << renderChartReportSvg(input, today) << "\n";
+      return 0;
+    }
+    const ChartReport report = renderChartReport(input, today);
+    std::ofstream file(*value("--out"), std::ios::binary);
+    file.write(report.pdf.data(), static_cast<std::streamsize>(report.pdf.size()));
+    if (!file.good()) return chart::commandFailure(SYNTAX, "cannot write " + *value("--out"));
+    return 0;
+  } catch (const chart::ChartError& e) {
+    return chart::commandFailure(SYNTAX, e.what());
+  } catch (const std::runtime_error& e) {
+    std::cerr << "orbisk report: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace orbisk::reports
