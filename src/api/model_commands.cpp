@@ -2,14 +2,25 @@
 // service, and its answer stored (the session analyses) or handed back to the page.
 // The call blocks its worker thread, never the window's. Failures are logged with the
 // kind's label and the service's message only: never the key, never the prompt.
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+
+#include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "ai/model_client.h"
+#include "ai/practice_prompts.h"
 #include "ai/prompt_text.h"
 #include "ai/session_prompts.h"
 #include "api/client_exists.h"
 #include "api/commands.h"
+#include "chart/houses.h"
+#include "chart/profection.h"
+#include "chart/timezone.h"
+#include "chart/zodiac.h"
 #include "i18n/strings.h"
 #include "store/diagnostic_log.h"
 #include "store/preference_keys.h"
@@ -116,6 +127,70 @@ Json suggestNextFocus(State& state, const Json& args) {
   return Json{{"text", ai::cleanFocusLine(answer)}};
 }
 
+// The appointment's calendar day as long weekday, day and long month in the UI locale.
+std::string appointmentDay(const std::string& date, const std::string& language) {
+  const auto day = chart::localToUtc(date, "00:00", "");
+  if (!day) return date;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Locale locale = icu::Locale::forLanguageTag(i18n::localeTag(language), status);
+  status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateFormat> fmt(icu::DateFormat::createInstanceForSkeleton("EEEEdMMMM", locale, status));
+  if (U_FAILURE(status) || !fmt) return date;
+  fmt->adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));  // the stored day, in every zone
+  icu::UnicodeString out;
+  fmt->format(static_cast<UDate>(*day), out);
+  std::string text;
+  out.toUTF8String(text);
+  return text;
+}
+
+// "Age a, house h in Sign, Lord of the Year L" for now, from the natal Ascendant; empty
+// when the client has no coordinates or zone, or the computation fails.
+std::string currentProfection(const Json& client) {
+  const auto lat = client.find("latitude"), lon = client.find("longitude");
+  const std::string zone = text(client, "timezone");
+  if (lat == client.end() || !lat->is_number() || lon == client.end() || !lon->is_number() || zone.empty()) return "";
+  try {
+    const auto birth = chart::localToUtc(text(client, "birth_date"), text(client, "birth_time"), zone);
+    if (!birth) return "";
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+    const chart::Angles angles = chart::computeAngles(*birth, lat->get<double>(), lon->get<double>());
+    const chart::Profection p = chart::annualProfection(angles.ascendant, *birth, now);
+    return "Age " + std::to_string(p.age) + ", house " + std::to_string(p.house) + " in " + chart::SIGN_NAMES[p.sign] +
+           ", Lord of the Year " + p.timeLord;
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
+// The brief the astrologer reads before an appointment; shown, not stored.
+Json preSessionBrief(State& state, const Json& args) {
+  const std::string language = messageLanguage(args);
+  const ai::ModelService service = modelService(state, language);
+  const std::string clientId = requireId(args, "clientId");
+  store::Database& db = state.openedDatabase();
+  requireClient(db, clientId);
+  const Json client = db.query("SELECT name, to_char(birth_date, 'YYYY-MM-DD') AS birth_date, birth_time::text AS "
+                               "birth_time, latitude, longitude, timezone FROM clients WHERE id = $1",
+                               Json::array({clientId}))[0];
+  ai::BriefInput input;
+  input.clientName = text(client, "name");
+  input.upcoming = appointmentDay(requireString(args, "appointmentDate"), language);
+  if (const std::string time = optionalArg(args, "appointmentTime"); !time.empty()) input.upcoming += " at " + time;
+  for (const Json& row : db.query("SELECT to_char(session_date, 'YYYY-MM-DD') AS session_date, topic, notes, "
+                                  "next_session_focus FROM sessions WHERE client_id = $1 "
+                                  "ORDER BY session_date DESC, created_at DESC",
+                                  Json::array({clientId})))
+    input.sessions.push_back({text(row, "session_date"), text(row, "topic"), text(row, "notes"), text(row, "next_session_focus")});
+  input.transitLines = transitLines(state, clientId);
+  input.profection = currentProfection(client);
+  const std::string answer = ask("Pre-session brief error:", [&] {
+    return ai::callModel(service, ai::preSessionBriefPrompt(input, language), language);
+  });
+  return Json{{"text", answer}};
+}
+
 using KindHandler = std::function<Json(State&, const Json&)>;
 
 // The kinds by name. The stored column comes from this table, never from the request.
@@ -131,6 +206,7 @@ const std::map<std::string, KindHandler, std::less<>>& kinds() {
          return analyseSession(s, a, ai::SessionAnalysisKind::Comments, workspace::AiTextKind::Comments);
        }},
       {"nextFocus", suggestNextFocus},
+      {"brief", preSessionBrief},
   };
   return table;
 }

@@ -186,5 +186,30 @@ TEST_F(ModelCommands, TheNextFocusSuggestionComesBackWithoutItsQuotesAndIsNotSto
   EXPECT_EQ(direct->query("SELECT count(*)::int AS n FROM sessions")[0]["n"], 2);
 }
 
+TEST_F(ModelCommands, ThePreSessionBriefReadsTheHistoryAndTheProfection) {
+  saveKey();
+  direct->query("UPDATE clients SET latitude = 51.5, longitude = -0.12, timezone = 'Europe/London' WHERE id = $1",
+                Json::array({client}));
+  // The booked appointment is the newest row: no planned focus, no notes block.
+  direct->query("INSERT INTO sessions (client_id, session_date, topic) VALUES ($1, '2026-12-20', 'Scheduled Session')",
+                Json::array({client}));
+  fake.answer({200, answerWithParts({"  WHERE WE LEFT OFF: work.  "})});
+  const Json reply = call("askModel", {{"kind", "brief"}, {"clientId", client}, {"appointmentDate", "2026-12-20"},
+                                       {"appointmentTime", "14:00"}, {"language", "en"}});
+  ASSERT_TRUE(reply.contains("result")) << reply.dump();
+  EXPECT_EQ(reply["result"]["text"], "WHERE WE LEFT OFF: work.");
+  const std::string user = Json::parse(fake.seen().at(0).body)["contents"][0]["parts"][0]["text"];
+  const std::string lines = "CLIENT: Ada\nUPCOMING SESSION: Sunday, December 20 at 14:00\n"
+                            "RECENT SESSION TOPICS: Scheduled Session; Career; Family\nCURRENT ANNUAL PROFECTION: Age ";
+  EXPECT_EQ(user.substr(0, lines.size()), lines);
+  EXPECT_NE(user.find(", Lord of the Year "), std::string::npos);
+  EXPECT_EQ(user.find("LAST SESSION NOTES"), std::string::npos);
+
+  fake.answer({500, serviceError(500, "Busy")});
+  const Json failed = call("askModel", {{"kind", "brief"}, {"clientId", client}, {"appointmentDate", "2026-12-20"}});
+  EXPECT_EQ(failed["error"]["message"], "API call failed. (Busy)");
+  EXPECT_NE(logText().find("Pre-session brief error: API call failed. (Busy)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace orbisk::api
