@@ -71,7 +71,6 @@ export function ChartWheel({ svg, title, data, enlarged = false, hint = DEFAULT_
   return (
     <figure className={`chart-wheel${enlarged ? ' enlarged' : ''}`}>
       {/* The drawing carries its own role, name and keyboard stops; clicks land on its parts. */}
-      {/* eslint-disable-next-line jsx-a11y/click-events-have-key-events, jsx-a11y/no-static-element-interactions */}
       <div ref={drawing} className="chart-wheel-drawing" onClick={onClick} onKeyDown={onKeyDown} />
       <figcaption className="chart-wheel-caption">{focusCaption(hint, focus !== null)}</figcaption>
       <WheelTable title={title} data={data} />
