@@ -29,7 +29,8 @@ function tableData(answer: WheelAnswer): WheelTableData {
 
 // One wheel fetched for this client under an id prefix unique to its place on the page.
 function useNatalWheel(clientId: string, size: number) {
-  const idPrefix = `cw${useId().replace(/:/g, '')}`;
+  // React's ids carry colons (or guillemets); element ids in the drawing keep letters and digits.
+  const idPrefix = `cw${useId().replace(/[^A-Za-z0-9_-]/g, '')}`;
   const { clients: clientsVersion } = useVersions();
   const [answer, setAnswer] = useState<WheelAnswer | null>(null);
   const [problem, setProblem] = useState<string | null>(null);
