@@ -17,9 +17,10 @@ interface ClientListProps {
   selectedClientId: string | null;
   onSelect: (client: ClientRow) => void;
   onLoadDemoData: () => void;
+  demoBusy: boolean;
 }
 
-export function ClientList({ listRef, answer, searchText, selectedClientId, onSelect, onLoadDemoData }: ClientListProps) {
+export function ClientList({ listRef, answer, searchText, selectedClientId, onSelect, onLoadDemoData, demoBusy }: ClientListProps) {
   const { t } = useI18n();
   const moveFocus = useArrowKeyFocus(listRef, answer);
 
@@ -32,7 +33,7 @@ export function ClientList({ listRef, answer, searchText, selectedClientId, onSe
           <p>{t('noClientFound')}</p>
           {/* Demo data is offered only to an empty practice, not to an empty search. */}
           {searchText === '' && answer.counts.all === 0 && (
-            <button type="button" className="button-secondary" disabled title={t('notYetAvailable')} onClick={onLoadDemoData}>{t('loadDemoData')}</button>
+            <button type="button" className="button-secondary" disabled={demoBusy} onClick={onLoadDemoData}>{t('loadDemoData')}</button>
           )}
         </>
       ) : answer && (

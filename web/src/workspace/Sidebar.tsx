@@ -11,6 +11,7 @@ import { ClientList } from './ClientList';
 import { useVersions } from './dataContext';
 import { LanguageMenu } from './LanguageMenu';
 import type { ClientRow, StatusCounts } from './types';
+import { usePracticeFiles } from './usePracticeFiles';
 import { useSidebarList, type StatusFilter } from './useSidebarList';
 
 interface SidebarProps {
@@ -25,6 +26,7 @@ interface SidebarProps {
   onTagFilterChange: (tag: string) => void;
   onNewClient: () => void;
   onReviewBirthPlaces: () => void;
+  onPracticeReplaced: () => void; // after a restore or the demo data
 }
 
 const NO_COUNTS: StatusCounts = { all: 0, active: 0, passive: 0 };
@@ -42,6 +44,7 @@ export function Sidebar(props: SidebarProps) {
   // The buttons always count every client, whatever the filters show.
   const counts = answer?.counts ?? NO_COUNTS;
   const tags = answer?.tagVocabulary ?? [];
+  const files = usePracticeFiles(props.onPracticeReplaced);
 
   return (
     <aside className="sidebar">
@@ -77,13 +80,23 @@ export function Sidebar(props: SidebarProps) {
       </div>
 
       <ClientList listRef={listRef} answer={answer} searchText={searchText} selectedClientId={selectedClientId}
-        onSelect={onSelectClient} onLoadDemoData={() => undefined} />
+        onSelect={onSelectClient} onLoadDemoData={() => void files.loadDemoData()} demoBusy={files.busy === 'demo'} />
 
       <div className="sidebar-actions">
         <button type="button" className="button-primary wide" onClick={props.onNewClient}><PlusIcon /> {t('newClientCard')}</button>
         <div className="action-row">
-          <button type="button" className="button-secondary" disabled title={t('notYetAvailable')}><DownloadIcon /> {t('exportBackup')}</button>
-          <button type="button" className="button-secondary" disabled title={t('notYetAvailable')}><UploadIcon /> {t('importBackup')}</button>
+          <button type="button" className="button-secondary" disabled={files.busy === 'export'} onClick={() => void files.exportBackup()}>
+            <DownloadIcon /> {t('exportBackup')}
+          </button>
+          <label className={`button-secondary${files.busy === 'import' ? ' is-disabled' : ''}`}>
+            <UploadIcon /> {t('importBackup')}
+            <input type="file" accept=".json" hidden disabled={files.busy === 'import'} data-testid="import-backup"
+              onChange={(event) => {
+                const file = event.target.files?.[0];
+                event.target.value = ''; // the same file may be chosen again
+                if (file) void files.importBackup(file);
+              }} />
+          </label>
         </div>
         <div className="action-row">
           <button type="button" className="button-secondary" title={t('privacyTitle')} onClick={onOpenPrivacy}>

@@ -70,6 +70,12 @@ export function Workspace() {
     return () => { cancelled = true; };
   }, [switchLanguage]);
 
+  // A restore or the demo data: back to the dashboard, and every view asks again.
+  const practiceReplaced = useCallback(() => {
+    closeCard(selectedId);
+    reloadEverything();
+  }, [closeCard, selectedId, reloadEverything]);
+
   const chooseLanguage = useCallback(async (code: string) => {
     await switchLanguage(code);
     storePreference('orbisk-lang', code).catch((error) => console.error('Error saving language:', error));
@@ -90,6 +96,7 @@ export function Workspace() {
           onTagFilterChange={setTagFilter}
           onNewClient={() => setClientModal({ kind: 'new' })}
           onReviewBirthPlaces={() => openModal('birthPlaceReview')}
+          onPracticeReplaced={practiceReplaced}
         />
         <main className="main-area" ref={mainRef}>
           <DatabaseProblem loadFailure={loadFailure} onRecovered={reloadEverything} />
