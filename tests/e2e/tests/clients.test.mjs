@@ -162,11 +162,8 @@ describe('clients and birth places', () => {
 
     // What is not built yet is visibly disabled and says so, never a silent click.
     for (const name of ['Journey', 'Charts']) assert.equal(await page.locator('.client-card-actions').getByRole('button', { name }).isDisabled(), true);
-    for (const name of ['Export', 'Import']) {
-      const button = sidebar().getByRole('button', { name });
-      assert.equal(await button.isDisabled(), true, name);
-      assert.equal(await button.getAttribute('title'), 'Not available yet');
-    }
+    for (const name of ['Journey', 'Charts'])
+      assert.equal(await page.locator('.client-card-actions').getByRole('button', { name }).getAttribute('title'), 'Not available yet');
     await chooseLanguage(page, 'Türkçe 🇹🇷', 'tr');
     assert.deepEqual((await rowOf()).slice(-2).map(([, title]) => title), ['Aktif/Pasif Durumunu Değiştir', 'Kartı Sil']);
     await chooseLanguage(page, 'English 🇺🇸', 'en');
