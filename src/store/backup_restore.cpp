@@ -1,5 +1,6 @@
 // Restore: every row is checked and put into the form the database parses before
 // anything is touched; then the wipe and the inserts run as one transaction.
+#include <cmath>
 #include <limits>
 #include <set>
 #include <string>
@@ -77,9 +78,8 @@ class RowReader {
       if (!fallback) refuse(std::string("'") + name + "' is missing");
       return *fallback;
     }
-    const bool whole = v.is_number_integer() || (v.is_number_float() && v.get<double>() == static_cast<double>(
-                                                                                             static_cast<std::int64_t>(v.get<double>())));
-    if (!v.is_number() || !whole) refuse(std::string("'") + name + "' must be a whole number");
+    if (!v.is_number() || std::floor(v.get<double>()) != v.get<double>())
+      refuse(std::string("'") + name + "' must be a whole number");
     const double n = v.get<double>();
     if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
       refuse(std::string("'") + name + "' is out of range");

@@ -163,6 +163,8 @@ TEST_F(Backup, RefusedFilesLeaveTheDatabaseAsItWas) {
   noDate["session_date"] = "2026-02-30T00:00:00.000Z";
   Ordered fractionalFee = session(S1, C1);
   fractionalFee["fee"] = 12.5;
+  Ordered hugeFee = session(S1, C1);
+  hugeFee["fee"] = 1e300;
   const std::string valid = fileOf(Ordered::array({client(C1, "Ada")}), Ordered::array({session(S1, C1)}));
   struct Case {
     const char* what;
@@ -200,6 +202,8 @@ TEST_F(Backup, RefusedFilesLeaveTheDatabaseAsItWas) {
        "'session_date' is not a date"},
       {"fractional fee", fileOf(Ordered::array({client(C1, "Ada")}), Ordered::array({fractionalFee})),
        "'fee' must be a whole number"},
+      {"fee beyond INTEGER", fileOf(Ordered::array({client(C1, "Ada")}), Ordered::array({hugeFee})),
+       "'fee' is out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
