@@ -39,8 +39,14 @@ void registerBackupCommands(CommandTable& table, Services& services) {
   table.add("restoreBackup", writeCommand(state, [state](const Json& args) {
     const std::string text = requireString(args, "text");
     if (text.empty()) return Json{{"restored", false}};
+    // checkOnly: the file's checks alone, before the page asks to wipe.
+    const bool checkOnly = args.value("checkOnly", false);
     store::RestoreCounts counts;
     try {
+      if (checkOnly) {
+        store::checkBackupFile(text);
+        return Json{{"restored", false}, {"checked", true}};
+      }
       counts = store::restoreBackup(state->openedDatabase(), text);
     } catch (const store::BackupRefusal& e) {
       store::logDiagnostic("Yedek yüklenirken hata:", e.what());

@@ -37,6 +37,9 @@ struct RestoreCounts {
   std::size_t clients = 0, sessions = 0, packages = 0;
 };
 
+// Only the checks of restoreBackup: throws BackupRefusal saying why, touches nothing.
+void checkBackupFile(const std::string& text);
+
 // Checks the whole document first (throws BackupRefusal, nothing touched), then wipes
 // the practice and inserts the file's rows as one transaction: a failure leaves the
 // database as it was. The outreach refresh is the caller's to run afterwards.

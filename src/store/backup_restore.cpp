@@ -240,6 +240,8 @@ void insertRows(Database& db, const char* table, const char* columns, const Json
 
 }  // namespace
 
+void checkBackupFile(const std::string& text) { checkBackup(text); }
+
 void wipePractice(Database& db) {
   db.query("LOCK TABLE transit_alerts, packages, sessions, clients IN ACCESS EXCLUSIVE MODE");
   db.query("TRUNCATE transit_alerts, packages, sessions, clients");

@@ -61,6 +61,9 @@ TEST_F(BackupCommands, EmptyAndRefusedFilesChangeNothing) {
   const Json before = result(app, "loadWorkspaceData");
 
   EXPECT_EQ(result(app, "restoreBackup", {{"text", ""}})["restored"], false);
+  EXPECT_EQ(result(app, "restoreBackup", {{"text", R"({"clients": [], "sessions": []})"}, {"checkOnly", true}})["checked"],
+            true);  // a valid file, only checked: nothing is wiped
+
 
   struct Case {
     const char* language;
@@ -72,9 +75,12 @@ TEST_F(BackupCommands, EmptyAndRefusedFilesChangeNothing) {
                         Case{"en", "{\"clients\": [", "The backup was not restored and your data is unchanged: "},
                         Case{"tr", R"({"clients": [{"id": 1}], "sessions": []})", "Yedek geri yüklenmedi"}}) {
     SCOPED_TRACE(c.text);
-    const Json answer = call(app, "restoreBackup", {{"text", c.text}, {"language", c.language}});
-    EXPECT_EQ(answer.value("/error/code"_json_pointer, std::string()), "bad_request");
-    EXPECT_EQ(answer.value("/error/message"_json_pointer, std::string()).rfind(c.message, 0), 0u) << answer.dump();
+    for (const bool checkOnly : {true, false}) {
+      const Json answer =
+          call(app, "restoreBackup", {{"text", c.text}, {"language", c.language}, {"checkOnly", checkOnly}});
+      EXPECT_EQ(answer.value("/error/code"_json_pointer, std::string()), "bad_request");
+      EXPECT_EQ(answer.value("/error/message"_json_pointer, std::string()).rfind(c.message, 0), 0u) << answer.dump();
+    }
   }
   EXPECT_EQ(result(app, "loadWorkspaceData")["clients"], before["clients"]);
 }

@@ -56,12 +56,12 @@ describe('backup, restore and demo data', () => {
 
     // A truncated file is refused, saying why, and nothing changes.
     await importFile(exported.slice(0, exported.length / 2));
-    const refusal = await nextAlert(5);
+    const refusal = await nextAlert(4); // before any confirmation
     assert.ok(refusal.startsWith('The backup was not restored and your data is unchanged: '), refusal);
     assert.equal(await entries.count(), 0);
 
     await importFile(exported);
-    assert.equal(await nextAlert(7), 'Backup loaded successfully!');
+    assert.equal(await nextAlert(6), 'Backup loaded successfully!');
     await entries.nth(2).waitFor();
     assert.deepEqual(await entries.allTextContents(), demoTexts);
     await expectNoPageErrors(browser);

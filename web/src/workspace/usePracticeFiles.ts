@@ -34,9 +34,11 @@ export function usePracticeFiles(onPracticeReplaced: () => void) {
     }
     const text = await file.text();
     if (text === '') return; // an empty file does nothing
-    if (!window.confirm(t('confirmWipe'))) return;
     setBusy('import');
     try {
+      // A file the core refuses is named before the user is asked to wipe anything.
+      await call('restoreBackup', { text, language: language.code, checkOnly: true });
+      if (!window.confirm(t('confirmWipe'))) return;
       await write('restoreBackup', { text, language: language.code });
       onPracticeReplaced();
       window.alert(t('backupLoaded'));
