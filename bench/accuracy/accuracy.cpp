@@ -1,5 +1,5 @@
 // Accuracy of the chart engine against the Swiss Ephemeris reference set kept beside the
-// project (../shared/reference, or the directory given as the first argument).
+// project (tests/chart/reference, or the directory given as the first argument).
 //
 // Prints, per body, the largest and RMS difference in arcseconds: the table method inside
 // 1900-2100 (and, to show where that error comes from, the same method recomputed here from
@@ -44,7 +44,7 @@ json readRecords(const std::string& dir, const char* file) {
   if (!std::filesystem::is_directory(dir)) {
     std::fprintf(stderr,
                  "orbisk_accuracy: the reference set is missing: no folder %s\n"
-                 "It is kept beside the project as ../shared/reference (ephemeris-public.json,\n"
+                 "The public set is kept in tests/chart/reference (ephemeris-public.json,\n"
                  "houses-public.json); another folder can be given as the first argument.\n",
                  dir.c_str());
     std::exit(1);

@@ -25,7 +25,7 @@ Instant at(const char* date, const char* time) { return *localToUtc(date, time, 
 // Birth instants of the public reference set (or a fixed list without it).
 std::vector<Instant> referenceBirths() {
   std::vector<Instant> out;
-  std::ifstream in(std::string(ORBISK_ROOT) + "/../shared/reference/ephemeris-public.json");
+  std::ifstream in(std::string(ORBISK_ROOT) + "/tests/chart/reference/ephemeris-public.json");
   if (in) {
     const auto doc = nlohmann::json::parse(in, nullptr, false);
     if (doc.is_object())
