@@ -77,12 +77,14 @@ std::string isoOfTimestamp(std::string_view timestamp) {
 }
 
 std::string isoOfMillis(std::int64_t ms) {
-  const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  // Floored, so an instant before 1970 keeps a millisecond part from 0 to 999.
+  const std::int64_t flooredSeconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+  const std::time_t seconds = static_cast<std::time_t>(flooredSeconds);
   std::tm tm{};
   gmtime_r(&seconds, &tm);
   char text[96];  // room for any int the compiler cannot rule out
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms - flooredSeconds * 1000));
   return text;
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "store/backup.h"
+#include "store/backup_values.h"
 #include "store/sample_data.h"
 #include "store/test_cluster.h"
 
@@ -50,6 +51,18 @@ class Backup : public ::testing::Test {
   void SetUp() override { db = openReady(TestCluster::get().freshDatabase("backup")); }
   std::unique_ptr<Database> db;
 };
+
+TEST(BackupValues, InstantsInTheFileFormEitherSideOf1970) {
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {0, "1970-01-01T00:00:00.000Z"},
+      {1, "1970-01-01T00:00:00.001Z"},
+      {-1, "1969-12-31T23:59:59.999Z"},
+      {-2208988800000, "1900-01-01T00:00:00.000Z"},
+      {-2208988799500, "1900-01-01T00:00:00.500Z"},
+      {1781617991123, "2026-06-16T13:53:11.123Z"},
+  };
+  for (const auto& [ms, iso] : cases) EXPECT_EQ(isoOfMillis(ms), iso) << ms;
+}
 
 TEST_F(Backup, EmptyDatabaseGivesFourEmptyListsInOrderAndTheDatedFileName) {
   const BackupFile file = exportBackup(*db, MAY_1_2026);
