@@ -43,10 +43,11 @@ std::string trimmed(const std::string& s) {
 }
 
 std::string utcDay(std::int64_t ms) {
-  const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  // Floored, so the last moments of a day before 1970 stay on that day.
+  const std::time_t seconds = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
   std::tm tm{};
   gmtime_r(&seconds, &tm);
-  char text[16];
+  char text[48];  // room for any int the compiler cannot rule out
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   return text;
 }
