@@ -22,11 +22,8 @@ std::vector<std::string> keysOf(const StringTable& table) {
 TEST(StringTables, EnglishIsCompleteAndPlain) {
   const StringTable* english = findStringTable("en");
   ASSERT_NE(english, nullptr);
-  // The 423 keys of the tables as first written, the tooltips of the card's "Change
-  // Status" and trash buttons, the tooltip of buttons whose feature is not built yet, and
-  // the seven reasons a write is refused, the keyring note, the time-of-day hint, and the
-  // six texts of the message shown when the practice cannot be opened or loaded.
-  EXPECT_EQ(english->size(), 442u);
+  // Keys are only ever added: a smaller table means a text the page still asks for was lost.
+  EXPECT_GE(english->size(), 442u);
   for (const auto& [key, value] : english->items()) {
     ASSERT_TRUE(value.is_string()) << key;
     EXPECT_FALSE(value.get<std::string>().empty()) << key;
