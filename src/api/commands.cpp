@@ -117,6 +117,7 @@ void registerAllCommands(CommandTable& table, Services& services) {
   registerStoreCommands(table, services);
   registerSessionCommands(table, services);
   registerModelCommands(table, services);
+  registerJourneyCommands(table, services);
   registerClientCommands(table, services);
   registerChartCommands(table, services);
   registerSettingsCommands(table, services);

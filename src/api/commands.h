@@ -75,6 +75,8 @@ void registerChartCommands(CommandTable& table, Services& services);
 void registerSessionCommands(CommandTable& table, Services& services);
 // askModel: one prompt kind sent to the model, its answer stored or returned
 void registerModelCommands(CommandTable& table, Services& services);
+// buildJourney: the client journey window's timeline, legend and lists
+void registerJourneyCommands(CommandTable& table, Services& services);
 void registerAllCommands(CommandTable& table, Services& services);
 
 }  // namespace orbisk::api

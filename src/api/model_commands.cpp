@@ -17,6 +17,7 @@
 #include "ai/session_prompts.h"
 #include "api/client_exists.h"
 #include "api/commands.h"
+#include "api/journey_commands.h"
 #include "chart/houses.h"
 #include "chart/profection.h"
 #include "chart/timezone.h"
@@ -191,6 +192,22 @@ Json preSessionBrief(State& state, const Json& args) {
   return Json{{"text", answer}};
 }
 
+// The story of the journey the page has open: rebuilt at the moment it was opened
+// ("nowMs"), from the stored place (no lookup; opening the journey already tried one).
+Json journeyStory(State& state, const Json& args) {
+  const std::string language = messageLanguage(args);
+  const ai::ModelService service = modelService(state, language);
+  const auto now = static_cast<chart::Instant>(requireNumber(args, "nowMs"));
+  const ClientJourney journey = loadClientJourney(state, requireId(args, "clientId"), now, language, false);
+  std::vector<ai::JourneyEvent> past, upcoming;
+  for (const reports::JourneyEvent& e : journey.data.events)
+    (e.future ? upcoming : past).push_back({e.dateStr, e.title, e.detail.value_or("")});
+  const std::string answer = ask("Journey narrative error:", [&] {
+    return ai::callModel(service, ai::journeyStoryPrompt(journey.clientName, past, upcoming, language), language);
+  });
+  return Json{{"text", ai::trimmed(answer)}};
+}
+
 using KindHandler = std::function<Json(State&, const Json&)>;
 
 // The kinds by name. The stored column comes from this table, never from the request.
@@ -207,6 +224,7 @@ const std::map<std::string, KindHandler, std::less<>>& kinds() {
        }},
       {"nextFocus", suggestNextFocus},
       {"brief", preSessionBrief},
+      {"journey", journeyStory},
   };
   return table;
 }
