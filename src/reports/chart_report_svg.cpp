@@ -7,6 +7,7 @@
 #include "chart/wheel.h"
 #include "chart/zodiac.h"
 #include "reports/chart_report.h"
+#include "reports/svg_pdf.h"
 
 namespace orbisk::reports {
 
@@ -63,23 +64,7 @@ std::vector<std::string> wrapWords(const std::string& textIn, double fontSize, d
   return lines;
 }
 
-std::string chartReportFileName(const std::string& title) {
-  std::string name;
-  bool inRun = false;
-  for (unsigned char c : title) {
-    const bool keep = std::isalnum(c) && c < 0x80;
-    if (keep || c == '_') {
-      name += static_cast<char>(c);
-      inRun = false;
-    } else if (!inRun) {
-      name += '_';
-      inRun = true;
-    }
-  }
-  const auto first = name.find_first_not_of('_');
-  name = first == std::string::npos ? "" : name.substr(first, name.find_last_not_of('_') - first + 1);
-  return "Orbisk_" + (name.empty() ? std::string("Chart") : name) + ".pdf";
-}
+std::string chartReportFileName(const std::string& title) { return pdfFileName("Orbisk_", title, "Chart"); }
 
 std::string renderChartReportSvg(const ChartReportInput& in, const std::string& today) {
   std::ostringstream out;

@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t ROWS_BEFORE_RELOAD = 500;
 
 constexpr const char* SESSION_FACTS_SQL =
-    "SELECT id, client_id, session_date, fee, currency, package_id, appt_status FROM sessions";
+    "SELECT id, client_id, session_date, fee, currency, package_id, appt_status, session_time FROM sessions";
 constexpr const char* PACKAGE_FACTS_SQL = "SELECT id, client_id, purchased_at, price, currency FROM packages";
 constexpr const char* ALERT_PROGRESS_SQL =
     "SELECT COUNT(*) FILTER (WHERE status IN ('contacted', 'booked') OR contacted_at IS NOT NULL) as contacted, "
@@ -117,6 +117,7 @@ void readSessions(const RowReader& read, const std::string& sql, const Json& par
     s.currency = std::string(row.text(4));
     s.fromPackage = !row.isNull(5);
     s.apptStatus = optionalCell(row, 6);
+    s.sessionTime = std::string(row.text(7));
     into.insert_or_assign(idCell(row, 0), std::move(s));
   });
 }

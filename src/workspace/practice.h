@@ -57,6 +57,7 @@ struct SessionFacts {
   std::string currency;           // empty when NULL
   bool fromPackage = false;       // package_id set
   std::optional<std::string> apptStatus;
+  std::string sessionTime;        // hours:minutes of an appointment; empty when NULL
 };
 
 struct PackageFacts {

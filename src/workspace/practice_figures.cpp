@@ -8,58 +8,15 @@
 #include <vector>
 
 #include "store/revenue_text.h"
+#include "workspace/revenue.h"
 #include "workspace/tags.h"
 
 namespace orbisk::workspace {
 
-namespace {
-
-bool inYear(const std::string& ymd, int year) {
-  return ymd.size() >= 5 && ymd[4] == '-' && std::atoi(ymd.substr(0, 4).c_str()) == year;
-}
-
-}  // namespace
-
 std::string annualRevenueText(const PracticeData& practice, int year, const std::string& formCurrency,
                               const std::string& localeTag) {
-  // The currencies are listed in the order they first appear among the year's sessions,
-  // newest first (equal dates by id), then among its packages (by id): each currency's
-  // place is where its first item stands, found in one pass without sorting.
-  struct Currency {
-    double sum = 0;
-    bool inSessions = false;
-    const std::string* date = nullptr;  // newest session date seen
-    const RowId* id = nullptr;          // first id at that date, or first package id
-  };
-  std::map<std::string, Currency> currencies;
-  const auto symbol = [](const std::string& c) { return c.empty() ? std::string("$") : c; };
-  for (const auto& [id, s] : practice.sessions) {
-    // As in the all-sessions list, which joins each session to its client.
-    if (s.fromPackage || !s.fee || *s.fee == 0 || s.clientId.none() || !inYear(s.sessionDate, year)) continue;
-    Currency& c = currencies[symbol(s.currency)];
-    c.sum += static_cast<double>(*s.fee);
-    if (!c.inSessions || s.sessionDate > *c.date || (s.sessionDate == *c.date && id < *c.id)) {
-      c.inSessions = true;
-      c.date = &s.sessionDate;
-      c.id = &id;
-    }
-  }
-  for (const auto& [id, p] : practice.packages) {
-    if (!inYear(p.purchasedAt, year)) continue;
-    Currency& c = currencies[symbol(p.currency)];
-    c.sum += static_cast<double>(p.price.value_or(0));
-    if (!c.inSessions && (!c.id || id < *c.id)) c.id = &id;
-  }
-  std::vector<std::pair<const std::string*, const Currency*>> order;
-  for (const auto& [name, c] : currencies) order.emplace_back(&name, &c);
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    const Currency &x = *a.second, &y = *b.second;
-    if (x.inSessions != y.inSessions) return x.inSessions;
-    if (x.inSessions && *x.date != *y.date) return *x.date > *y.date;
-    return *x.id < *y.id;
-  });
   store::CurrencySums sums;
-  for (const auto& [name, c] : order) sums.add(*name, c->sum);
+  for (const auto& [currency, sum] : yearRevenueByCurrency(practice, year)) sums.add(currency, sum);
   return sums.text(formCurrency, localeTag);
 }
 

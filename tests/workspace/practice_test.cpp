@@ -30,7 +30,7 @@ std::string describe(const PracticeData& p) {
   for (const auto& [id, s] : p.sessions) sessions[rowIdText(id)] = &s;
   for (const auto& [id, s] : sessions)
     out << "session " << id << " " << rowIdText(s->clientId) << " " << s->sessionDate << " " << s->fee.value_or(-1) << " '"
-        << s->currency << "' " << s->fromPackage << " " << s->apptStatus.value_or("-") << "\n";
+        << s->currency << "' " << s->fromPackage << " " << s->apptStatus.value_or("-") << " '" << s->sessionTime << "'\n";
   std::map<std::string, const PackageFacts*> packages;
   for (const auto& [id, k] : p.packages) packages[rowIdText(id)] = &k;
   for (const auto& [id, k] : packages)

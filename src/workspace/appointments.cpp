@@ -1,0 +1,128 @@
+#include "workspace/appointments.h"
+
+#include <algorithm>
+
+#include "i18n/strings.h"
+#include "store/database.h"
+#include "workspace/next_window.h"
+#include "workspace/packages.h"
+#include "workspace/refusal.h"
+
+namespace orbisk::workspace {
+
+namespace {
+
+constexpr long long DEFAULT_FEE = 120;
+
+int daysInMonth(int year, int month) {
+  static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : DAYS[(month - 1) % 12];
+}
+
+}  // namespace
+
+bool isClockTime(const std::string& t) {
+  if (t.size() != 5 || t[2] != ':') return false;
+  for (int i : {0, 1, 3, 4})
+    if (t[i] < '0' || t[i] > '9') return false;
+  return (t[0] - '0') * 10 + (t[1] - '0') < 24 && t[3] < '6';
+}
+
+std::vector<UpcomingAppointment> upcomingAppointments(const PracticeData& practice, std::int64_t nowMs,
+                                                      int horizonDays) {
+  const std::int64_t startDay = nowMs >= 0 ? nowMs / DAY_MS : (nowMs - DAY_MS + 1) / DAY_MS;
+  std::vector<std::pair<const RowId*, const SessionFacts*>> found;
+  for (const auto& [id, s] : practice.sessions) {
+    if (!s.apptStatus || (*s.apptStatus != "scheduled" && *s.apptStatus != "confirmed")) continue;
+    const auto day = daysSinceEpoch(s.sessionDate);
+    if (!day || *day < startDay || *day > startDay + horizonDays) continue;
+    found.emplace_back(&id, &s);
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    if (a.second->sessionDate != b.second->sessionDate) return a.second->sessionDate < b.second->sessionDate;
+    if (a.second->sessionTime != b.second->sessionTime) return a.second->sessionTime < b.second->sessionTime;
+    return *a.first < *b.first;
+  });
+  std::vector<UpcomingAppointment> out;
+  out.reserve(found.size());
+  for (const auto& [id, s] : found) {
+    UpcomingAppointment a;
+    a.id = rowIdText(*id);
+    a.clientId = rowIdText(s->clientId);
+    if (const ClientEntry* c = practice.client(a.clientId)) a.clientName = c->name;
+    const std::int64_t day = *daysSinceEpoch(s->sessionDate);
+    a.ms = day * DAY_MS;
+    a.dateStr = s->sessionDate.substr(0, 10);
+    a.time = s->sessionTime.substr(0, 5);
+    a.status = *s->apptStatus;
+    a.when = day == startDay ? "today" : day == startDay + 1 ? "tomorrow" : "soon";
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
+nlohmann::json toJson(const UpcomingAppointment& a) {
+  return {{"id", a.id},           {"clientId", a.clientId}, {"clientName", a.clientName}, {"ms", a.ms},
+          {"dateStr", a.dateStr}, {"time", a.time},         {"status", a.status},         {"when", a.when}};
+}
+
+std::vector<int> sessionCountsByDay(const PracticeData& practice, int year, int month) {
+  std::vector<int> counts(daysInMonth(year, month), 0);
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%04d-%02d-", year, month);
+  for (const auto& [id, s] : practice.sessions) {
+    if (s.sessionDate.size() < 10 || s.sessionDate.compare(0, 8, prefix) != 0) continue;
+    const int day = (s.sessionDate[8] - '0') * 10 + (s.sessionDate[9] - '0');
+    if (day >= 1 && day <= static_cast<int>(counts.size())) ++counts[day - 1];
+  }
+  return counts;
+}
+
+nlohmann::json daySessions(store::Database& db, const std::string& ymd) {
+  return db.query(
+      "SELECT s.*, c.name AS client_name FROM sessions s JOIN clients c ON c.id = s.client_id "
+      "WHERE s.session_date = $1::date ORDER BY s.session_time ASC NULLS LAST, s.created_at ASC",
+      nlohmann::json::array({ymd}));
+}
+
+nlohmann::json bookAppointment(store::Database& db, const BookingForm& form, const std::string& todayYmd,
+                               const std::string& language) {
+  if (form.clientId.empty()) throw Refusal("bookingNoClient");
+  if (!daysSinceEpoch(form.date)) throw Refusal("bookingNoDay");
+  if (form.date.substr(0, 10) < todayYmd.substr(0, 10)) throw Refusal("bookingPastDay");
+  const std::string time = form.time.empty() ? "12:00" : form.time;
+  if (!isClockTime(time)) throw Refusal("timeOfDayHint");
+  long long fee = DEFAULT_FEE;
+  const std::string feeText = form.fee;
+  if (integerOutOfRange(feeText)) throw Refusal("sessionFeeOutOfRange");
+  if (feeText.find_first_not_of(" \t") != std::string::npos) {
+    const auto parsed = parseBaseTenInteger(feeText);
+    if (!parsed) throw Refusal("bookingFeeInvalid");
+    if (*parsed < 0) throw Refusal("bookingFeeInvalid");
+    if (*parsed != 0) fee = *parsed;
+  }
+  const std::string topic = form.topic.empty() ? i18n::englishOrTurkish("scheduledSessionTopic", language) : form.topic;
+  const nlohmann::json rows = db.query(
+      "INSERT INTO sessions (client_id, session_date, session_time, topic, notes, next_session_focus, fee, currency, "
+      "appt_status) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, 'scheduled') RETURNING *",
+      nlohmann::json::array({form.clientId, form.date.substr(0, 10), time, topic, "", "", fee,
+                             form.currency.empty() ? "$" : form.currency}));
+  return rows.empty() ? nlohmann::json(nullptr) : rows.front();
+}
+
+bool setAppointmentStatus(store::Database& db, const std::string& sessionId, const std::string& status) {
+  if (status == "confirmed")
+    return !db.query("UPDATE sessions SET appt_status = $1 WHERE id = $2 AND appt_status = 'scheduled' RETURNING id",
+                     nlohmann::json::array({status, sessionId}))
+                .empty();
+  if (status == "no_show")
+    return !db.query(
+                  "UPDATE sessions SET appt_status = $1 WHERE id = $2 AND appt_status IN ('scheduled', 'confirmed') "
+                  "RETURNING id",
+                  nlohmann::json::array({status, sessionId}))
+                .empty();
+  throw Refusal("appointmentStatusUnknown");
+}
+
+}  // namespace orbisk::workspace

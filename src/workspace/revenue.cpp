@@ -1,0 +1,279 @@
+#include "workspace/revenue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <unordered_map>
+
+#include <unicode/dtfmtsym.h>
+#include <unicode/locid.h>
+
+#include "chart/svg_text.h"
+#include "chart/timezone.h"
+#include "i18n/strings.h"
+#include "store/revenue_text.h"
+#include "workspace/appointments.h"
+#include "workspace/next_window.h"
+
+namespace orbisk::workspace {
+
+namespace {
+
+using store::roundToCents;
+
+constexpr const char* COLOURS[] = {"#4A5C50", "#C99A75", "#B5654D", "#1D2320", "#7A8B7E", "#9C7A53"};
+
+bool inYear(const std::string& ymd, int year) {
+  return ymd.size() >= 7 && ymd[4] == '-' && std::atoi(ymd.substr(0, 4).c_str()) == year;
+}
+int monthOf(const std::string& ymd) { return std::atoi(ymd.substr(5, 2).c_str()); }
+std::string symbolOf(const std::string& c) { return c.empty() ? std::string("$") : c; }
+
+// The first three letters of each month's stand-alone name in the language.
+std::vector<std::string> monthLabels(const std::string& language) {
+  std::vector<std::string> labels;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Locale locale = icu::Locale::forLanguageTag(i18n::localeTag(language), status);
+  status = U_ZERO_ERROR;
+  icu::DateFormatSymbols symbols(locale, status);
+  int32_t count = 0;
+  const icu::UnicodeString* months =
+      U_SUCCESS(status) ? symbols.getMonths(count, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::WIDE)
+                        : nullptr;
+  for (int i = 0; i < 12; ++i) {
+    std::string label;
+    if (months && i < count) {
+      icu::UnicodeString name = months[i];
+      name.tempSubString(0, name.moveIndex32(0, 3)).toUTF8String(label);
+    }
+    labels.push_back(label);
+  }
+  return labels;
+}
+
+std::string num(double v) { return chart::svgNumber(v); }
+
+}  // namespace
+
+std::vector<std::pair<std::string, double>> yearRevenueByCurrency(const PracticeData& practice, int year) {
+  // Each currency's place is where its first item stands in the all-sessions order
+  // (newest first, equal dates by id), then among the packages (by id): found in one
+  // pass without sorting the rows.
+  struct Currency {
+    double sum = 0;
+    bool inSessions = false;
+    const std::string* date = nullptr;
+    const RowId* id = nullptr;
+  };
+  std::map<std::string, Currency> currencies;
+  for (const auto& [id, s] : practice.sessions) {
+    if (s.fromPackage || !s.fee || *s.fee == 0 || s.clientId.none() || !inYear(s.sessionDate, year)) continue;
+    Currency& c = currencies[symbolOf(s.currency)];
+    c.sum += static_cast<double>(*s.fee);
+    if (!c.inSessions || s.sessionDate > *c.date || (s.sessionDate == *c.date && id < *c.id)) {
+      c.inSessions = true;
+      c.date = &s.sessionDate;
+      c.id = &id;
+    }
+  }
+  for (const auto& [id, p] : practice.packages) {
+    if (!inYear(p.purchasedAt, year)) continue;
+    Currency& c = currencies[symbolOf(p.currency)];
+    c.sum += static_cast<double>(p.price.value_or(0));
+    if (!c.inSessions && (!c.id || id < *c.id)) c.id = &id;
+  }
+  std::vector<std::pair<const std::string*, const Currency*>> order;
+  for (const auto& [name, c] : currencies) order.emplace_back(&name, &c);
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    const Currency &x = *a.second, &y = *b.second;
+    if (x.inSessions != y.inSessions) return x.inSessions;
+    if (x.inSessions && *x.date != *y.date) return *x.date > *y.date;
+    return *x.id < *y.id;
+  });
+  std::vector<std::pair<std::string, double>> out;
+  for (const auto& [name, c] : order) out.emplace_back(*name, c->sum);
+  return out;
+}
+
+RevenueSeries monthlyRevenueSeries(const PracticeData& practice, int year, const std::string& language) {
+  RevenueSeries series;
+  for (const auto& [currency, sum] : yearRevenueByCurrency(practice, year)) series.currencies.push_back(currency);
+  const auto labels = monthLabels(language);
+  series.data.resize(12);
+  for (int m = 0; m < 12; ++m) {
+    series.data[m].label = labels[m];
+    series.data[m].amounts.assign(series.currencies.size(), 0);
+  }
+  const auto indexOf = [&](const std::string& c) {
+    return static_cast<std::size_t>(std::find(series.currencies.begin(), series.currencies.end(), symbolOf(c)) -
+                                    series.currencies.begin());
+  };
+  const auto add = [&](const std::string& date, const std::string& currency, double amount) {
+    const int m = monthOf(date);
+    const std::size_t k = indexOf(currency);
+    if (m < 1 || m > 12 || k >= series.currencies.size()) return;
+    series.data[m - 1].amounts[k] += amount;
+  };
+  for (const auto& [id, s] : practice.sessions)
+    if (!s.fromPackage && s.fee && *s.fee != 0 && !s.clientId.none() && inYear(s.sessionDate, year))
+      add(s.sessionDate, s.currency, static_cast<double>(*s.fee));
+  for (const auto& [id, p] : practice.packages)
+    if (inYear(p.purchasedAt, year)) add(p.purchasedAt, p.currency, static_cast<double>(p.price.value_or(0)));
+  for (auto& month : series.data)
+    for (double a : month.amounts) month.total += a;
+  return series;
+}
+
+nlohmann::json toJson(const RevenueSeries& series) {
+  nlohmann::json data = nlohmann::json::array();
+  for (const auto& m : series.data) {
+    nlohmann::json by = nlohmann::json::array();
+    for (std::size_t k = 0; k < series.currencies.size(); ++k)
+      by.push_back({{"currency", series.currencies[k]}, {"amount", m.amounts[k]}});
+    data.push_back({{"label", m.label}, {"byCurrency", by}, {"total", m.total}});
+  }
+  return {{"currencies", series.currencies}, {"data", data}};
+}
+
+double chartTop(double largest) {
+  const double m = std::max(1.0, largest);
+  const double p = std::pow(10, std::floor(std::log10(m)));
+  const double top = std::ceil(m / p) * p;
+  return top > 0 ? top : 1;
+}
+
+const char* currencyColour(std::size_t k) { return COLOURS[k % 6]; }
+
+std::string revenueChartSvg(const RevenueSeries& series, const std::string& localeTag) {
+  double largest = 0;
+  bool any = false;
+  for (const auto& m : series.data) {
+    any = any || m.total > 0;
+    for (double a : m.amounts) largest = std::max(largest, a);
+  }
+  if (!any) return "";
+  const double top = chartTop(largest);
+  const auto yOf = [&](double v) { return 272 - v / top * 256; };
+  const double slot = 656.0 / 12;
+  const auto centre = [&](int i) { return 48 + slot * (i + 0.5); };
+  std::string out =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 720 300\" width=\"100%\" role=\"img\">\n";
+  for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+    const double value = std::round(top * f);
+    const double y = yOf(value);
+    out += "<line x1=\"48\" x2=\"704\" y1=\"" + num(y) + "\" y2=\"" + num(y) + "\" stroke=\"#E3DFD5\" stroke-width=\"1\"/>\n";
+    out += "<text x=\"42\" y=\"" + num(y + 3) + "\" text-anchor=\"end\" font-size=\"9\" fill=\"#8E9691\">" +
+           chart::svgEscape(store::formatGrouped(value, localeTag)) + "</text>\n";
+  }
+  const std::size_t n = series.currencies.size();
+  const double group = 0.62 * slot;
+  const double share = n > 1 ? group / static_cast<double>(n) : group;
+  for (int i = 0; i < 12; ++i) {
+    out += "<g class=\"revenue-bars\" data-month=\"" + std::to_string(i) + "\">";
+    for (std::size_t k = 0; k < n; ++k) {
+      const double a = series.data[i].amounts[k];
+      if (a <= 0) continue;
+      const double h = a / top * 256;
+      out += "<rect x=\"" + num(centre(i) - group / 2 + static_cast<double>(k) * share) + "\" y=\"" + num(272 - h) +
+             "\" width=\"" + num(std::max(1.0, share - 1.5)) + "\" height=\"" + num(h) + "\" rx=\"1.5\" fill=\"" +
+             currencyColour(k) + "\"/>";
+    }
+    out += "</g>\n";
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    std::string points;
+    for (int i = 0; i < 12; ++i) points += (i ? " " : "") + num(centre(i)) + "," + num(yOf(series.data[i].amounts[k]));
+    out += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + currencyColour(k) +
+           "\" stroke-width=\"1.2\" stroke-dasharray=\"3 3\" opacity=\"0.5\"/>\n";
+    for (int i = 0; i < 12; ++i)
+      if (series.data[i].amounts[k] > 0)
+        out += "<circle cx=\"" + num(centre(i)) + "\" cy=\"" + num(yOf(series.data[i].amounts[k])) + "\" r=\"1.8\" fill=\"" +
+               currencyColour(k) + "\"/>\n";
+  }
+  for (int i = 0; i < 12; ++i)
+    out += "<text x=\"" + num(centre(i)) + "\" y=\"290\" text-anchor=\"middle\" font-size=\"9\" fill=\"#5C6460\">" +
+           chart::svgEscape(series.data[i].label) + "</text>\n";
+  for (int i = 0; i < 12; ++i)
+    out += "<rect class=\"revenue-hit\" data-month=\"" + std::to_string(i) + "\" x=\"" + num(48 + slot * i) +
+           "\" y=\"16\" width=\"" + num(slot) + "\" height=\"256\" fill=\"transparent\"/>\n";
+  out += "</svg>\n";
+  return out;
+}
+
+PracticeHealth practiceHealth(const PracticeData& practice, long long targetAmount, const std::string& targetCurrency,
+                              std::int64_t nowMs, int dormantDays) {
+  PracticeHealth h;
+  h.currency = symbolOf(targetCurrency);
+  h.target = static_cast<double>(std::max(0LL, targetAmount));
+  // The UTC month of now, as "YYYY-MM".
+  const std::string monthPrefix = chart::dateText(nowMs).substr(0, 7);
+  const auto inMonth = [&](const std::string& ymd) { return ymd.compare(0, 7, monthPrefix) == 0 && ymd.size() >= 10; };
+  double month = 0, total = 0;
+  long long count = 0;
+  struct ClientPay {
+    std::int64_t latest = INT64_MIN;
+    double total = 0;
+    long long count = 0;
+  };
+  std::unordered_map<RowId, ClientPay, RowIdHash> perClient;
+  for (const auto& [id, s] : practice.sessions) {
+    const bool matches = symbolOf(s.currency) == h.currency;
+    const auto d = daysSinceEpoch(s.sessionDate);
+    ClientPay& c = perClient[s.clientId];
+    if (d) c.latest = std::max(c.latest, *d);
+    if (!matches) continue;
+    if (inMonth(s.sessionDate) && !s.fromPackage && s.fee) month += static_cast<double>(*s.fee);
+    if (s.fee && *s.fee > 0 && !s.fromPackage) {
+      total += static_cast<double>(*s.fee);
+      ++count;
+      c.total += static_cast<double>(*s.fee);
+      ++c.count;
+    }
+  }
+  for (const auto& [id, p] : practice.packages)
+    if (symbolOf(p.currency) == h.currency && inMonth(p.purchasedAt)) month += static_cast<double>(p.price.value_or(0));
+  h.monthRevenue = roundToCents(month);
+  h.avgSessionValue = count > 0 ? roundToCents(total / static_cast<double>(count)) : 0;
+  h.remaining = roundToCents(std::max(0.0, h.target - h.monthRevenue));
+  h.sessionsToGoal = h.remaining > 0 && h.avgSessionValue > 0
+                         ? static_cast<long long>(std::ceil(h.remaining / h.avgSessionValue))
+                         : 0;
+  h.pct = h.target > 0 ? roundToCents(h.monthRevenue / h.target * 100) : 0;
+  double atRisk = 0;
+  for (const ClientEntry& client : practice.clients) {
+    if (client.search.status != "active") continue;
+    const auto rid = rowIdOf(client.id);
+    if (!rid) continue;
+    const auto it = perClient.find(*rid);
+    if (it == perClient.end() || it->second.latest == INT64_MIN) continue;
+    if (nowMs - it->second.latest * DAY_MS <= static_cast<std::int64_t>(dormantDays) * DAY_MS) continue;
+    ++h.dormantCount;
+    h.dormantNames.push_back(client.name);
+    atRisk += it->second.count > 0 ? it->second.total / static_cast<double>(it->second.count) : h.avgSessionValue;
+  }
+  h.dormantAtRisk = roundToCents(atRisk);
+  return h;
+}
+
+nlohmann::json toJson(const PracticeHealth& h, const std::string& localeTag) {
+  const auto grouped = [&](double v) { return store::formatGrouped(v, localeTag); };
+  return {{"currency", h.currency},
+          {"target", h.target},
+          {"monthRevenue", h.monthRevenue},
+          {"pct", h.pct},
+          {"remaining", h.remaining},
+          {"avgSessionValue", h.avgSessionValue},
+          {"sessionsToGoal", h.sessionsToGoal},
+          {"dormantCount", h.dormantCount},
+          {"dormantAtRisk", h.dormantAtRisk},
+          {"dormantNames", h.dormantNames},
+          {"text",
+           {{"monthRevenue", grouped(h.monthRevenue)},
+            {"target", grouped(h.target)},
+            {"pct", grouped(h.pct)},
+            {"remaining", grouped(h.remaining)},
+            {"dormantAtRisk", grouped(h.dormantAtRisk)}}}};
+}
+
+}  // namespace orbisk::workspace
