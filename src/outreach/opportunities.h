@@ -1,0 +1,101 @@
+// The outreach pipeline's rows: one line per reason to contact a client (an exact transit
+// or return from the stored alert list, a dormant client, a follow-up never held), scored
+// and ranked, then grouped per client for the dashboard panel. Pure: "now" is an argument.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chart/profection.h"
+
+namespace orbisk::outreach {
+
+using Instant = std::int64_t;  // UTC milliseconds
+inline constexpr Instant DAY_MS = 86'400'000;
+
+struct OutreachClient {
+  std::string id, name, status, email, phone;
+};
+
+// What the pipeline reads of a session; the list comes newest `sessionDate` first.
+struct OutreachSession {
+  std::string id, clientId, sessionDate;  // year-month-day
+  double fee = 0;                          // missing: 0
+  bool fromPackage = false;
+  std::string currency;                    // empty: "$"
+  std::string nextFocus;                   // the planned next-session focus, as written
+};
+
+struct OutreachPackage {
+  std::string clientId;
+  double price = 0;
+  std::string currency;
+};
+
+// A row of the visible alert list.
+struct OutreachAlert {
+  std::string id, clientId, transitName, targetDate;  // year-month-day
+  std::string status;                                 // 'pending', 'contacted', 'snoozed'
+  std::string contactedAt;                            // empty when never contacted
+};
+
+// Dormant and follow-up keys the astrologer closed → the UTC day of the dismissal.
+using DismissedMap = std::map<std::string, std::string>;
+
+struct Opportunity {
+  std::string key, kind;  // kind: "transit", "dormant", "followup"
+  std::string clientId;
+  const OutreachClient* client = nullptr;  // none when the client is not in the list
+  std::string title;
+  std::string targetDate;  // transit only
+  long long daysRef = 0;   // transit: days until the target date; others: days since the session
+  std::string alertId, status, contactedAt;  // transit only
+  int templateIndex = 9;
+  double ltv = 0;
+  double score = 0;
+  std::string tier;  // "high", "med", "low"
+  std::optional<chart::Profection> profection;  // "Solar Return" rows only
+};
+
+struct OpportunityGroup {
+  std::string clientId;
+  const OutreachClient* client = nullptr;
+  std::vector<Opportunity> ups, pasts;
+  double score = 0, ltv = 0;
+};
+
+struct PipelineInput {
+  std::vector<OutreachAlert> alerts;
+  std::vector<OutreachClient> clients;
+  std::vector<OutreachSession> sessions;  // newest first
+  std::vector<OutreachPackage> packages;
+  DismissedMap dismissed;
+  std::string dormantTitle = "Dormant client (no recent session)";
+  std::string followupTitlePrefix = "Planned follow-up: ";
+  // The profection of a "Solar Return" row at its target date (natal Ascendant of the
+  // client); none when the client has no coordinates or it cannot be computed.
+  std::function<std::optional<chart::Profection>(const std::string& clientId, Instant at)> profectionAt;
+};
+
+// The e-mail template a transit's name preselects (first matching rule, lower-cased).
+int templateIndexFor(const std::string& transitName);
+// "high" up to 7 days away (past rows too), "med" up to 30, else "low".
+const char* transitTier(long long daysRef);
+// ceiling((target day at 00:00 UTC − now) / DAY); nullopt for a date that does not parse.
+std::optional<long long> daysUntil(const std::string& targetDate, Instant now);
+
+// Every opportunity, highest score first (stable).
+std::vector<Opportunity> buildOpportunities(const PipelineInput& input, Instant now);
+// The sorted list per client: upcoming and past rows, de-duplicated by title, groups by score.
+std::vector<OpportunityGroup> groupOpportunities(const std::vector<Opportunity>& sorted);
+
+// The symbol the client pays in most: sessions (newest first), then packages; a missing
+// currency counts as "$"; on a tie the one counted first wins.
+std::string mostUsedCurrency(const std::string& clientId, const std::vector<OutreachSession>& sessions,
+                             const std::vector<OutreachPackage>& packages);
+
+}  // namespace orbisk::outreach
