@@ -1,5 +1,7 @@
 #include "api/commands.h"
 
+#include "api/chart_dialog_commands.h"
+
 #include <chrono>
 #include <cstdlib>
 
@@ -120,6 +122,7 @@ void registerAllCommands(CommandTable& table, Services& services) {
   registerJourneyCommands(table, services);
   registerClientCommands(table, services);
   registerChartCommands(table, services);
+  registerChartDialogCommands(table, services);
   registerSettingsCommands(table, services);
 }
 

@@ -15,6 +15,7 @@
 #include "ai/practice_prompts.h"
 #include "ai/prompt_text.h"
 #include "ai/session_prompts.h"
+#include "api/chart_dialog_commands.h"
 #include "api/client_exists.h"
 #include "api/commands.h"
 #include "api/journey_commands.h"
@@ -208,6 +209,19 @@ Json journeyStory(State& state, const Json& args) {
   return Json{{"text", ai::trimmed(answer)}};
 }
 
+// The chart dialog's Interpret actions: the answer is shown under its button, not stored.
+Json interpretChart(State& state, const Json& args) {
+  const std::string language = messageLanguage(args);
+  const ai::ModelService service = modelService(state, language);
+  const std::string kind = requireString(args, "kind");
+  const ai::ModelRequest request = chartPrompt(state, kind, args, language);
+  const char* label = kind == "chartElement"      ? "Interpretation error:"
+                      : kind == "chartSynthesis"  ? "Synthesis error:"
+                      : kind == "chartProfection" ? "Profection interpretation error:"
+                                                  : "Panel interpretation error:";
+  return Json{{"text", ai::trimmed(ask(label, [&] { return ai::callModel(service, request, language); }))}};
+}
+
 using KindHandler = std::function<Json(State&, const Json&)>;
 
 // The kinds by name. The stored column comes from this table, never from the request.
@@ -224,6 +238,10 @@ const std::map<std::string, KindHandler, std::less<>>& kinds() {
        }},
       {"nextFocus", suggestNextFocus},
       {"brief", preSessionBrief},
+      {"chartElement", interpretChart},
+      {"chartSynthesis", interpretChart},
+      {"chartProfection", interpretChart},
+      {"chartPanel", interpretChart},
       {"journey", journeyStory},
   };
   return table;

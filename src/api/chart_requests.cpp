@@ -1,0 +1,114 @@
+#include "api/chart_requests.h"
+
+#include <chrono>
+#include <ctime>
+#include <optional>
+#include <regex>
+
+#include "chart/chart_extras.h"
+#include "chart/chart_json.h"
+#include "chart/wheel.h"
+
+namespace orbisk::api {
+
+namespace {
+
+chart::Instant clockNow() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+int localYearOf(chart::Instant t) {
+  const std::time_t s = static_cast<std::time_t>(t / 1000);
+  std::tm tm{};
+  localtime_r(&s, &tm);
+  return tm.tm_year + 1900;
+}
+
+std::string prefOr(const Json& prefs, const char* key, const std::string& fallback) {
+  const auto it = prefs.find(key);
+  return it != prefs.end() && it->is_string() && !it->get<std::string>().empty() ? it->get<std::string>() : fallback;
+}
+
+chart::ChartClient loadChartClient(Services::State& state, const std::string& id) {
+  static const std::regex uuid("[0-9a-fA-F]{8}(-[0-9a-fA-F]{4}){3}-[0-9a-fA-F]{12}");
+  if (!std::regex_match(id, uuid)) throw ApiError("bad_request", "not a client id");
+  state.database->waitUntilOpened();
+  const Json rows = state.database->query("SELECT * FROM clients WHERE id = $1", {id});
+  if (rows.empty()) throw ApiError("not_found", "No such client");
+  return chart::chartClientFromRow(rows[0]);
+}
+
+}  // namespace
+
+chart::ChartContext chartContextFrom(Services::State& state, const Json& args) {
+  chart::ChartContext ctx;
+  ctx.now = args.contains("now") ? static_cast<chart::Instant>(requireNumber(args, "now")) : clockNow();
+  ctx.localYear = localYearOf(ctx.now);
+  const Json prefs = state.preferences->loadForPage();
+  ctx.language = prefOr(prefs, "orbisk-lang", "en");
+  ctx.houseSystem = prefOr(prefs, "orbisk-house-system", "placidus");
+  const auto orbs = prefs.find("orbisk-aspect-orbs");
+  if (orbs != prefs.end() && !orbs->is_null())
+    ctx.orbs = chart::orbSettingsFromJson(orbs->is_string() ? orbs->get<std::string>() : orbs->dump());
+  return ctx;
+}
+
+chart::ChartView chartViewFrom(Services::State& state, const Json& args, const chart::ChartContext& ctx) {
+  const std::string kind = requireString(args, "kind");
+  const chart::ChartClient client = loadChartClient(state, requireString(args, "clientId"));
+  if (kind == "natal") return chart::natalView(client, ctx);
+  if (kind == "transit") {
+    std::optional<std::string> date;
+    if (args.contains("date") && !args["date"].is_null()) date = requireString(args, "date");
+    return chart::transitView(client, ctx, date);
+  }
+  if (kind == "solarReturn") return chart::solarReturnView(client, ctx);
+  if (kind == "lunarReturn") return chart::lunarReturnView(client, ctx);
+  if (kind == "progressed") return chart::progressedView(client, ctx);
+  if (kind == "solarArc") return chart::solarArcView(client, ctx);
+  if (kind == "draconic") return chart::draconicView(client, ctx);
+  if (kind == "heliocentric") return chart::heliocentricView(client, ctx);
+  if (kind == "harmonic") return chart::harmonicView(client, ctx, args.contains("n") ? requireNumber(args, "n") : 5);
+  if (kind == "synastry" || kind == "composite") {
+    const chart::ChartClient other = loadChartClient(state, requireString(args, "otherClientId"));
+    return kind == "synastry" ? chart::synastryView(client, other, ctx) : chart::compositeView(client, other, ctx);
+  }
+  if (kind == "relocation") {
+    const Json& place = requireObject(args, "place");
+    return chart::relocationView(client, ctx, requireNumber(place, "latitude"), requireNumber(place, "longitude"),
+                                 requireString(place, "label"));
+  }
+  throw ApiError("bad_request", "unknown chart kind '" + kind + "'");
+}
+
+Json chartWheelOf(const chart::ChartView& view, const chart::ChartContext& ctx, const Json& args) {
+  chart::WheelOptions o;
+  o.title = args.contains("title") ? requireString(args, "title") : view.title;
+  if (view.transits) o.transits = *view.transits;
+  o.aspectSettings = ctx.orbs;
+  if (args.contains("idPrefix")) o.idPrefix = requireString(args, "idPrefix");
+  if (args.contains("size")) {
+    o.size = requireNumber(args, "size");
+    if (!(o.size >= 100 && o.size <= 4000)) throw ApiError("bad_request", "size must be from 100 to 4000");
+  }
+  if (args.contains("extras") && args["extras"].is_array()) {
+    for (const auto& x : chart::chartExtras(view)) {
+      for (const auto& key : args["extras"]) {
+        if (key.is_string() && key.get<std::string>() == x.key) o.extras.push_back(x);
+      }
+    }
+  }
+  Json transits = nullptr;
+  if (view.transits) {
+    transits = Json::array();
+    for (const auto& b : *view.transits) transits.push_back(Json(chart::toJson(b)));
+  }
+  // The chart and the outer ring come along for the view's table for screen readers.
+  return Json{{"title", view.title},
+              {"svg", chart::renderChartWheel(view.chart, o)},
+              {"chart", chart::toJson(view.chart)},
+              {"transits", transits}};
+}
+
+}  // namespace orbisk::api

@@ -1,0 +1,36 @@
+// What every chart command reads from its arguments: the context of the request (now, the
+// UI language, the house system and orbs the user chose) and the view it names.
+#pragma once
+
+#include "api/api_error.h"
+#include "api/commands.h"
+#include "chart/chart_error.h"
+#include "chart/chart_view.h"
+
+namespace orbisk::api {
+
+// `now` from the arguments (tests, a view reopened for a date) or the clock; the rest from
+// the preferences.
+chart::ChartContext chartContextFrom(Services::State& state, const Json& args);
+// {kind, clientId, otherClientId?, date?, n?, place?: {latitude, longitude, label}, now?}
+chart::ChartView chartViewFrom(Services::State& state, const Json& args, const chart::ChartContext& ctx);
+
+// The view's wheel as the dialog and the card draw it: the view's title and outer ring,
+// the user's orbs, and the extras whose keys are toggled; {size?, idPrefix?, title?,
+// extras?: [key]} → {title, svg, chart, transits}.
+Json chartWheelOf(const chart::ChartView& view, const chart::ChartContext& ctx, const Json& args);
+
+// The chart engine's refusals as the page's errors: a client without coordinates answers
+// missing_coordinates (the page offers to resolve them), any other failed.
+template <typename F>
+Json chartErrorsAsApiErrors(F&& body) {
+  try {
+    return body();
+  } catch (const chart::MissingCoordinates& e) {
+    throw ApiError("missing_coordinates", e.what());
+  } catch (const chart::ChartError& e) {
+    throw ApiError("failed", e.what());
+  }
+}
+
+}  // namespace orbisk::api
