@@ -5,12 +5,15 @@
 #include <regex>
 
 #include "api/commands.h"
+#include "api/prepared_files.h"
 #include "chart/chart_json.h"
 #include "chart/chart_view.h"
 #include "chart/chart_extras.h"
 #include "chart/derived_charts.h"
 #include "chart/time_map.h"
 #include "chart/wheel.h"
+#include "i18n/strings.h"
+#include "reports/chart_report.h"
 
 namespace orbisk::api {
 
@@ -116,6 +119,30 @@ Json wheelOf(const chart::ChartView& view, const chart::ChartContext& ctx, const
               {"transits", transits}};
 }
 
+// The report of a view exactly as the chart dialog shows it, in the UI language.
+reports::ChartReportInput reportInputOf(const chart::ChartView& view, const chart::ChartContext& ctx,
+                                        const Json& prefs) {
+  const std::string& lang = ctx.language;
+  reports::ChartReportInput input;
+  input.chart = view.chart;
+  input.transits = view.transits;
+  input.aspects = view.aspects;
+  input.title = view.title;
+  input.subtitle = view.subtitle;
+  input.nameA = view.nameA;
+  input.nameB = view.nameB;
+  input.houseSystemValue = i18n::text(lang, reports::houseSystemLabelKey(view.chart.houseSystem));
+  std::string astrologer = prefText(prefs, "orbisk-astrologer-name", "");
+  const auto first = astrologer.find_first_not_of(" \t\r\n");
+  const auto last = astrologer.find_last_not_of(" \t\r\n");
+  if (first != std::string::npos) input.astrologerName = astrologer.substr(first, last - first + 1);
+  input.labels.positions = i18n::text(lang, "pdfPositions");
+  input.labels.aspects = i18n::text(lang, "synastryAspects");
+  input.labels.houseSystem = i18n::text(lang, "houseSystemLabel");
+  input.labels.generatedBy = i18n::text(lang, "pdfGeneratedBy");
+  return input;
+}
+
 template <typename F>
 Json chartErrorsAsApiErrors(F&& body) {
   try {
@@ -154,6 +181,23 @@ void registerChartCommands(CommandTable& table, Services& services) {
       Json out = chart::toJson(map);
       out["svg"] = chart::renderTimeMap(map, ctx.language);
       return out;
+    });
+  });
+
+  // The arguments of chartView → {fileId, fileName}: the view's one-page PDF report, kept
+  // in the core for the page to save (api/prepared_files.h).
+  table.add("exportChartReport", [state](const Json& args) {
+    return chartErrorsAsApiErrors([&] {
+      const chart::ChartContext ctx = contextFrom(*state, args);
+      const chart::ChartView view = buildView(*state, args);
+      const reports::ChartReportInput input = reportInputOf(view, ctx, state->preferences->loadForPage());
+      try {
+        const reports::ChartReport report = reports::renderChartReport(input, chart::isoUtc(nowMs()).substr(0, 10));
+        const std::string id = prepareFile(report.pdf, report.fileName, "application/pdf");
+        return Json{{"fileId", id}, {"fileName", report.fileName}};
+      } catch (const std::runtime_error& e) {
+        throw ApiError("failed", e.what());
+      }
     });
   });
 

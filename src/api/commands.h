@@ -68,7 +68,7 @@ void registerSettingsCommands(CommandTable& table, Services& services);
 // sidebarClients, clientRecord, addClient, updateClient, toggleClientStatus, deleteClient, searchPlaces,
 // ensureClientCoordinates, resolveClientLocations, birthPlaceReview, saveReviewedBirthPlace
 void registerClientCommands(CommandTable& table, Services& services);
-// chartView, signForecastChart
+// chartView, chartWheel, timeMap, exportChartReport, signForecastChart
 void registerChartCommands(CommandTable& table, Services& services);
 // logSession, deleteSession, storeSessionAiText, clearSessionAiText, sessionHistory,
 // loadClientPackages, sellPackage, deletePackage
@@ -77,6 +77,12 @@ void registerSessionCommands(CommandTable& table, Services& services);
 void registerModelCommands(CommandTable& table, Services& services);
 // buildJourney: the client journey window's timeline, legend and lists
 void registerJourneyCommands(CommandTable& table, Services& services);
+// calendarMonth, daySessions, findClientsByName, bookAppointment, setAppointmentStatus,
+// upcoming, revenueAnalytics, issueReceipt
+void registerCalendarCommands(CommandTable& table, Services& services);
+// outreachPanel, markOpportunityContacted, snoozeOpportunity, dismissOpportunity,
+// dismissDerivedOpportunity, composeEmail, emailLinks, emailAttachLine, nearOpportunityNotifications
+void registerOutreachCommands(CommandTable& table, Services& services);
 void registerAllCommands(CommandTable& table, Services& services);
 
 }  // namespace orbisk::api

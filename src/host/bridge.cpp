@@ -82,6 +82,7 @@ void Bridge::handle(Call* call, const api::Json& message) {
   const api::Json args = message.value("args", api::Json::object());
   try {
     if (command == "save_pdf" || command == "save_text") return startSave(call, args, command == "save_pdf");
+    if (command == "save_prepared_file") return startSave(call, new SaveRequest(takePreparedSave(args)));
     if (command == "open_external") {
       const std::string url = parseOpenExternal(args);
       GError* error = nullptr;
@@ -104,7 +105,10 @@ void Bridge::runOnWorker(Call* call, std::function<api::Json()> work) {
 }
 
 void Bridge::startSave(Call* call, const api::Json& args, bool pdf) {
-  auto* request = new SaveRequest(pdf ? parseSavePdf(args) : parseSaveText(args));
+  startSave(call, new SaveRequest(pdf ? parseSavePdf(args) : parseSaveText(args)));
+}
+
+void Bridge::startSave(Call* call, SaveRequest* request) {
   GtkFileChooserNative* dialog =
       gtk_file_chooser_native_new(nullptr, window_, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), request->defaultName.c_str());

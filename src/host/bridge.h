@@ -14,6 +14,8 @@ namespace orbisk::host {
 // Only pages served from this origin may use the bridge.
 inline constexpr const char* kAppOrigin = "orbisk://app/";
 
+struct SaveRequest;
+
 class Bridge {
  public:
   Bridge(const api::CommandTable& table, GtkWindow* window, WebKitWebView* view);
@@ -30,6 +32,7 @@ class Bridge {
                             gpointer self);
   void handle(Call* call, const api::Json& message);
   void startSave(Call* call, const api::Json& args, bool pdf);
+  void startSave(Call* call, SaveRequest* request);  // takes the request
   void runOnWorker(Call* call, std::function<api::Json()> work);
 
   const api::CommandTable& table_;

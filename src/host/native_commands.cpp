@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
 #include "api/command_table.h"
+#include "api/prepared_files.h"
 
 namespace orbisk::host {
 
@@ -34,6 +36,19 @@ SaveRequest parseSaveText(const nlohmann::json& args) {
   r.defaultName = api::requireString(args, "defaultName");
   r.filterName = "CSV";
   r.extension = "csv";
+  return r;
+}
+
+SaveRequest takePreparedSave(const nlohmann::json& args) {
+  const std::string id = api::requireString(args, "fileId");
+  std::optional<api::PreparedFile> file = api::takePreparedFile(id);
+  if (!file) throw api::ApiError("not_found", "the file is no longer prepared; export it again");
+  SaveRequest r;
+  r.bytes = std::move(file->bytes);
+  r.defaultName = file->fileName;
+  const std::size_t dot = r.defaultName.rfind('.');
+  r.extension = dot == std::string::npos ? "pdf" : r.defaultName.substr(dot + 1);
+  for (char c : r.extension) r.filterName.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
   return r;
 }
 

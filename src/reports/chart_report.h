@@ -30,6 +30,10 @@ struct ChartReportInput {
   ChartReportLabels labels;
 };
 
+// The UI string key of a house system's label ("houseSystemPlacidus" for "placidus" and
+// for any id it does not know).
+const char* houseSystemLabelKey(const std::string& houseSystemId);
+
 // Greedy word wrap at max(8, floor(width / (0.52 * fontSize))) characters; a longer word
 // stays whole on its own line.
 std::vector<std::string> wrapWords(const std::string& text, double fontSize, double width);

@@ -8,6 +8,7 @@
 #include "chart/birth_args.h"
 #include "chart/chart_error.h"
 #include "chart/positions.h"
+#include "i18n/strings.h"
 #include "reports/chart_report.h"
 
 namespace orbisk::reports {
@@ -21,15 +22,6 @@ const chart::CommandSyntax SYNTAX = {
     "                     [--transits YYYY-MM-DDTHH:MM:SSZ] (--out FILE.pdf | --svg)\n",
     {"--out", "--title", "--subtitle", "--astrologer", "--transits"},
     {"--svg"}};
-
-const char* houseSystemLabel(const std::string& id) {
-  if (id == "koch") return "Koch";
-  if (id == "regiomontanus") return "Regiomontanus";
-  if (id == "porphyry") return "Porphyry";
-  if (id == "equal") return "Equal";
-  if (id == "whole-sign") return "Whole Sign";
-  return "Placidus (default)";
-}
 
 }  // namespace
 
@@ -49,7 +41,7 @@ int runReportCommand(const std::vector<std::string>& args) {
     input.title = value("--title").value_or("Natal chart");
     input.subtitle = value("--subtitle");
     input.astrologerName = value("--astrologer");
-    input.houseSystemValue = houseSystemLabel(input.chart.houseSystem);
+    input.houseSystemValue = i18n::text("en", houseSystemLabelKey(input.chart.houseSystem));
     if (const auto t = value("--transits")) {
       std::string text = *t;
       if (text.size() == 20 && text.back() == 'Z') text = text.substr(0, 19) + ".000Z";

@@ -1,12 +1,12 @@
 #include "server/loopback_server.h"
 
-#include <sys/random.h>
-
-#include <array>
+#include <cctype>
 #include <charconv>
 #include <optional>
 #include <cstdio>
 
+#include "api/prepared_files.h"
+#include "api/random_id.h"
 #include "server/guarded_server.h"
 #include "webfiles/embedded_files.h"
 #include "webfiles/page_headers.h"
@@ -39,24 +39,28 @@ std::optional<std::size_t> declaredLength(const httplib::Request& req) {
   if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
   return length;
 }
+
+// "attachment" with the name twice: plain ASCII (other bytes as "_", quotes and
+// backslashes dropped) for old clients, and the exact UTF-8 name percent-encoded.
+std::string contentDisposition(const std::string& fileName) {
+  std::string plain, encoded;
+  for (unsigned char c : fileName) {
+    const bool safe = std::isalnum(c) || c == '.' || c == '-' || c == '_';
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') plain.push_back(static_cast<char>(c));
+    else if (c >= 0x80) plain.push_back('_');
+    if (safe) {
+      encoded.push_back(static_cast<char>(c));
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      encoded += hex;
+    }
+  }
+  return "attachment; filename=\"" + plain + "\"; filename*=UTF-8''" + encoded;
+}
 }  // namespace
 
-std::string makeToken() {
-  std::array<unsigned char, 32> bytes{};
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = getrandom(bytes.data() + got, bytes.size() - got, 0);
-    if (n > 0) got += static_cast<std::size_t>(n);
-  }
-  std::string hex;
-  hex.reserve(64);
-  for (unsigned char b : bytes) {
-    char buf[3];
-    std::snprintf(buf, sizeof buf, "%02x", b);
-    hex += buf;
-  }
-  return hex;
-}
+std::string makeToken() { return api::randomHex(32); }
 
 bool hostAllowed(std::string_view host, int port) {
   const std::string p = ":" + std::to_string(port);
@@ -133,6 +137,15 @@ struct LoopbackServer::Impl {
       api::Json reply = table->call(req.matches[1].str(), args);
       const bool unknown = reply.contains("error") && reply["error"]["code"] == std::string(api::errorCodeName(ErrorCode::unknownCommand));
       sendJson(res, unknown ? 404 : 200, reply);
+    });
+    // A file a command prepared (a PDF): its bytes once, as a download. POST with the
+    // token like every command, so no link or other site can fetch it.
+    http.Post(R"(/api/files/([0-9a-f]{32}))", [](const httplib::Request& req, httplib::Response& res) {
+      std::optional<api::PreparedFile> file = api::takePreparedFile(req.matches[1].str());
+      if (!file) return sendJson(res, 404, api::errorReply(ErrorCode::notFound, "the file is no longer prepared; export it again"));
+      res.set_header("Content-Disposition", contentDisposition(file->fileName));
+      res.set_header("Cache-Control", "no-store");
+      res.set_content(std::move(file->bytes), file->contentType);
     });
     http.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
       for (const auto& header : webfiles::kPageHeaders) res.set_header(std::string(header.name), std::string(header.value));

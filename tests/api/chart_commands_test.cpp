@@ -2,9 +2,12 @@
 // the database, and the error codes the page tells apart.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "api/app_test.h"
+#include "api/prepared_files.h"
 
 namespace orbisk::api {
 namespace {
@@ -95,6 +98,51 @@ TEST_F(ChartCommands, WheelAndTimeMapAreDrawnForAClient) {
   EXPECT_EQ(map["result"]["natalPoints"].size(), 12u);
   EXPECT_NE(map["result"]["svg"].get<std::string>().find("aria-label=\"Transit time-map\""), std::string::npos);
   EXPECT_EQ(app.commands().call("timeMap", {{"clientId", ada}, {"years", 2}})["error"]["code"], "bad_request");
+}
+
+
+std::string pdfText(const std::string& pdf) {
+  const auto path = std::filesystem::temp_directory_path() / "orbisk-export-report-test.pdf";
+  { std::ofstream(path, std::ios::binary) << pdf; }
+  std::string text;
+  if (FILE* p = popen(("pdftotext -layout '" + path.string() + "' - 2>/dev/null").c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+    pclose(p);
+  }
+  std::filesystem::remove(path);
+  return text;
+}
+
+// The report is made in the core, in the UI language, and handed to the page as an id.
+TEST_F(ChartCommands, ExportChartReportPreparesThePdfOfTheView) {
+  App app(options);
+  store::Database direct(store::DatabaseOptions{"", options.databaseUrl, ""});
+  ASSERT_TRUE(direct.waitUntilOpened());
+  const std::string ada = direct.query("INSERT INTO clients (name, birth_date, birth_time, birth_place, latitude, "
+                                       "longitude, timezone) VALUES ('Ada <Lovelace>', '1985-05-17', '14:20', 'Paris', "
+                                       "48.85, 2.35, 'Europe/Paris') RETURNING id")[0]["id"]
+                              .get<std::string>();
+  ASSERT_TRUE(app.commands().call("setPreference", {{"key", "orbisk-lang"}, {"value", "tr"}}).contains("result"));
+  ASSERT_TRUE(app.commands().call("setPreference", {{"key", "orbisk-astrologer-name"}, {"value", "  Ayşe Yıldız "}})
+                  .contains("result"));
+
+  const Json made = app.commands().call("exportChartReport", {{"kind", "natal"}, {"clientId", ada}});
+  ASSERT_TRUE(made.contains("result")) << made.dump();
+  const std::string fileName = made["result"]["fileName"];
+  EXPECT_EQ(fileName.substr(0, 19), "Orbisk_Ada_Lovelace");
+  EXPECT_EQ(fileName.substr(fileName.size() - 4), ".pdf");
+  const std::optional<PreparedFile> file = takePreparedFile(made["result"]["fileId"]);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->bytes.substr(0, 5), "%PDF-");
+  EXPECT_EQ(file->contentType, "application/pdf");
+  const std::string text = pdfText(file->bytes);
+  ASSERT_FALSE(text.empty()) << "pdftotext (poppler-utils) is needed";
+  for (const char* expected : {"Ada <Lovelace>", "Gezegen Konumları", "Placidus (varsayılan)", "Ayşe Yıldız"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+
+  EXPECT_EQ(app.commands().call("exportChartReport", {{"kind", "tarot"}, {"clientId", ada}})["error"]["code"],
+            "bad_request");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "api/command_table.h"
+#include "api/prepared_files.h"
 #include "host/native_commands.h"
 
 using nlohmann::json;
@@ -60,6 +61,24 @@ TEST(NativeCommandArguments, SaveTextKeepsContentAndNameUnchanged) {
   EXPECT_EQ(r.extension, "csv");
   EXPECT_THROW(parseSaveText({{"content", "x"}, {"defaultname", "a.csv"}}), orbisk::api::ApiError);
   EXPECT_THROW(parseSaveText({{"defaultName", "a.csv"}}), orbisk::api::ApiError);
+}
+
+TEST(NativeCommandArguments, SavePreparedFileTakesTheFileOnce) {
+  const std::string id = orbisk::api::prepareFile(std::string("%PDF\0\xff", 6), "Receipt_0007.pdf", "application/pdf");
+  const SaveRequest r = takePreparedSave(json{{"fileId", id}});
+  EXPECT_EQ(r.bytes, std::string("%PDF\0\xff", 6));
+  EXPECT_EQ(r.defaultName, "Receipt_0007.pdf");
+  EXPECT_EQ(r.extension, "pdf");
+  EXPECT_EQ(r.filterName, "PDF");
+  for (const json& args : {json{{"fileId", id}}, json{{"fileId", "../../etc/passwd"}}}) {
+    try {
+      takePreparedSave(args);
+      ADD_FAILURE() << args.dump();
+    } catch (const orbisk::api::ApiError& e) {
+      EXPECT_EQ(e.code, orbisk::api::ErrorCode::notFound) << args.dump();
+    }
+  }
+  EXPECT_THROW(takePreparedSave(json::object()), orbisk::api::ApiError);
 }
 
 TEST(NativeCommandArguments, OpenExternalPassesWebAndMailLinksOnly) {

@@ -4,7 +4,9 @@
 
 #include <thread>
 
+#include "api/prepared_files.h"
 #include "server/loopback_server.h"
+#include "server/raw_client.h"
 
 using orbisk::api::CommandTable;
 using orbisk::api::Json;
@@ -140,4 +142,32 @@ TEST_F(LoopbackServerTest, AnswersAreNotCompressed) {
   const auto page = client.Get("/", offer);
   ASSERT_TRUE(page);
   EXPECT_FALSE(page->has_header("Content-Encoding"));
+}
+
+// A prepared file is fetched once, only with the token, with its type and a safe name.
+TEST_F(LoopbackServerTest, PreparedFilesAreHandedOutOnceWithTheToken) {
+  const std::string id = orbisk::api::prepareFile("%PDF-1.5 bytes", "Orbisk_Zoë \"x\".pdf", "application/pdf");
+  auto refused = post("/api/files/" + id, "", {});
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 403);
+
+  // Read raw: the HTTP library's client would decode the percent signs of the header.
+  orbisk::testing::RawClient raw(server_->port());
+  ASSERT_TRUE(raw.send("POST /api/files/" + id + " HTTP/1.1\r\nHost: " + host() + "\r\nX-Orbisk-Token: " + kToken +
+                       "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
+  const std::string answer = raw.readUntilClosed(std::chrono::seconds(5)).bytes;
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+  EXPECT_NE(answer.find("\r\nContent-Type: application/pdf\r\n"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("\r\nContent-Disposition: attachment; filename=\"Orbisk_Zo__ x.pdf\"; "
+                        "filename*=UTF-8''Orbisk_Zo%C3%AB%20%22x%22.pdf\r\n"),
+            std::string::npos)
+      << answer;
+  EXPECT_EQ(answer.substr(answer.size() - 14), "%PDF-1.5 bytes");
+
+  for (const std::string& path : {"/api/files/" + id, std::string("/api/files/") + std::string(32, '0')}) {
+    auto gone = post(path, "", {{"X-Orbisk-Token", kToken}});
+    ASSERT_TRUE(gone) << path;
+    EXPECT_EQ(gone->status, 404) << path;
+    EXPECT_EQ(Json::parse(gone->body)["error"]["code"], "not_found") << path;
+  }
 }

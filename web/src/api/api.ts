@@ -61,6 +61,21 @@ async function overHttp(name: string, args: object): Promise<unknown> {
   return unwrap(text);
 }
 
+// A file a command prepared in the core (`{fileId}`), fetched once as bytes from the
+// loopback server; a file that is gone answers with the core's error.
+export async function fetchPreparedFile(fileId: string): Promise<Blob> {
+  const response = await fetch(`/api/files/${encodeURIComponent(fileId)}`, {
+    method: 'POST',
+    headers: { 'X-Orbisk-Token': sessionStorage.getItem(TOKEN_KEY) ?? '' },
+  });
+  if (!response.ok) {
+    const text = await response.text();
+    if (!text) throw new ApiError('failed', `HTTP ${response.status}`);
+    unwrap(text);
+  }
+  return response.blob();
+}
+
 // The page's first questions, asked before the views exist (main.tsx), so the core works
 // on them while the page is being built. The first `call` with the same name and
 // arguments takes the answer instead of asking again; `takeEarly` takes it whatever the

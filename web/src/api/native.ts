@@ -1,6 +1,6 @@
-// The three native commands of the desktop window, each with the fallback an ordinary
+// The native commands of the desktop window, each with the fallback an ordinary
 // browser offers when the bridge is absent (`orbisk serve`).
-import { call, desktopBridge } from './api';
+import { call, desktopBridge, fetchPreparedFile } from './api';
 
 function downloadBlob(blob: Blob, fileName: string): void {
   const url = URL.createObjectURL(blob);
@@ -21,6 +21,23 @@ export async function saveBinaryFile(bytes: Uint8Array, fileName: string): Promi
     return;
   }
   downloadBlob(new Blob([bytes as BlobPart], { type: 'application/pdf' }), fileName);
+}
+
+// A file the core prepared (a PDF report or receipt): the desktop window's save dialog
+// writes it, a browser downloads it. The bytes never pass through the page as JSON.
+// Resolves false when the user cancelled the dialog; failures propagate so the caller
+// can say why.
+export interface PreparedFile {
+  fileId: string;
+  fileName: string;
+}
+
+export async function savePreparedFile(file: PreparedFile): Promise<boolean> {
+  if (desktopBridge()) {
+    return (await call<boolean>('save_prepared_file', { fileId: file.fileId })) !== false;
+  }
+  downloadBlob(await fetchPreparedFile(file.fileId), file.fileName);
+  return true;
 }
 
 // CSV text (the core already prepends the byte-order mark). Failures are only logged.
