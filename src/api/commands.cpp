@@ -118,6 +118,7 @@ void registerAllCommands(CommandTable& table, Services& services) {
   registerAppCommands(table, services);
   registerStoreCommands(table, services);
   registerSessionCommands(table, services);
+  registerCalendarCommands(table, services);
   registerModelCommands(table, services);
   registerJourneyCommands(table, services);
   registerClientCommands(table, services);

@@ -96,10 +96,13 @@ nlohmann::json bookAppointment(store::Database& db, const BookingForm& form, con
   long long fee = DEFAULT_FEE;
   const std::string feeText = form.fee;
   if (integerOutOfRange(feeText)) throw Refusal("sessionFeeOutOfRange");
-  if (feeText.find_first_not_of(" \t") != std::string::npos) {
+  const auto first = feeText.find_first_not_of(" \t"), last = feeText.find_last_not_of(" \t");
+  if (first != std::string::npos) {
+    // Digits only: "12abc" or "1.5" is a typing slip, not a fee of 12 or 1.
+    for (std::size_t i = first; i <= last; ++i)
+      if (feeText[i] < '0' || feeText[i] > '9') throw Refusal("bookingFeeInvalid");
     const auto parsed = parseBaseTenInteger(feeText);
     if (!parsed) throw Refusal("bookingFeeInvalid");
-    if (*parsed < 0) throw Refusal("bookingFeeInvalid");
     if (*parsed != 0) fee = *parsed;
   }
   const std::string topic = form.topic.empty() ? i18n::englishOrTurkish("scheduledSessionTopic", language) : form.topic;

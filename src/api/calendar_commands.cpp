@@ -1,0 +1,274 @@
+// Commands of the calendar, the dashboard's upcoming lists, the money figures and the
+// receipts. Figures come from the practice in memory; a receipt is built from the stored
+// row and handed over as a prepared file.
+#include <chrono>
+#include <ctime>
+#include <memory>
+
+#include <unicode/datefmt.h>
+#include <unicode/dtfmtsym.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include "api/commands.h"
+#include "api/prepared_files.h"
+#include "chart/timezone.h"
+#include "i18n/strings.h"
+#include "store/preference_checks.h"
+#include "store/revenue_text.h"
+#include "workspace/appointments.h"
+#include "workspace/birthdays.h"
+#include "workspace/next_window.h"
+#include "workspace/packages.h"
+#include "workspace/receipts.h"
+#include "workspace/revenue.h"
+#include "workspace/tags.h"
+
+namespace orbisk::api {
+
+namespace {
+
+std::int64_t nowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// The user's local date and year: the machine's time zone, as the page's.
+std::tm localNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return tm;
+}
+std::string localToday() {
+  const std::tm tm = localNow();
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", (tm.tm_year + 1900) % 10000, (tm.tm_mon + 1) % 100, tm.tm_mday % 100);
+  return buf;
+}
+
+std::string textArg(const Json& args, const char* name, const std::string& fallback = "") {
+  if (!args.is_object()) throw ApiError("bad_request", "arguments must be an object");
+  const auto it = args.find(name);
+  if (it == args.end() || it->is_null()) return fallback;
+  if (it->is_number_integer()) return std::to_string(it->get<long long>());
+  if (it->is_number()) return it->dump();
+  if (!it->is_string()) throw ApiError("bad_request", std::string("argument '") + name + "' must be a string");
+  return it->get<std::string>();
+}
+
+int intArg(const Json& args, const char* name, int lo, int hi) {
+  const double v = requireNumber(args, name);
+  if (v != static_cast<int>(v) || v < lo || v > hi)
+    throw ApiError("bad_request", std::string("argument '") + name + "' is out of range");
+  return static_cast<int>(v);
+}
+
+// A stored calendar day as day, long month and year in the UI language (the same day in
+// every time zone).
+std::string longDate(const std::string& ymd, const std::string& language) {
+  const auto day = chart::localToUtc(ymd, "00:00", "");
+  if (!day) return ymd;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Locale locale = icu::Locale::forLanguageTag(i18n::localeTag(language), status);
+  status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateFormat> fmt(icu::DateFormat::createInstanceForSkeleton("dMMMMy", locale, status));
+  if (U_FAILURE(status) || !fmt) return ymd;
+  fmt->adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));
+  icu::UnicodeString out;
+  fmt->format(static_cast<UDate>(*day), out);
+  std::string text;
+  out.toUTF8String(text);
+  return text;
+}
+
+workspace::ReceiptLabels receiptLabels(const std::string& language) {
+  const auto t = [&](const char* key) { return i18n::text(language, key); };
+  workspace::ReceiptLabels l;
+  l.receiptTitle = t("receiptTitle");
+  l.billedTo = t("receiptBilledTo");
+  l.receiptNumber = t("receiptNumber");
+  l.date = t("receiptDate");
+  l.description = t("receiptDescription");
+  l.amount = t("receiptAmount");
+  l.subtotal = t("receiptSubtotal");
+  l.total = t("receiptTotal");
+  l.includesTax = t("receiptIncludes");
+  l.taxNumber = t("taxNumberShort");
+  l.generatedBy = t("pdfGeneratedBy");
+  return l;
+}
+
+std::string cell(const Json& row, const char* column) {
+  const auto it = row.find(column);
+  return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+double amountCell(const Json& row, const char* column) {
+  const auto it = row.find(column);
+  if (it == row.end()) return 0;
+  if (it->is_number()) return it->get<double>();
+  if (it->is_string()) return std::strtod(it->get<std::string>().c_str(), nullptr);
+  return 0;
+}
+
+// The receipt of a session (its topic and stored fee, also when it draws from a package)
+// or of a package (its name and price), for the client the row belongs to.
+workspace::ReceiptInput receiptInputFor(store::Database& db, const std::string& kind, const std::string& id,
+                                        const std::string& language) {
+  workspace::ReceiptInput in;
+  Json rows;
+  if (kind == "session") {
+    rows = db.query("SELECT s.topic AS description, s.fee AS amount, s.currency, to_char(s.session_date, 'YYYY-MM-DD') "
+                    "AS day, c.name AS client_name FROM sessions s JOIN clients c ON c.id = s.client_id WHERE s.id = $1",
+                    Json::array({id}));
+  } else if (kind == "package") {
+    rows = db.query("SELECT p.name AS description, p.price AS amount, p.currency, to_char(p.purchased_at, "
+                    "'YYYY-MM-DD') AS day, c.name AS client_name FROM packages p JOIN clients c ON c.id = p.client_id "
+                    "WHERE p.id = $1",
+                    Json::array({id}));
+  } else {
+    throw ApiError("bad_request", "argument 'kind' must be session or package");
+  }
+  if (rows.empty()) throw ApiError("not_found", "no such " + kind);
+  const Json& row = rows[0];
+  std::string description = cell(row, "description");
+  if (description.empty() && kind == "session") description = i18n::text(language, "topicNotEntered");
+  in.clientName = cell(row, "client_name");
+  in.currency = cell(row, "currency").empty() ? "$" : cell(row, "currency");
+  in.dateStr = longDate(cell(row, "day"), language);
+  in.lineItems = {{description, amountCell(row, "amount")}};
+  in.number = workspace::receiptNumber(id, localToday());
+  in.labels = receiptLabels(language);
+  return in;
+}
+
+}  // namespace
+
+void registerCalendarCommands(CommandTable& table, Services& services) {
+  std::shared_ptr<Services::State> state = services.state;
+  auto database = [state]() -> store::Database& { return state->openedDatabase(); };
+
+  // {year, month 1..12} → {days: sessions per day, firstWeekday (Sunday 0), today}
+  table.add("calendarMonth", [state](const Json& args) {
+    const int year = intArg(args, "year", 1, 9999), month = intArg(args, "month", 1, 12);
+    state->syncPractice();
+    const auto days = state->practice->read(
+        [&](const workspace::PracticeData& p) { return workspace::sessionCountsByDay(p, year, month); });
+    const std::int64_t first = chart::daysFromCivil(year, month, 1);
+    const int weekday = static_cast<int>(((first % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+    return Json{{"days", days}, {"firstWeekday", weekday}, {"today", localToday()}};
+  });
+
+  table.add("daySessions", [database](const Json& args) {
+    const std::string date = requireString(args, "date");
+    if (!workspace::daysSinceEpoch(date)) throw ApiError("bad_request", "argument 'date' must be a year-month-day date");
+    return Json{{"sessions", workspace::daySessions(database(), date)}};
+  });
+
+  // The booking form's client search: up to 5 names containing the text, in name order.
+  table.add("findClientsByName", [state](const Json& args) {
+    const std::string needle = workspace::lowerCase(textArg(args, "text"));
+    state->syncPractice();
+    return state->practice->read([&](const workspace::PracticeData& p) {
+      Json found = Json::array();
+      if (needle.empty()) return Json{{"clients", found}};
+      for (const auto& c : p.clients) {
+        if (c.search.name.find(needle) == std::string::npos) continue;
+        found.push_back({{"id", c.id}, {"name", c.name}});
+        if (found.size() == 5) break;
+      }
+      return Json{{"clients", found}};
+    });
+  });
+
+  table.add("bookAppointment", writeCommand(state, [database](const Json& args) {
+    workspace::BookingForm form;
+    form.clientId = textArg(args, "clientId");
+    if (!form.clientId.empty()) form.clientId = requireId(args, "clientId");
+    form.date = textArg(args, "date");
+    form.time = textArg(args, "time");
+    form.topic = textArg(args, "topic");
+    form.fee = textArg(args, "fee");
+    form.currency = textArg(args, "currency", "$");
+    if (form.currency.size() > 10) throw ApiError("bad_request", "argument 'currency' is too long");
+    const Json row = workspace::bookAppointment(database(), form, localToday(), messageLanguage(args));
+    return Json{{"session", row}};
+  }));
+
+  table.add("setAppointmentStatus", writeCommand(state, [database](const Json& args) {
+    const bool changed =
+        workspace::setAppointmentStatus(database(), requireId(args, "id"), requireString(args, "status"));
+    return Json{{"updated", changed}};
+  }));
+
+  // The dashboard's two lists: appointments and birthdays of the coming 30 days.
+  table.add("upcoming", [state](const Json&) {
+    state->syncPractice();
+    const std::int64_t now = nowMs();
+    return state->practice->read([&](const workspace::PracticeData& p) {
+      Json appointments = Json::array(), birthdays = Json::array();
+      for (const auto& a : workspace::upcomingAppointments(p, now)) appointments.push_back(workspace::toJson(a));
+      for (const auto& b : workspace::upcomingBirthdays(p, now)) birthdays.push_back(workspace::toJson(b));
+      return Json{{"appointments", appointments}, {"birthdays", birthdays}};
+    });
+  });
+
+  // {language, targetAmount (the field's text), targetCurrency} → the series, its chart,
+  // the year's figure per currency and the practice health.
+  table.add("revenueAnalytics", [state](const Json& args) {
+    const std::string language = messageLanguage(args);
+    const long long target = workspace::parseBaseTenInteger(textArg(args, "targetAmount")).value_or(0);
+    const std::string currency = textArg(args, "targetCurrency", "$");
+    const std::string locale = store::systemNumberLocale();
+    const int year = localNow().tm_year + 1900;
+    state->syncPractice();
+    const std::int64_t now = nowMs();
+    return state->practice->read([&](const workspace::PracticeData& p) {
+      const workspace::RevenueSeries series = workspace::monthlyRevenueSeries(p, year, language);
+      Json totals = Json::array();
+      for (std::size_t k = 0; k < series.currencies.size(); ++k) {
+        double sum = 0;
+        for (const auto& m : series.data) sum += m.amounts[k];
+        totals.push_back({{"currency", series.currencies[k]},
+                          {"colour", workspace::currencyColour(k)},
+                          {"text", series.currencies[k] + store::formatGrouped(sum, locale)}});
+      }
+      Json series_ = workspace::toJson(series);
+      for (auto& month : series_["data"])
+        for (auto& entry : month["byCurrency"])
+          entry["text"] = entry["currency"].get<std::string>() + store::formatGrouped(entry["amount"].get<double>(), locale);
+      return Json{{"year", year},
+                  {"series", series_},
+                  {"chartSvg", workspace::revenueChartSvg(series, locale)},
+                  {"totals", totals},
+                  {"health", workspace::toJson(workspace::practiceHealth(p, target, currency, now), locale)}};
+    });
+  });
+
+  // {kind: session|package, id, language, taxConfig (the settings as they stand), businessName}
+  table.add("issueReceipt", [database](const Json& args) {
+    const std::string language = messageLanguage(args);
+    workspace::ReceiptInput in = receiptInputFor(database(), requireString(args, "kind"), requireId(args, "id"), language);
+    const auto config = args.find("taxConfig");
+    if (config != args.end() && config->is_object()) in.taxConfig = *config;
+    const std::string name = store::trimmed(textArg(args, "businessName"));
+    if (!name.empty()) in.businessName = name;
+    const std::string address = store::trimmed(in.taxConfig.is_object() && in.taxConfig.contains("businessAddress") &&
+                                                        in.taxConfig["businessAddress"].is_string()
+                                                    ? in.taxConfig["businessAddress"].get<std::string>()
+                                                    : std::string());
+    if (!address.empty()) in.businessAddress = address;
+    if (in.taxConfig.is_object() && in.taxConfig.contains("taxNumber") && in.taxConfig["taxNumber"].is_string())
+      in.taxConfig["taxNumber"] = store::trimmed(in.taxConfig["taxNumber"].get<std::string>());
+    try {
+      const workspace::Receipt receipt = workspace::buildReceipt(in);
+      return Json{{"fileId", prepareFile(receipt.pdf, receipt.fileName, "application/pdf")},
+                  {"fileName", receipt.fileName}};
+    } catch (const std::runtime_error& e) {
+      throw ApiError("failed", e.what());
+    }
+  });
+}
+
+}  // namespace orbisk::api

@@ -1,0 +1,157 @@
+// The calendar, the dashboard's upcoming lists, the money figures and receipts through
+// the commands the page calls, against a real database.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+
+#include "api/app_test.h"
+#include "api/prepared_files.h"
+#include "store/database.h"
+#include "store/test_cluster.h"
+
+namespace orbisk::api {
+namespace {
+
+// The local date `days` from today, as the booking form's day.
+std::string localDay(int days) {
+  const std::time_t t = std::time(nullptr) + days * 86400;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+  return buf;
+}
+
+class CalendarCommands : public AppTest {
+ protected:
+  void SetUp() override {
+    prepareApp("calendar");
+    app = std::make_unique<App>(options);
+    direct = std::make_unique<store::Database>(store::DatabaseOptions{"", options.databaseUrl, ""});
+    ASSERT_TRUE(direct->waitUntilOpened());
+    client = direct->query("INSERT INTO clients (name, birth_date, birth_time, birth_place, phone) "
+                           "VALUES ('Ada Lovelace', '1990-04-05', '07:30', 'London', '+44 (20) 7946-0958') "
+                           "RETURNING id")[0]["id"];
+  }
+  void TearDown() override {
+    direct.reset();
+    app.reset();
+    AppTest::TearDown();
+  }
+  Json call(const char* name, const Json& args) { return AppTest::call(*app, name, args); }
+  Json result(const char* name, const Json& args) { return AppTest::result(*app, name, args); }
+  long long sessionCount() { return std::stoll(direct->query("SELECT COUNT(*) AS n FROM sessions")[0]["n"].dump()); }
+
+  std::unique_ptr<App> app;
+  std::unique_ptr<store::Database> direct;
+  std::string client;
+};
+
+TEST_F(CalendarCommands, BookingIsCheckedAndWritesNothingWhenRefused) {
+  struct Case {
+    const char* what;
+    Json args;
+  };
+  const Case refused[] = {
+      {"no client", {{"date", localDay(1)}}},
+      {"past day", {{"clientId", client}, {"date", localDay(-2)}}},
+      {"fee not a number", {{"clientId", client}, {"date", localDay(1)}, {"fee", "12abc"}}},
+      {"fee too large", {{"clientId", client}, {"date", localDay(1)}, {"fee", "99999999999"}}},
+      {"time not HH:MM", {{"clientId", client}, {"date", localDay(1)}, {"time", "9.30"}}},
+      {"not a date", {{"clientId", client}, {"date", "2026-13-01"}}},
+  };
+  for (const auto& c : refused) {
+    const Json r = call("bookAppointment", c.args);
+    ASSERT_TRUE(r.contains("error")) << c.what;
+    EXPECT_EQ(r["error"]["code"], "bad_request") << c.what;
+    EXPECT_FALSE(r["error"]["message"].get<std::string>().empty()) << c.what;
+  }
+  EXPECT_EQ(sessionCount(), 0);
+
+  // Fee 0 stores 120, an empty topic the default, an empty time 12:00; the language picks
+  // the refusal's language.
+  const Json row = result("bookAppointment", {{"clientId", client}, {"date", localDay(0)}, {"fee", "0"}})["session"];
+  EXPECT_EQ(row["fee"], 120);
+  EXPECT_EQ(row["topic"], "Scheduled Session");
+  EXPECT_EQ(row["appt_status"], "scheduled");
+  EXPECT_EQ(row["session_time"].get<std::string>().substr(0, 5), "12:00");
+  const Json tr = call("bookAppointment", {{"date", localDay(1)}, {"language", "tr"}});
+  EXPECT_EQ(tr["error"]["message"], "Önce bir danışan seçin.");
+}
+
+TEST_F(CalendarCommands, UpcomingConfirmNoShowAndTheCalendar) {
+  const std::string tomorrow = localDay(1);
+  const std::string a = result("bookAppointment", {{"clientId", client}, {"date", tomorrow}, {"time", "09:30"},
+                                                   {"topic", "Saturn return"}, {"fee", "150"}, {"currency", "€"}})["session"]["id"];
+  const std::string b = result("bookAppointment", {{"clientId", client}, {"date", localDay(3)}})["session"]["id"];
+  Json upcoming = result("upcoming", Json::object())["appointments"];
+  ASSERT_EQ(upcoming.size(), 2u);
+  EXPECT_EQ(upcoming[0]["id"], a);
+  EXPECT_EQ(upcoming[0]["time"], "09:30");
+  EXPECT_EQ(upcoming[0]["clientName"], "Ada Lovelace");
+
+  EXPECT_EQ(result("setAppointmentStatus", {{"id", a}, {"status", "confirmed"}})["updated"], true);
+  EXPECT_EQ(result("setAppointmentStatus", {{"id", b}, {"status", "no_show"}})["updated"], true);
+  // A no-show is final; any other state is refused.
+  EXPECT_EQ(result("setAppointmentStatus", {{"id", b}, {"status", "confirmed"}})["updated"], false);
+  EXPECT_EQ(call("setAppointmentStatus", {{"id", a}, {"status", "done'; DROP TABLE sessions; --"}})["error"]["code"],
+            "bad_request");
+  upcoming = result("upcoming", Json::object())["appointments"];
+  ASSERT_EQ(upcoming.size(), 1u);
+  EXPECT_EQ(upcoming[0]["status"], "confirmed");
+
+  const int year = std::stoi(tomorrow.substr(0, 4)), month = std::stoi(tomorrow.substr(5, 2));
+  const Json cal = result("calendarMonth", {{"year", year}, {"month", month}});
+  EXPECT_EQ(cal["days"][std::stoi(tomorrow.substr(8, 2)) - 1], 1);
+  EXPECT_EQ(cal["today"], localDay(0));
+  EXPECT_EQ(result("calendarMonth", {{"year", 2026}, {"month", 11}})["firstWeekday"], 0);  // 1 Nov 2026: Sunday
+  EXPECT_EQ(result("calendarMonth", {{"year", 2026}, {"month", 8}})["firstWeekday"], 6);   // 1 Aug 2026: Saturday
+  const Json day = result("daySessions", {{"date", tomorrow}})["sessions"];
+  ASSERT_EQ(day.size(), 1u);
+  EXPECT_EQ(day[0]["client_name"], "Ada Lovelace");
+  EXPECT_EQ(day[0]["topic"], "Saturn return");
+
+  const Json found = result("findClientsByName", {{"text", "LOVE"}})["clients"];
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(result("findClientsByName", {{"text", "zz"}})["clients"].size(), 0u);
+}
+
+TEST_F(CalendarCommands, RevenueFiguresPerCurrency) {
+  const std::string year = localDay(0).substr(0, 4);
+  direct->query("INSERT INTO sessions (client_id, session_date, fee, currency) VALUES ($1, $2, 120, '$'), ($1, $3, 90, '€')",
+                Json::array({client, year + "-01-15", year + "-03-10"}));
+  direct->query("INSERT INTO packages (client_id, name, total_sessions, price, currency, purchased_at) "
+                "VALUES ($1, 'Pack', 3, 1000, '$', $2)",
+                Json::array({client, year + "-03-02"}));
+  const Json r = result("revenueAnalytics", {{"language", "en"}, {"targetAmount", "5000"}, {"targetCurrency", "$"}});
+  EXPECT_EQ(r["series"]["currencies"], (Json{"€", "$"}));  // the newest session's currency first
+  EXPECT_EQ(r["series"]["data"][2]["total"], 1090);
+  ASSERT_EQ(r["totals"].size(), 2u);
+  EXPECT_EQ(r["totals"][1]["text"], "$1,120");
+  EXPECT_NE(r["chartSvg"].get<std::string>().find("<svg"), std::string::npos);
+  EXPECT_EQ(r["health"]["target"], 5000);
+}
+
+TEST_F(CalendarCommands, ReceiptsForSessionsAndPackages) {
+  const std::string session = direct->query(
+      "INSERT INTO sessions (client_id, session_date, topic, fee, currency) VALUES ($1, '2026-03-10', '', 100, '$') "
+      "RETURNING id", Json::array({client}))[0]["id"];
+  const Json tax = {{"enabled", true}, {"mode", "inclusive"}, {"components", {{{"label", "VAT"}, {"rate", 20}}}},
+                    {"taxNumber", "  GB123 "}, {"businessAddress", "1 Road\nTown"}};
+  const Json r = result("issueReceipt", {{"kind", "session"}, {"id", session}, {"language", "en"}, {"taxConfig", tax},
+                                         {"businessName", " Stella "}});
+  const std::string number = "R-" + [] { std::string d = localDay(0); d.erase(7, 1); d.erase(4, 1); return d; }() + "-" +
+                             session.substr(0, 4);
+  EXPECT_EQ(r["fileName"], "Receipt_" + std::string(number).replace(1, 1, "_").replace(10, 1, "_") + "_Ada_Lovelace.pdf");
+  const auto file = takePreparedFile(r["fileId"]);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->bytes.substr(0, 4), "%PDF");
+  EXPECT_EQ(file->contentType, "application/pdf");
+
+  EXPECT_EQ(call("issueReceipt", {{"kind", "invoice"}, {"id", session}})["error"]["code"], "bad_request");
+  EXPECT_EQ(call("issueReceipt", {{"kind", "package"}, {"id", session}})["error"]["code"], "not_found");
+}
+
+}  // namespace
+}  // namespace orbisk::api
