@@ -120,6 +120,7 @@ void registerAllCommands(CommandTable& table, Services& services) {
   registerSessionCommands(table, services);
   registerCalendarCommands(table, services);
   registerModelCommands(table, services);
+  registerOutreachCommands(table, services);
   registerJourneyCommands(table, services);
   registerClientCommands(table, services);
   registerChartCommands(table, services);

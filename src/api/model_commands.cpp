@@ -19,13 +19,17 @@
 #include "api/client_exists.h"
 #include "api/commands.h"
 #include "api/journey_commands.h"
+#include "chart/chart_view.h"
 #include "chart/houses.h"
 #include "chart/profection.h"
 #include "chart/timezone.h"
 #include "chart/zodiac.h"
 #include "i18n/strings.h"
+#include "outreach/composer.h"
+#include "outreach/outreach_texts.h"
 #include "store/diagnostic_log.h"
 #include "store/preference_keys.h"
+#include "workspace/packages.h"
 #include "workspace/sessions.h"
 
 namespace orbisk::api {
@@ -222,6 +226,56 @@ Json interpretChart(State& state, const Json& args) {
   return Json{{"text", ai::trimmed(ask(label, [&] { return ai::callModel(service, request, language); }))}};
 }
 
+// The composer's e-mail draft: the client, the composer's transit, profection and offer,
+// the package with sessions left and the next booked appointment. The answer comes back
+// split into subject and body (the subject as it was when the answer has none).
+Json emailDraft(State& state, const Json& args) {
+  const std::string language = messageLanguage(args);
+  const ai::ModelService service = modelService(state, language);
+  const std::string clientId = requireId(args, "clientId");
+  store::Database& db = state.openedDatabase();
+  requireClient(db, clientId);
+  const Json client = db.query("SELECT * FROM clients WHERE id = $1", Json::array({clientId}))[0];
+  ai::EmailDraftInput input;
+  input.clientName = text(client, "name");
+  input.birthSummary = chart::birthSummary(chart::chartClientFromRow(client), language);
+  input.offer = optionalArg(args, "offer");
+  input.astrologerName = ai::trimmed(optionalArg(args, "astrologerName"));
+  if (const auto t = args.find("transit"); t != args.end() && t->is_object())
+    input.transit = optionalArg(*t, "name") + " — " + outreach::formatDay(optionalArg(*t, "date"), "yMMMMd", language);
+  if (const auto p = args.find("profection"); p != args.end() && p->is_object()) {
+    const int sign = p->value("sign", -1);
+    if (sign >= 0 && sign < 12)
+      input.profection = "House " + std::to_string(p->value("house", 0)) + ", " + chart::SIGN_NAMES[sign] +
+                         ", Lord of the Year " + optionalArg(*p, "timeLord");
+  }
+  const workspace::ClientPackages packages = workspace::loadClientPackages(db, clientId);
+  for (const Json& package : packages.packages) {
+    const long long used = packages.usedCounts.value(text(package, "id"), 0LL);
+    const long long remaining = workspace::packageRemaining(package, used);
+    if (remaining <= 0) continue;
+    const long long total = package.value("total_sessions", 0LL);
+    input.package = std::to_string(total) + "-session package, " + std::to_string(remaining) + " of " +
+                    std::to_string(total) + " remaining";
+    break;
+  }
+  const Json appointments = db.query(
+      "SELECT to_char(session_date, 'YYYY-MM-DD') AS day, coalesce(session_time, '') AS time "
+      "FROM sessions WHERE client_id = $1 AND appt_status IN ('scheduled', 'confirmed') AND session_date >= $2::date "
+      "AND session_date <= $2::date + 30 ORDER BY session_date, session_time NULLS FIRST LIMIT 1",
+      Json::array({clientId, chart::dateText(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch()).count())}));
+  if (!appointments.empty()) {
+    input.appointment = outreach::formatDay(text(appointments[0], "day"), "yMMMMd", language);
+    if (const std::string time = text(appointments[0], "time"); !time.empty()) input.appointment += ", " + time;
+  }
+  const std::string answer = ask("AI draft error:", [&] {
+    return ai::trimmed(ai::callModel(service, ai::emailDraftPrompt(input, language), language));
+  });
+  const outreach::EmailText mail = outreach::applyModelDraft(answer, optionalArg(args, "subject"));
+  return Json{{"subject", mail.subject}, {"body", mail.body}};
+}
+
 using KindHandler = std::function<Json(State&, const Json&)>;
 
 // The kinds by name. The stored column comes from this table, never from the request.
@@ -238,6 +292,7 @@ const std::map<std::string, KindHandler, std::less<>>& kinds() {
        }},
       {"nextFocus", suggestNextFocus},
       {"brief", preSessionBrief},
+      {"emailDraft", emailDraft},
       {"chartElement", interpretChart},
       {"chartSynthesis", interpretChart},
       {"chartProfection", interpretChart},

@@ -1,0 +1,290 @@
+// Commands of the outreach pipeline and the e-mail composer: the dashboard panel, the
+// three writes on an alert row, the dismissal of derived rows, the composed e-mail and
+// its links, and the near-transit notifications. The rules live in outreach/; this file
+// gathers their inputs from the practice in memory.
+#include <unicode/timezone.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <set>
+
+#include "api/commands.h"
+#include "chart/houses.h"
+#include "chart/timezone.h"
+#include "i18n/strings.h"
+#include "outreach/composer.h"
+#include "outreach/links.h"
+#include "outreach/outreach_state.h"
+#include "outreach/panel.h"
+#include "store/diagnostic_log.h"
+#include "store/preference_keys.h"
+#include "store/revenue_text.h"
+
+namespace orbisk::api {
+
+namespace {
+
+using State = Services::State;
+
+std::int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string text(const Json& row, const char* column) {
+  const auto it = row.find(column);
+  return (it != row.end() && it->is_string()) ? it->get<std::string>() : std::string();
+}
+
+std::string optionalText(const Json& args, const char* name) {
+  const auto it = args.find(name);
+  if (it == args.end() || it->is_null()) return "";
+  if (!it->is_string()) throw ApiError("bad_request", std::string("argument '") + name + "' must be a string");
+  return it->get<std::string>();
+}
+
+int optionalInt(const Json& args, const char* name, int fallback) {
+  const auto it = args.find(name);
+  if (it == args.end() || it->is_null()) return fallback;
+  if (!it->is_number_integer()) throw ApiError("bad_request", std::string("argument '") + name + "' must be a whole number");
+  return it->get<int>();
+}
+
+// What one run keeps of outreach: the dismissal map, read from the preferences at the
+// first use and written back whole after each dismissal, and the notifications raised.
+struct OutreachRun {
+  std::mutex mutex;
+  bool dismissedRead = false;
+  outreach::DismissedMap dismissed;
+  std::set<std::string> notified;
+
+  outreach::DismissedMap dismissals(State& state) {
+    std::lock_guard lock(mutex);
+    if (!dismissedRead) {
+      dismissedRead = true;
+      const Json prefs = state.preferences->loadForPage();
+      const auto it = prefs.find(std::string(store::PREF_DISMISSED_OPS));
+      if (it != prefs.end()) dismissed = outreach::parseDismissedMap(*it);
+    }
+    return dismissed;
+  }
+};
+
+// The profection of a birthday from the client's natal Ascendant; none without a place.
+std::optional<chart::Profection> profectionOf(const Json& client, std::int64_t at) {
+  const auto lat = client.find("latitude"), lon = client.find("longitude");
+  const std::string zone = text(client, "timezone");
+  if (lat == client.end() || !lat->is_number() || lon == client.end() || !lon->is_number() || zone.empty())
+    return std::nullopt;
+  try {
+    const auto birth = chart::localToUtc(text(client, "birth_date"), text(client, "birth_time"), zone);
+    if (!birth) return std::nullopt;
+    const chart::Angles angles = chart::computeAngles(*birth, lat->get<double>(), lon->get<double>());
+    return chart::annualProfection(angles.ascendant, *birth, at);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// The alert list is empty until the refresh at opening has finished, and a client's
+// change is followed by a refresh of its own: both are awaited, so the list is current.
+void awaitAlertList(State& state) {
+  state.openedDatabase();
+  state.database->waitForRefreshes();
+}
+
+// The pipeline's inputs: the visible alert list, and the practice in memory with the
+// planned focus of the sessions that have one.
+outreach::PipelineInput pipelineInput(State& state, OutreachRun& run, const std::string& language) {
+  awaitAlertList(state);
+  outreach::PipelineInput in;
+  in.dismissed = run.dismissals(state);
+  in.dormantTitle = i18n::text(language, "dormantTitle");
+  in.followupTitlePrefix = i18n::text(language, "followupTitlePrefix");
+  std::unordered_map<std::string, std::string> focus;
+  for (const Json& row : state.openedDatabase().query(
+           "SELECT id::text AS id, next_session_focus FROM sessions WHERE btrim(next_session_focus) <> ''"))
+    focus.emplace(text(row, "id"), text(row, "next_session_focus"));
+  for (const Json& alert : state.database->transitAlerts())
+    in.alerts.push_back({text(alert, "id"), text(alert, "client_id"), text(alert, "transit_name"),
+                         text(alert, "target_date").substr(0, 10), text(alert, "status"), text(alert, "contacted_at")});
+  state.syncPractice();
+  auto clientRows = std::make_shared<std::unordered_map<std::string, Json>>();
+  state.practice->read([&](const workspace::PracticeData& practice) {
+    in.clients.reserve(practice.clients.size());
+    for (const workspace::ClientEntry& c : practice.clients) {
+      in.clients.push_back({c.id, c.name, text(c.row, "status"), text(c.row, "email"), text(c.row, "phone")});
+      clientRows->emplace(c.id, c.row);
+    }
+    in.sessions.reserve(practice.sessions.size());
+    for (const auto& [id, s] : practice.sessions) {
+      const std::string sessionId = workspace::rowIdText(id);
+      const auto f = focus.find(sessionId);
+      in.sessions.push_back({sessionId, workspace::rowIdText(s.clientId), s.sessionDate,
+                             s.fee ? static_cast<double>(*s.fee) : 0.0, s.fromPackage, s.currency,
+                             f == focus.end() ? std::string() : f->second});
+    }
+    for (const auto& [id, p] : practice.packages)
+      in.packages.push_back({workspace::rowIdText(p.clientId), p.price ? static_cast<double>(*p.price) : 0.0, p.currency});
+    return 0;
+  });
+  // Newest session first, as the workspace lists them.
+  std::sort(in.sessions.begin(), in.sessions.end(), [](const auto& a, const auto& b) {
+    return a.sessionDate != b.sessionDate ? a.sessionDate > b.sessionDate : a.id < b.id;
+  });
+  in.profectionAt = [clientRows](const std::string& clientId, std::int64_t at) -> std::optional<chart::Profection> {
+    const auto it = clientRows->find(clientId);
+    return it == clientRows->end() ? std::nullopt : profectionOf(it->second, at);
+  };
+  return in;
+}
+
+// A write on one alert row, then the refresh; a failure is logged with `logLabel` and
+// answered, and the list is then not refreshed.
+Json alertWrite(State& state, const char* logLabel, const std::string& sql, const Json& params) {
+  try {
+    state.openedDatabase().query(sql, params);
+  } catch (const std::exception& e) {
+    store::logDiagnostic(logLabel, e.what());
+    throw ApiError("failed", e.what());
+  }
+  state.database->refreshAlerts();
+  return Json::object();
+}
+
+// The computer's own time zone, in which "seven days from now" is counted.
+std::string localZone() {
+  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+  icu::UnicodeString id;
+  zone->getID(id);
+  std::string out;
+  id.toUTF8String(out);
+  return out;
+}
+
+outreach::ComposerInput composerInput(const Json& args) {
+  outreach::ComposerInput in;
+  in.language = messageLanguage(args);
+  in.clientName = optionalText(args, "clientName");
+  in.templateIndex = optionalInt(args, "templateIndex", 0);
+  in.offerIndex = optionalInt(args, "offerIndex", 0);
+  in.customOffer = optionalText(args, "customOffer");
+  in.astrologerName = optionalText(args, "astrologerName");
+  if (const auto t = args.find("transit"); t != args.end() && t->is_object())
+    in.transit = outreach::TransitContext{optionalText(*t, "name"), optionalText(*t, "date")};
+  if (const auto p = args.find("profection"); p != args.end() && p->is_object()) {
+    const int house = optionalInt(*p, "house", 0), sign = optionalInt(*p, "sign", -1);
+    if (house < 1 || house > 12 || sign < 0 || sign > 11) throw ApiError("bad_request", "argument 'profection' is out of range");
+    in.profection = outreach::ProfectionContext{house, sign, optionalText(*p, "timeLord")};
+  }
+  return in;
+}
+
+}  // namespace
+
+void registerOutreachCommands(CommandTable& table, Services& services) {
+  std::shared_ptr<State> state = services.state;
+  const auto run = std::make_shared<OutreachRun>();
+
+  // The dashboard panel: the groups with their rows and texts in the UI language.
+  table.add("outreachPanel", [state, run](const Json& args) {
+    const std::string language = messageLanguage(args);
+    const std::int64_t now = nowMs();
+    const outreach::PipelineInput in = pipelineInput(*state, *run, language);
+    const auto groups = outreach::groupOpportunities(outreach::buildOpportunities(in, now));
+    outreach::PanelSettings settings{language, store::systemNumberLocale(), optionalText(args, "astrologerName")};
+    return Json{{"groups", outreach::panelJson(groups, in, now, settings)}};
+  });
+
+  table.add("markOpportunityContacted", writeCommand(state, [state](const Json& args) {
+    return alertWrite(*state, "Failed to mark contacted:",
+                      "UPDATE transit_alerts SET status = 'contacted', contacted_at = CURRENT_TIMESTAMP WHERE id = $1",
+                      Json::array({requireId(args, "alertId")}));
+  }));
+
+  table.add("snoozeOpportunity", writeCommand(state, [state](const Json& args) {
+    const int days = optionalInt(args, "days", 7);
+    if (days < 1 || days > 366) throw ApiError("bad_request", "argument 'days' must be between 1 and 366");
+    return alertWrite(*state, "Failed to snooze alert:",
+                      "UPDATE transit_alerts SET status = 'snoozed', snooze_until = $2 WHERE id = $1",
+                      Json::array({requireId(args, "alertId"), outreach::snoozeUntil(nowMs(), days, localZone())}));
+  }));
+
+  table.add("dismissOpportunity", writeCommand(state, [state](const Json& args) {
+    return alertWrite(*state, "Uyarı kapatılamadı:", "UPDATE transit_alerts SET dismissed = TRUE WHERE id = $1",
+                      Json::array({requireId(args, "alertId")}));
+  }));
+
+  // A dormant or follow-up row closed for 90 days. The map in memory holds the entry even
+  // when the preferences file cannot be written (logged).
+  table.add("dismissDerivedOpportunity", [state, run](const Json& args) {
+    const std::string key = requireString(args, "key");
+    if (!outreach::isDerivedKey(key) || key.size() > 200) throw ApiError("bad_request", "argument 'key' names no dormant or follow-up row");
+    run->dismissals(*state);
+    Json stored;
+    {
+      std::lock_guard lock(run->mutex);
+      stored = outreach::withDismissal(run->dismissed, key, nowMs());
+      run->dismissed = outreach::parseDismissedMap(stored);
+    }
+    try {
+      state->preferences->set(std::string(store::PREF_DISMISSED_OPS), stored);
+    } catch (const std::exception& e) {
+      store::logDiagnostic("Failed to store dismissed opportunities:", e.what());
+    }
+    return Json::object();
+  });
+
+  // The composer's lists and its subject and body for the current choices.
+  table.add("composeEmail", [](const Json& args) {
+    refuseNulCharacters(args);
+    const outreach::ComposerInput in = composerInput(args);
+    const outreach::EmailText mail = outreach::composeEmail(in);
+    const i18n::EmailTable& emails = i18n::emailTableFor(in.language);
+    Json templates = Json::array(), offers = Json::array();
+    for (const auto& t : emails.templates) templates.push_back({{"name", t.name}, {"desc", t.desc}});
+    for (const auto& o : outreach::buildOfferList(in.language)) offers.push_back({{"title", o.title}});
+    return Json{{"subject", mail.subject}, {"body", mail.body}, {"templates", templates}, {"offers", offers}};
+  });
+
+  // The send links for the text as edited.
+  table.add("emailLinks", [](const Json& args) {
+    const std::string email = optionalText(args, "email"), subject = optionalText(args, "subject"),
+                      body = optionalText(args, "body");
+    return Json{{"webmail", outreach::webmailLink(email, subject, body)},
+                {"mailto", outreach::mailtoLink(email, subject, body)}};
+  });
+
+  // The body with the chart report's P.S. line (once).
+  table.add("emailAttachLine", [](const Json& args) {
+    return Json{{"body", outreach::withAttachLine(optionalText(args, "body"), messageLanguage(args))}};
+  });
+
+  // The notifications to raise now (the page asks once it holds the permission).
+  table.add("nearOpportunityNotifications", [state, run](const Json& args) {
+    const std::string language = messageLanguage(args);
+    std::vector<outreach::OutreachAlert> alerts;
+    std::map<std::string, std::string> names;
+    awaitAlertList(*state);
+    for (const Json& alert : state->database->transitAlerts())
+      alerts.push_back({text(alert, "id"), text(alert, "client_id"), text(alert, "transit_name"),
+                        text(alert, "target_date").substr(0, 10), text(alert, "status"), text(alert, "contacted_at")});
+    state->syncPractice();
+    state->practice->read([&](const workspace::PracticeData& practice) {
+      for (const auto& a : alerts)
+        if (const auto* c = practice.client(a.clientId)) names.emplace(a.clientId, c->name);
+      return 0;
+    });
+    std::vector<outreach::NearNotification> due;
+    {
+      std::lock_guard lock(run->mutex);
+      due = outreach::notifyNearOpportunities(alerts, names, nowMs(), language, run->notified);
+    }
+    Json out = Json::array();
+    for (const auto& n : due) out.push_back({{"tag", n.tag}, {"title", n.title}, {"body", n.body}});
+    return Json{{"notifications", out}};
+  });
+}
+
+}  // namespace orbisk::api
