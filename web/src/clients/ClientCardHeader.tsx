@@ -79,7 +79,7 @@ export function ClientCardHeader({ client, onEdit, onDeleted, onTagFilter, onRee
           {copied ? <><CheckIcon /> {t('copied')}</> : <><CopyIcon /> {t('copyData')}</>}
         </button>
         <button type="button" className="button-secondary" onClick={() => onEdit(client)}>{t('editClient')}</button>
-        <button type="button" className="button-secondary" disabled={!onJourney} title={onJourney ? undefined : t('notYetAvailable')}
+        <button type="button" className="button-secondary" disabled={!onJourney} title={onJourney ? t('journeyTitle') : t('notYetAvailable')}
           onClick={() => onJourney?.(client)}>{t('journeyBtn')}</button>
         <button type="button" className="button-secondary" disabled={!onCharts} title={onCharts ? undefined : t('notYetAvailable')}
           onClick={() => onCharts?.(client)}>{t('chartsMenu')}</button>

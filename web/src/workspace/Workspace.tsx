@@ -7,6 +7,7 @@ import { loadPreferences, storePreference } from '../settings/preferences';
 import { draftFromPreferences, INITIAL_DRAFT, type SettingsDraft } from '../settings/settingsDraft';
 import { ClientCardHeader } from '../clients/ClientCardHeader';
 import { ClientModals, type ClientModalState } from '../clients/ClientModals';
+import { JourneyModal } from '../journey/JourneyModal';
 import { BirthPlaceReviewModal } from '../places/BirthPlaceReviewModal';
 import { ClientCardSlot } from './ClientCardSlot';
 import { Dashboard } from './Dashboard';
@@ -31,6 +32,7 @@ export function Workspace() {
   const mainRef = useRef<HTMLElement>(null);
   const [clientModal, setClientModal] = useState<ClientModalState>(null);
   const [tagFilter, setTagFilter] = useState('');
+  const [journeyClient, setJourneyClient] = useState<{ id: string; name: string } | null>(null);
 
   const openModal = useCallback((id: ModalId) => setOpenModals((open) => new Set(open).add(id)), []);
   const closeModal = useCallback((id: ModalId) => setOpenModals((open) => {
@@ -103,7 +105,8 @@ export function Workspace() {
           {selectedClient ? (
             <ClientCardSlot client={selectedClient}
               header={<ClientCardHeader client={selectedClient} onEdit={(client) => setClientModal({ kind: 'edit', client })}
-                onTagFilter={setTagFilter} onDeleted={returnToDashboard} />}
+                onTagFilter={setTagFilter} onDeleted={returnToDashboard}
+                onJourney={(client) => setJourneyClient({ id: client.id, name: client.name })} />}
               onReturn={returnToDashboard} />
           ) : (
             <Dashboard stats={summary.stats} />
@@ -117,6 +120,7 @@ export function Workspace() {
           <BirthPlaceReviewModal onClose={() => closeModal('birthPlaceReview')}
             onOpenCard={(client) => { closeModal('birthPlaceReview'); selectClient(client); }} />
         )}
+        {journeyClient && <JourneyModal client={journeyClient} onClose={() => setJourneyClient(null)} />}
         <ScrollToTopButton mainArea={mainRef} />
       </div>
     </WorkspaceDataProvider>
