@@ -15,6 +15,7 @@
 #include "api/prepared_files.h"
 #include "chart/timezone.h"
 #include "i18n/strings.h"
+#include "outreach/links.h"
 #include "store/preference_checks.h"
 #include "store/revenue_text.h"
 #include "workspace/appointments.h"
@@ -65,15 +66,15 @@ int intArg(const Json& args, const char* name, int lo, int hi) {
   return static_cast<int>(v);
 }
 
-// A stored calendar day as day, long month and year in the UI language (the same day in
-// every time zone).
-std::string longDate(const std::string& ymd, const std::string& language) {
+// A stored calendar day in the UI language, the same day in every time zone; `skeleton`
+// is ICU's: "dMMMMy" day, long month, year; "EEEEdMMMM" long weekday, day, long month.
+std::string dayText(const std::string& ymd, const std::string& language, const char* skeleton) {
   const auto day = chart::localToUtc(ymd, "00:00", "");
   if (!day) return ymd;
   UErrorCode status = U_ZERO_ERROR;
   const icu::Locale locale = icu::Locale::forLanguageTag(i18n::localeTag(language), status);
   status = U_ZERO_ERROR;
-  std::unique_ptr<icu::DateFormat> fmt(icu::DateFormat::createInstanceForSkeleton("dMMMMy", locale, status));
+  std::unique_ptr<icu::DateFormat> fmt(icu::DateFormat::createInstanceForSkeleton(skeleton, locale, status));
   if (U_FAILURE(status) || !fmt) return ymd;
   fmt->adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));
   icu::UnicodeString out;
@@ -136,7 +137,7 @@ workspace::ReceiptInput receiptInputFor(store::Database& db, const std::string& 
   if (description.empty() && kind == "session") description = i18n::text(language, "topicNotEntered");
   in.clientName = cell(row, "client_name");
   in.currency = cell(row, "currency").empty() ? "$" : cell(row, "currency");
-  in.dateStr = longDate(cell(row, "day"), language);
+  in.dateStr = dayText(cell(row, "day"), language, "dMMMMy");
   in.lineItems = {{description, amountCell(row, "amount")}};
   in.number = workspace::receiptNumber(id, localToday());
   in.labels = receiptLabels(language);
@@ -202,6 +203,41 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
     return Json{{"updated", changed}};
   }));
 
+  // {id (an appointment), language, astrologerName} → {url}: the WhatsApp reminder.
+  table.add("appointmentReminder", [database](const Json& args) {
+    const std::string language = messageLanguage(args);
+    const Json rows = database().query(
+        "SELECT c.name, c.phone, to_char(s.session_date, 'YYYY-MM-DD') AS day, s.session_time AS time "
+        "FROM sessions s JOIN clients c ON c.id = s.client_id WHERE s.id = $1",
+        Json::array({requireId(args, "id")}));
+    if (rows.empty()) throw ApiError("not_found", "no such appointment");
+    const std::string digits = outreach::phoneDigits(cell(rows[0], "phone"));
+    if (digits.empty()) throw ApiError("bad_request", i18n::text(language, "apptNoPhone"));
+    std::string sign = store::trimmed(textArg(args, "astrologerName"));
+    if (sign.empty()) sign = i18n::englishOrTurkish("whatsappSignOff", language);
+    const std::string message = i18n::substitute(i18n::text(language, "apptReminderMsg"),
+                                                 {{"name", cell(rows[0], "name")},
+                                                  {"date", dayText(cell(rows[0], "day"), language, "EEEEdMMMM")},
+                                                  {"time", cell(rows[0], "time").substr(0, 5)},
+                                                  {"sign", sign}});
+    return Json{{"url", std::string(outreach::WHATSAPP_CHAT_URL) + digits + "?text=" + outreach::encodeUriComponent(message)}};
+  });
+
+  // {clientId, language, astrologerName} → {url}: the birthday's WhatsApp invitation.
+  table.add("birthdayWhatsApp", [state](const Json& args) {
+    const std::string language = messageLanguage(args);
+    const std::string id = requireId(args, "clientId");
+    state->syncPractice();
+    const auto link = state->practice->read([&](const workspace::PracticeData& p) -> std::optional<std::string> {
+      const workspace::ClientEntry* c = p.client(id);
+      if (!c) throw ApiError("not_found", "Client not found");
+      return outreach::whatsAppLink(cell(c->row, "phone"), c->name, i18n::text(language, "solarReturnBtn"),
+                                    store::trimmed(textArg(args, "astrologerName")), language);
+    });
+    if (!link) throw ApiError("bad_request", i18n::text(language, "apptNoPhone"));
+    return Json{{"url", *link}};
+  });
+
   // The dashboard's two lists: appointments and birthdays of the coming 30 days.
   table.add("upcoming", [state](const Json&) {
     state->syncPractice();
@@ -209,7 +245,12 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
     return state->practice->read([&](const workspace::PracticeData& p) {
       Json appointments = Json::array(), birthdays = Json::array();
       for (const auto& a : workspace::upcomingAppointments(p, now)) appointments.push_back(workspace::toJson(a));
-      for (const auto& b : workspace::upcomingBirthdays(p, now)) birthdays.push_back(workspace::toJson(b));
+      for (const auto& b : workspace::upcomingBirthdays(p, now)) {
+        Json entry = workspace::toJson(b);
+        const workspace::ClientEntry* c = p.client(b.id);
+        entry["hasPhone"] = c && !outreach::phoneDigits(cell(c->row, "phone")).empty();
+        birthdays.push_back(entry);
+      }
       return Json{{"appointments", appointments}, {"birthdays", birthdays}};
     });
   });

@@ -112,6 +112,13 @@ TEST_F(CalendarCommands, UpcomingConfirmNoShowAndTheCalendar) {
   EXPECT_EQ(day[0]["client_name"], "Ada Lovelace");
   EXPECT_EQ(day[0]["topic"], "Saturn return");
 
+  // The reminder: the phone's digits only, in order; the message with the day and time.
+  const std::string url = result("appointmentReminder", {{"id", a}, {"language", "en"}})["url"];
+  EXPECT_EQ(url.substr(0, url.find('?')), "https://wa.me/442079460958");
+  EXPECT_NE(url.find("at%2009%3A30.%20Looking%20forward%20to%20it!%20%E2%80%94%20Your%20Astrologer"), std::string::npos) << url;
+  direct->query("UPDATE clients SET phone = 'none' WHERE id = $1", Json::array({client}));
+  EXPECT_EQ(call("appointmentReminder", {{"id", a}})["error"]["message"], "No phone number on file");
+
   const Json found = result("findClientsByName", {{"text", "LOVE"}})["clients"];
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(result("findClientsByName", {{"text", "zz"}})["clients"].size(), 0u);
