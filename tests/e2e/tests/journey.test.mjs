@@ -3,6 +3,7 @@
 // the window at 800 × 600, its closing paths, and the story asked of a fake model.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
+import { screenshot } from '../lib/browser.mjs';
 import { startFakeGeocoder } from '../lib/fakeGeocoder.mjs';
 import { answerText, startFakeModel } from '../lib/fakeModel.mjs';
 import { requireCommands } from '../lib/orbiskServer.mjs';
@@ -141,6 +142,7 @@ describe('client journey', () => {
     assert.ok(upcomingBox.x >= pastBox.x + pastBox.width && upcomingBox.x + upcomingBox.width <= box.x + box.width, 'side by side');
     assert.ok(pastBox.height <= 192 + 40, 'the lists scroll beyond 192 px');
     assert.equal(await modal().locator('.journey-row-detail').first().isVisible(), true);
+    await screenshot(page, 'journey-800x600');
     await page.setViewportSize({ width: 600, height: 600 });
     [pastBox, upcomingBox] = await listBoxes();
     assert.ok(upcomingBox.y >= pastBox.y + pastBox.height - 1, 'the lists stack on a narrow window');
@@ -190,6 +192,7 @@ describe('client journey', () => {
     const story = modal().locator('.journey-story');
     await story.waitFor();
     assert.equal(await story.innerText(), 'Linnea began with her natal chart.\nThen Saturn tested her.');
+    await screenshot(page, 'journey-story');
     const prompt = model.requests.at(-1).body.contents[0].parts[0].text;
     assert.match(prompt, /^CLIENT: Linnea Holloway\nPAST \(sessions \+ sky\), oldest first:\n2026-02-10 — Natal Chart Foundations \(\$140\)\n/);
     assert.match(prompt, /\nUPCOMING \(sky\), soonest first:\n[^]*2099-02-01 — Booked ahead \(\$90\)\n\nTASK: Write the story/);
