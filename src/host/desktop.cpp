@@ -54,7 +54,7 @@ bool openableLink(const std::string& uri) {
 }
 
 // Keeps the view on our own origin; links elsewhere go to the system's opener.
-gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+gboolean decidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
     return FALSE;
   auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
@@ -66,6 +66,10 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
     return TRUE;
   }
   webkit_policy_decision_ignore(decision);
+  // The smoke test waits for this instead of for a navigation that never comes.
+  if (std::getenv("ORBISK_TEST_SCRIPT"))
+    webkit_web_view_evaluate_javascript(view, "window.dispatchEvent(new Event('orbisk-test-navigation-refused'))", -1,
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
   if (openableLink(target) && webkit_navigation_action_is_user_gesture(action))
     g_app_info_launch_default_for_uri(target.c_str(), nullptr, nullptr);
   return TRUE;

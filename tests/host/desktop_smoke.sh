@@ -53,7 +53,7 @@ check "the page's policy stops an inline script" \
   'ORBISK_TEST_RESULT false'
 
 check "navigation away from the app's origin is refused" \
-  "$(bridge "location.href = 'https://example.invalid/'; await new Promise(r => setTimeout(r, 1500)); return location.href;")" \
+  "$(bridge "const refused = new Promise(r => window.addEventListener('orbisk-test-navigation-refused', r, {once: true})); location.href = 'https://example.invalid/'; await refused; return location.href;")" \
   'ORBISK_TEST_RESULT "orbisk://app/index.html"'
 
 echo "old content that is longer" > "$work/out.csv"

@@ -222,9 +222,20 @@ describe('clients and birth places', () => {
     await sidebar().getByRole('button', { name: 'New Client Card' }).click();
     const field = page.getByRole('dialog').getByPlaceholder('Start typing a city…');
     const asked = geocoder.queries.length;
+    // An absence has no event to wait for: the page's clock is moved past its pause
+    // before it asks, and the page's own work is let run before looking.
+    const pageTasksDone = () => page.evaluate(() => new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = resolve;
+      channel.port2.postMessage(0);
+    }));
+    await page.clock.install();
     await field.fill('L');
-    // An absence has no event to wait for: longer than the page's pause before it asks.
-    await page.waitForTimeout(600);
+    await pageTasksDone();
+    await page.clock.runFor(2000);
+    await pageTasksDone();
+    assert.equal(await field.getAttribute('aria-expanded'), 'false', 'one character opens no list');
+    await page.clock.resume();
     // Held, the answer to "Lo" comes only after the list for "Los" is shown.
     const releaseLo = geocoder.hold('Lo');
     await field.fill('Lo');

@@ -44,7 +44,7 @@ export function ClientFormModal({ mode, editing, fields, onFieldsChange, tagSugg
   return (
     <Modal id={mode === 'new' ? 'newClient' : 'editClient'} title={mode === 'new' ? t('newAstroCard') : t('editClientTitle')}
       width={672} enlargeable closeLabel={t('cancel')} onClose={onClose}>
-      <form className="client-form" onSubmit={submit} noValidate>
+      <form className="client-form" onSubmit={submit} noValidate aria-busy={busy}>
         {field('client-name', t('nameSurname'),
           <input id="client-name" type="text" value={fields.name} placeholder={t('phName')} onChange={(e) => set('name', e.target.value)} />)}
         {field('client-birth-date', t('birthDate'),
