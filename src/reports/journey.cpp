@@ -38,11 +38,10 @@ const char* bodyGlyph(const std::string& key) {
   return "";
 }
 
-// "house 10 ♑︎ · Lord of the Year ♄︎"
-std::string profectionDetail(const chart::Profection& p, std::string_view language) {
-  return i18n::text(language, "profectionHouse") + " " + std::to_string(p.house) + " " +
-         chart::SIGN_GLYPHS[static_cast<std::size_t>(p.sign)] + chart::TEXT_PRESENTATION + " · " +
-         i18n::text(language, "profectionLord") + " " + bodyGlyph(p.timeLord) + chart::TEXT_PRESENTATION;
+// "house 10 ♑︎ · Lord of the Year ♄︎", with the two words of the UI language.
+std::string profectionDetail(const chart::Profection& p, const std::string& house, const std::string& lord) {
+  return house + " " + std::to_string(p.house) + " " + chart::SIGN_GLYPHS[static_cast<std::size_t>(p.sign)] +
+         chart::TEXT_PRESENTATION + " · " + lord + " " + bodyGlyph(p.timeLord) + chart::TEXT_PRESENTATION;
 }
 
 struct Dated {
@@ -69,12 +68,13 @@ void appendReturns(const JourneyInput& input, Instant now, std::string_view lang
       if (const auto ms = calendarDateMs(s.sessionDate); ms && (!oldest || *ms < *oldest)) oldest = ms;
     const std::int64_t firstYear = oldest ? chart::civilFromInstant(*oldest).year : thisYear - 2;
     const std::string title = i18n::text(language, "solarReturnBtn");
+    const std::string house = i18n::text(language, "profectionHouse"), lord = i18n::text(language, "profectionLord");
     for (std::int64_t y = std::max({std::min(firstYear, thisYear), born.year}); y <= thisYear + 1; ++y) {
       int month = born.month, day = born.day;
       if (month == 2 && day == 29 && !isLeapYear(y)) month = 3, day = 1;
       const Instant noon = chart::daysFromCivil(y, month, day) * chart::DAY_MS + chart::DAY_MS / 2;
       out.push_back({dateText(y, month, day), JourneyKind::Return, title,
-                     profectionDetail(chart::annualProfection(ascendant, *birth, noon), language)});
+                     profectionDetail(chart::annualProfection(ascendant, *birth, noon), house, lord)});
     }
   } catch (const std::exception&) {
     // The returns so far stay; sessions and transits are shown regardless.
