@@ -152,7 +152,7 @@ describe('clients and birth places', () => {
     await entry('Row Mail').click();
     await page.locator('.client-card h2', { hasText: 'Row Mail' }).waitFor();
     assert.deepEqual(await rowOf(), [
-      ['Copy Birth Data', null], ['Edit', null], ['Journey', 'Not available yet'], ['Charts', 'Not available yet'],
+      ['Copy Birth Data', null], ['Edit', null], ['Journey', 'Client Journey'], ['Charts', 'Not available yet'],
       ['Re-engage Email', 'Not available yet'],
       ['Change Status', 'Change Active/Passive Status'], ['', 'Delete Card'],
     ]);
@@ -161,9 +161,10 @@ describe('clients and birth places', () => {
     assert.deepEqual((await rowOf()).map(([text]) => text), ['Copy Birth Data', 'Edit', 'Journey', 'Charts', 'Change Status', '']);
 
     // What is not built yet is visibly disabled and says so, never a silent click.
-    for (const name of ['Journey', 'Charts']) assert.equal(await page.locator('.client-card-actions').getByRole('button', { name }).isDisabled(), true);
-    for (const name of ['Journey', 'Charts'])
-      assert.equal(await page.locator('.client-card-actions').getByRole('button', { name }).getAttribute('title'), 'Not available yet');
+    const cardButton = (name) => page.locator('.client-card-actions').getByRole('button', { name });
+    assert.equal(await cardButton('Journey').isDisabled(), false);
+    assert.equal(await cardButton('Charts').isDisabled(), true);
+    assert.equal(await cardButton('Charts').getAttribute('title'), 'Not available yet');
     await chooseLanguage(page, 'Türkçe 🇹🇷', 'tr');
     assert.deepEqual((await rowOf()).slice(-2).map(([, title]) => title), ['Aktif/Pasif Durumunu Değiştir', 'Kartı Sil']);
     await chooseLanguage(page, 'English 🇺🇸', 'en');
