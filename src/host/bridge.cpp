@@ -32,25 +32,35 @@ struct Bridge::Call {
   }
 };
 
+namespace {
+// Runs a call's work on a pool thread and sends its reply on the GTK thread.
+void runCall(gpointer data, gpointer) {
+  auto* call = static_cast<Bridge::Call*>(data);
+  call->result = call->work();
+  g_main_context_invoke(
+      nullptr,
+      [](gpointer d) -> gboolean {
+        auto* c = static_cast<Bridge::Call*>(d);
+        Bridge::Call::finish(c, c->result);
+        return G_SOURCE_REMOVE;
+      },
+      call);
+}
+}  // namespace
+
 Bridge::Bridge(const api::CommandTable& table, GtkWindow* window, WebKitWebView* view)
     : table_(table), window_(window), view_(view) {
-  pool_ = g_thread_pool_new(
-      [](gpointer data, gpointer) {
-        auto* call = static_cast<Call*>(data);
-        call->result = call->work();
-        g_main_context_invoke(
-            nullptr,
-            [](gpointer d) -> gboolean {
-              auto* c = static_cast<Call*>(d);
-              Call::finish(c, c->result);
-              return G_SOURCE_REMOVE;
-            },
-            call);
-      },
-      nullptr, 4, FALSE, nullptr);
+  pool_ = g_thread_pool_new(runCall, nullptr, 4, FALSE, nullptr);
+  // Questions to the model may wait minutes for an answer; they get threads of their own
+  // so every other command keeps answering meanwhile.
+  modelPool_ = g_thread_pool_new(runCall, nullptr, 4, FALSE, nullptr);
 }
 
-Bridge::~Bridge() { g_thread_pool_free(pool_, FALSE, TRUE); }
+Bridge::~Bridge() {
+  g_thread_pool_free(modelPool_, FALSE, TRUE);
+  g_thread_pool_free(pool_, FALSE, TRUE);
+}
+
 
 void Bridge::attach(WebKitUserContentManager* manager) {
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, "orbisk", nullptr);
@@ -96,12 +106,12 @@ void Bridge::handle(Call* call, const api::Json& message) {
   } catch (const api::ApiError& e) {
     return Call::finish(call, errorReply(e.code, e.what()));
   }
-  runOnWorker(call, [this, command, args] { return table_.call(command, args); });
+  runOnWorker(call, [this, command, args] { return table_.call(command, args); }, command == "askModel");
 }
 
-void Bridge::runOnWorker(Call* call, std::function<api::Json()> work) {
+void Bridge::runOnWorker(Call* call, std::function<api::Json()> work, bool asksModel) {
   call->work = std::move(work);
-  g_thread_pool_push(pool_, call, nullptr);
+  g_thread_pool_push(asksModel ? modelPool_ : pool_, call, nullptr);
 }
 
 void Bridge::startSave(Call* call, const api::Json& args, bool pdf) {

@@ -26,19 +26,22 @@ class Bridge {
   // Connects to the content manager's "orbisk" handler.
   void attach(WebKitUserContentManager* manager);
 
+ public:
+  struct Call;  // one message awaiting its reply (public for the pool's thread function)
+
  private:
-  struct Call;
   static gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                             gpointer self);
   void handle(Call* call, const api::Json& message);
   void startSave(Call* call, const api::Json& args, bool pdf);
   void startSave(Call* call, SaveRequest* request);  // takes the request
-  void runOnWorker(Call* call, std::function<api::Json()> work);
+  void runOnWorker(Call* call, std::function<api::Json()> work, bool asksModel = false);
 
   const api::CommandTable& table_;
   GtkWindow* window_;
   WebKitWebView* view_;
-  GThreadPool* pool_;
+  GThreadPool* pool_;       // core commands and file writes
+  GThreadPool* modelPool_;  // askModel
 };
 
 }  // namespace orbisk::host
