@@ -193,7 +193,10 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
     form.fee = textArg(args, "fee");
     form.currency = textArg(args, "currency", "$");
     if (form.currency.size() > 10) throw ApiError("bad_request", "argument 'currency' is too long");
-    const Json row = workspace::bookAppointment(database(), form, localToday(), messageLanguage(args));
+    // "Today" is the user's: the page's own date when it sends one (its zone may differ).
+    std::string today = textArg(args, "today");
+    if (!workspace::daysSinceEpoch(today)) today = localToday();
+    const Json row = workspace::bookAppointment(database(), form, today, messageLanguage(args));
     return Json{{"session", row}};
   }));
 

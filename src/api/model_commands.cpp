@@ -30,6 +30,7 @@
 #include "store/diagnostic_log.h"
 #include "store/preference_keys.h"
 #include "workspace/packages.h"
+#include "workspace/revenue.h"
 #include "workspace/sessions.h"
 
 namespace orbisk::api {
@@ -276,6 +277,33 @@ Json emailDraft(State& state, const Json& args) {
   return Json{{"subject", mail.subject}, {"body", mail.body}};
 }
 
+// The revenue coaching: this month against the target as it stands in the settings, and
+// the dormant clients; shown, not stored.
+Json revenueCoaching(State& state, const Json& args) {
+  const std::string language = messageLanguage(args);
+  const ai::ModelService service = modelService(state, language);
+  const long long target = workspace::parseBaseTenInteger(optionalArg(args, "targetAmount")).value_or(0);
+  const std::string currency = optionalArg(args, "targetCurrency");
+  state.syncPractice();
+  const workspace::PracticeHealth h = state.practice->read([&](const workspace::PracticeData& p) {
+    return workspace::practiceHealth(p, target, currency, std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch()).count());
+  });
+  ai::CoachingInput input;
+  input.currency = h.currency;
+  input.target = h.target;
+  input.monthRevenue = h.monthRevenue;
+  input.remaining = h.remaining;
+  input.sessionsToGoal = static_cast<double>(h.sessionsToGoal);
+  input.average = h.avgSessionValue;
+  input.revenueAtRisk = h.dormantAtRisk;
+  input.dormantNames = h.dormantNames;
+  const std::string answer = ask("Coaching error:", [&] {
+    return ai::callModel(service, ai::revenueCoachingPrompt(input, language), language);
+  });
+  return Json{{"text", answer}};
+}
+
 using KindHandler = std::function<Json(State&, const Json&)>;
 
 // The kinds by name. The stored column comes from this table, never from the request.
@@ -292,6 +320,7 @@ const std::map<std::string, KindHandler, std::less<>>& kinds() {
        }},
       {"nextFocus", suggestNextFocus},
       {"brief", preSessionBrief},
+      {"coaching", revenueCoaching},
       {"emailDraft", emailDraft},
       {"chartElement", interpretChart},
       {"chartSynthesis", interpretChart},

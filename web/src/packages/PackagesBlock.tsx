@@ -7,7 +7,8 @@ import { call } from '../api/api';
 import { useI18n } from '../i18n/I18nContext';
 import { formatCalendarDate } from '../i18n/dates';
 import { DEFAULT_CURRENCY } from '../settings/currencies';
-import { PlusIcon, ReceiptIcon, SparkleIcon } from '../ui/icons';
+import { ReceiptButton } from '../revenue/ReceiptButton';
+import { PlusIcon, SparkleIcon } from '../ui/icons';
 import { useSaveAction } from '../ui/useSaveAction';
 import { useVersions, useWrite } from '../workspace/dataContext';
 import { todayLocalDate } from '../sessions/calendarDay';
@@ -99,8 +100,7 @@ export function PackagesBlock({ clientId, clientName }: PackagesBlockProps) {
                   {p.priceText && <div className="package-price">{p.currency || '$'}{p.priceText}</div>}
                 </div>
                 <div className="package-card-actions">
-                  {/* Receipts are issued with the receipts feature. */}
-                  {p.priceText && <button type="button" className="icon-button" title={t('receiptBtn')} aria-label={t('receiptBtn')} disabled><ReceiptIcon size={14} /></button>}
+                  {p.priceText && <ReceiptButton kind="package" id={p.id} />}
                   <button type="button" className="icon-button delete-package" title={t('deletePackage')} aria-label={t('deletePackage')}
                     onClick={() => void remove(p.id)}><TrashIcon size={14} /></button>
                 </div>

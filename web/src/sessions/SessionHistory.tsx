@@ -8,7 +8,7 @@ import { call } from '../api/api';
 import { useI18n } from '../i18n/I18nContext';
 import { formatCalendarDate } from '../i18n/dates';
 import type { StringKey } from '../i18n/strings';
-import { ReceiptIcon } from '../ui/icons';
+import { ReceiptButton } from '../revenue/ReceiptButton';
 import { useVersions, useWrite } from '../workspace/dataContext';
 import { LightMarkupText, type MarkupBlock } from './LightMarkupText';
 import { ClockIcon, NotesIcon, PackageIcon, TrashIcon } from './sessionIcons';
@@ -107,8 +107,7 @@ export function SessionHistory({ clientId }: { clientId: string }) {
                   ) : (
                     <span className="session-fee">{s.currency || '$'}{s.fee ?? 0}</span>
                   )}
-                  {/* Receipts are issued with the receipts feature. */}
-                  <button type="button" className="icon-button" title={t('receiptBtn')} aria-label={t('receiptBtn')} disabled><ReceiptIcon size={14} /></button>
+                  <ReceiptButton kind="session" id={s.id} />
                   <button type="button" className="icon-button delete-session" title={t('deleteSession')} aria-label={t('deleteSession')}
                     onClick={() => deleteSession(s.id)}><TrashIcon size={14} /></button>
                 </div>

@@ -1,14 +1,17 @@
 // The dashboard: heading, the three stat cards (figures from the core's workspace
 // summary), the referrals and sign-forecast buttons, the panels' slots, the privacy card.
+import { useState } from 'react';
+import { UpcomingPanels } from '../calendar/UpcomingPanels';
 import { useI18n } from '../i18n/I18nContext';
+import { RevenueModal } from '../revenue/RevenueModal';
 import type { StringKey } from '../i18n/strings';
 import { ShieldIcon } from '../ui/icons';
-import type { StatsRecord } from './types';
+import type { ClientRow, StatsRecord } from './types';
 
-function StatCard({ label, figure, line }: { label: StringKey; figure: string | number; line: StringKey }) {
+function StatCard({ label, figure, line, onClick }: { label: StringKey; figure: string | number; line: StringKey; onClick?: () => void }) {
   const { t } = useI18n();
   return (
-    <button type="button" className="stat-card" disabled title={t('notYetAvailable')}>
+    <button type="button" className="stat-card" disabled={!onClick} title={onClick ? undefined : t('notYetAvailable')} onClick={onClick}>
       <span className="stat-label">{t(label)}</span>
       <span className="stat-figure serif">{figure}</span>
       <span className="stat-line">{t(line)} →</span>
@@ -16,8 +19,9 @@ function StatCard({ label, figure, line }: { label: StringKey; figure: string | 
   );
 }
 
-export function Dashboard({ stats }: { stats: StatsRecord }) {
+export function Dashboard({ stats, onOpenClient }: { stats: StatsRecord; onOpenClient: (client: ClientRow) => void }) {
   const { t } = useI18n();
+  const [revenueOpen, setRevenueOpen] = useState(false);
   return (
     <div className="dashboard">
       <h2 className="serif dashboard-heading">{t('title')}</h2>
@@ -25,14 +29,15 @@ export function Dashboard({ stats }: { stats: StatsRecord }) {
       <div className="stat-cards">
         <StatCard label="registeredClients" figure={stats.totalClients} line="totalPortfolio" />
         <StatCard label="sessionsDone" figure={stats.totalSessions} line="totalSessionsJournal" />
-        <StatCard label="annualRevenue" figure={stats.annualRevenue} line="revenueFromSessions" />
+        <StatCard label="annualRevenue" figure={stats.annualRevenue} line="revenueFromSessions" onClick={() => setRevenueOpen(true)} />
       </div>
       <div className="dashboard-links">
         <button type="button" className="button-secondary" disabled title={t('notYetAvailable')}>{t('referralsBtn')} →</button>
         <button type="button" className="button-secondary" disabled title={t('notYetAvailable')}>{t('signForecastBtn')} →</button>
       </div>
       {/* Upcoming appointments, upcoming birthdays and the outreach opportunities go here. */}
-      <div className="dashboard-panels" />
+      <div className="dashboard-panels"><UpcomingPanels onOpenClient={onOpenClient} /></div>
+      {revenueOpen && <RevenueModal onClose={() => setRevenueOpen(false)} />}
       <section className="privacy-card">
         <h3 className="serif"><ShieldIcon /> {t('privacyAssurance')}</h3>
         <p>{t('privacyText')}</p>

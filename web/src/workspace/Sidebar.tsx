@@ -6,7 +6,8 @@ import { useI18n } from '../i18n/I18nContext';
 import type { AspectDef } from '../settings/chartSettings';
 import { SettingsPanel } from '../settings/SettingsPanel';
 import type { SettingsDraft } from '../settings/settingsDraft';
-import { CalendarIcon, DownloadIcon, GearIcon, LockIcon, PlusIcon, SearchIcon, UploadIcon } from '../ui/icons';
+import { SessionCalendar } from '../calendar/SessionCalendar';
+import { DownloadIcon, GearIcon, LockIcon, PlusIcon, SearchIcon, UploadIcon } from '../ui/icons';
 import { ClientList } from './ClientList';
 import { useVersions } from './dataContext';
 import { LanguageMenu } from './LanguageMenu';
@@ -114,9 +115,7 @@ export function Sidebar(props: SidebarProps) {
           onReviewBirthPlaces={() => { setSettingsOpen(false); props.onReviewBirthPlaces(); }} />
       )}
 
-      <section className="calendar-slot" aria-label={t('sessionCalendar')}>
-        <h3><CalendarIcon size={14} /> {t('sessionCalendar')}</h3>
-      </section>
+      <SessionCalendar onOpenClient={onSelectClient} />
     </aside>
   );
 }

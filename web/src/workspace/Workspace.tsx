@@ -5,6 +5,7 @@ import { useI18n } from '../i18n/I18nContext';
 import { loadAspectDefs, type AspectDef } from '../settings/chartSettings';
 import { loadPreferences, storePreference } from '../settings/preferences';
 import { draftFromPreferences, INITIAL_DRAFT, type SettingsDraft } from '../settings/settingsDraft';
+import { SettingsDraftProvider } from '../settings/settingsContext';
 import { ClientCardHeader } from '../clients/ClientCardHeader';
 import { ClientModals, type ClientModalState } from '../clients/ClientModals';
 import { JourneyModal } from '../journey/JourneyModal';
@@ -85,6 +86,7 @@ export function Workspace() {
 
   return (
     <WorkspaceDataProvider versions={versions} write={write}>
+      <SettingsDraftProvider value={settings}>
       <div className="workspace" lang={language.code} data-preferences={preferencesState}>
         <Sidebar
           selectedClientId={selectedClient?.id ?? null}
@@ -109,7 +111,7 @@ export function Workspace() {
                 onJourney={(client) => setJourneyClient({ id: client.id, name: client.name })} />}
               onReturn={returnToDashboard} />
           ) : (
-            <Dashboard stats={summary.stats} />
+            <Dashboard stats={summary.stats} onOpenClient={selectClient} />
           )}
         </main>
         {openModals.has('privacy') && (
@@ -123,6 +125,7 @@ export function Workspace() {
         {journeyClient && <JourneyModal client={journeyClient} onClose={() => setJourneyClient(null)} />}
         <ScrollToTopButton mainArea={mainRef} />
       </div>
+      </SettingsDraftProvider>
     </WorkspaceDataProvider>
   );
 }

@@ -1,0 +1,170 @@
+// The dashboard's "Upcoming Appointments" (brief, WhatsApp reminder, confirm, no-show)
+// and "Upcoming Birthdays" (the year's profection, WhatsApp) of the coming 30 days.
+import { useEffect, useState } from 'react';
+import './calendar.css';
+import { call } from '../api/api';
+import { openExternalLink } from '../api/native';
+import { runModelRequest, type ModelFailureTexts } from '../ai/modelAction';
+import { useI18n } from '../i18n/I18nContext';
+import { formatCalendarDate } from '../i18n/dates';
+import { useSettingsDraft } from '../settings/settingsContext';
+import { ClockIcon } from '../sessions/sessionIcons';
+import { CalendarIcon, CheckIcon, CloseIcon, SparkleIcon } from '../ui/icons';
+import { Modal } from '../ui/Modal';
+import { useVersions, useWrite } from '../workspace/dataContext';
+import type { ClientRow } from '../workspace/types';
+
+interface Appointment {
+  id: string; clientId: string; clientName: string; dateStr: string; time: string;
+  status: 'scheduled' | 'confirmed'; when: 'today' | 'tomorrow' | 'soon';
+}
+interface Birthday {
+  id: string; name: string; dateStr: string; daysUntil: number; turningAge: number; profectionHouse: number; hasPhone: boolean;
+  prof: { house: number; signGlyph: string; lordGlyph: string } | null;
+}
+
+const BRIEF_FAILURE: ModelFailureTexts = { logLabel: 'Pre-session brief error:', prefix: 'errorPrefix', fallback: 'networkError' };
+
+function Badge({ colour, children }: { colour: string; children: React.ReactNode }) {
+  return <span className="upcoming-badge" style={{ color: colour, borderColor: `${colour}55`, background: `${colour}11` }}>{children}</span>;
+}
+
+const PhoneIcon = ({ size = 14 }: { size?: number }) => (
+  <svg width={size} height={size} viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="1.8" aria-hidden="true">
+    <path d="M5 4h4l2 5-2.5 1.5a11 11 0 0 0 5 5L15 13l5 2v4a2 2 0 0 1-2 2A16 16 0 0 1 3 6a2 2 0 0 1 2-2" />
+  </svg>
+);
+const CakeIcon = ({ size = 14 }: { size?: number }) => (
+  <svg width={size} height={size} viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="1.8" aria-hidden="true">
+    <path d="M4 21h16v-8H4zM4 16c2 1 4 1 6 0s4-1 6 0 3 1 4 0M12 13V9M12 6a1.5 1.5 0 0 0 0-3" />
+  </svg>
+);
+
+export function UpcomingPanels({ onOpenClient }: { onOpenClient: (client: ClientRow) => void }) {
+  const { t, language } = useI18n();
+  const settings = useSettingsDraft();
+  const { sessions: sessionsVersion, clients: clientsVersion } = useVersions();
+  const write = useWrite();
+  const [lists, setLists] = useState<{ appointments: Appointment[]; birthdays: Birthday[] }>({ appointments: [], birthdays: [] });
+  const [failure, setFailure] = useState('');
+  const [briefBusy, setBriefBusy] = useState<string | null>(null);
+  const [brief, setBrief] = useState<{ name: string; text: string } | null>(null);
+
+  useEffect(() => {
+    let cancelled = false;
+    call<typeof lists>('upcoming').then(
+      (r) => { if (!cancelled) { setLists(r); setFailure(''); } },
+      (error) => { if (!cancelled) setFailure(error instanceof Error ? error.message : String(error)); },
+    );
+    return () => { cancelled = true; };
+  }, [sessionsVersion, clientsVersion]);
+
+  const openClient = async (id: string) => {
+    const r = await call<{ client: ClientRow | null }>('clientRecord', { id }).catch(() => null);
+    if (r?.client) onOpenClient(r.client);
+  };
+  const setStatus = async (id: string, status: 'confirmed' | 'no_show') => {
+    try {
+      await write('setAppointmentStatus', { id, status, language: language.code });
+    } catch (error) {
+      console.error('Error updating appointment:', error);
+      window.alert(error instanceof Error ? error.message : String(error));
+    }
+  };
+  const openLink = async (command: string, args: object) => {
+    try {
+      const { url } = await call<{ url: string }>(command, { ...args, language: language.code, astrologerName: settings.astrologerName });
+      await openExternalLink(url);
+    } catch (error) {
+      window.alert(error instanceof Error ? error.message : String(error));
+    }
+  };
+  const askBrief = async (a: Appointment) => {
+    setBriefBusy(a.id);
+    const answer = await runModelRequest(() => write<{ text: string }>('askModel', {
+      kind: 'brief', clientId: a.clientId, appointmentDate: a.dateStr, appointmentTime: a.time, language: language.code,
+    }), BRIEF_FAILURE, language.code);
+    setBriefBusy(null);
+    if (answer) setBrief({ name: a.clientName, text: answer.text });
+  };
+
+  const tag = language.localeTag;
+  return (
+    <>
+      {failure && <p className="calendar-failure" role="alert">{t('upcomingLoadFailed', { reason: failure })}</p>}
+      {lists.appointments.length > 0 && (
+        <section className="upcoming-panel upcoming-appointments">
+          <h3 className="serif"><CalendarIcon size={14} /> {t('apptTitle')} <span className="upcoming-count">{lists.appointments.length}</span></h3>
+          <ul className="upcoming-list">
+            {lists.appointments.map((a) => {
+              const colour = a.when === 'today' ? '#C0573E' : a.when === 'tomorrow' ? '#C99A75' : '#8FA398';
+              return (
+                <li key={a.id} className="upcoming-row" data-appointment-id={a.id}>
+                  <Badge colour={colour}>
+                    {a.when === 'today' ? t('apptToday') : a.when === 'tomorrow' ? t('apptTomorrow') : formatCalendarDate(a.dateStr, tag, { day: 'numeric', month: 'short' })}
+                  </Badge>
+                  <div className="upcoming-main">
+                    <button type="button" className="button-link" onClick={() => void openClient(a.clientId)}>{a.clientName}</button>
+                    <div className="upcoming-line">
+                      {a.time && <><ClockIcon size={12} /> {a.time} · </>}
+                      {formatCalendarDate(a.dateStr, tag, { weekday: 'short', day: 'numeric', month: 'short' })}
+                      {a.status === 'confirmed' && <span className="upcoming-confirmed">✓ {t('apptConfirmed')}</span>}
+                    </div>
+                  </div>
+                  <div className="upcoming-actions">
+                    <button type="button" className="icon-button" title={t('briefBtn')} aria-label={t('briefBtn')} disabled={briefBusy === a.id}
+                      onClick={() => void askBrief(a)}><SparkleIcon size={14} /></button>
+                    <button type="button" className="icon-button" title={t('apptRemind')} aria-label={t('apptRemind')}
+                      onClick={() => void openLink('appointmentReminder', { id: a.id })}><PhoneIcon /></button>
+                    {a.status !== 'confirmed' && (
+                      <button type="button" className="icon-button" title={t('apptConfirm')} aria-label={t('apptConfirm')}
+                        onClick={() => void setStatus(a.id, 'confirmed')}><CheckIcon size={14} /></button>
+                    )}
+                    <button type="button" className="icon-button" title={t('apptNoShow')} aria-label={t('apptNoShow')}
+                      onClick={() => void setStatus(a.id, 'no_show')}><CloseIcon size={14} /></button>
+                  </div>
+                </li>
+              );
+            })}
+          </ul>
+        </section>
+      )}
+      {lists.birthdays.length > 0 && (
+        <section className="upcoming-panel upcoming-birthdays">
+          <h3 className="serif"><CakeIcon /> {t('birthdaysTitle')} <span className="upcoming-count">{lists.birthdays.length}</span></h3>
+          <ul className="upcoming-list">
+            {lists.birthdays.map((b) => {
+              const colour = b.daysUntil === 0 ? '#C0573E' : b.daysUntil <= 7 ? '#C99A75' : '#8FA398';
+              return (
+                <li key={b.id} className="upcoming-row" data-birthday-id={b.id}>
+                  <Badge colour={colour}>{b.daysUntil === 0 ? t('apptToday') : t('birthdayInDays', { n: b.daysUntil })}</Badge>
+                  <div className="upcoming-main">
+                    <button type="button" className="button-link" onClick={() => void openClient(b.id)}>{b.name}</button>
+                    <div className="upcoming-line">
+                      {formatCalendarDate(b.dateStr, tag, { day: 'numeric', month: 'long' })} · {t('birthdayTurns', { age: b.turningAge })}
+                      {' · '}{t('profectionHouse')} {b.prof ? b.prof.house : b.profectionHouse}
+                      {b.prof && <> {b.prof.signGlyph} · {t('profectionLord')} {b.prof.lordGlyph}</>}
+                    </div>
+                  </div>
+                  <div className="upcoming-actions">
+                    {/* The composer opens with the outreach feature. */}
+                    <button type="button" className="button-secondary" title={t('notYetAvailable')} disabled>{t('reachOut')}</button>
+                    {b.hasPhone && (
+                      <button type="button" className="icon-button" title={t('whatsAppTitle')} aria-label={t('whatsAppTitle')}
+                        onClick={() => void openLink('birthdayWhatsApp', { clientId: b.id })}><PhoneIcon /></button>
+                    )}
+                  </div>
+                </li>
+              );
+            })}
+          </ul>
+        </section>
+      )}
+      {brief && (
+        <Modal id="brief" width={620} closeLabel={t('dismiss')} onClose={() => setBrief(null)} title={`${t('briefTitle')} — ${brief.name}`}>
+          <div className="brief-text">{brief.text}</div>
+        </Modal>
+      )}
+    </>
+  );
+}
