@@ -75,6 +75,8 @@ describe('client journey', () => {
     const after = Date.now();
     await modal().getByRole('heading', { name: `${NAME} · Client Journey` }).waitFor();
     await modal().getByText('Sessions and the sky on one timeline').waitFor();
+    assert.equal(Math.round((await modal().locator('.modal-panel').boundingBox()).width), 896);
+    assert.ok(await modal().evaluate((m) => m.contains(document.activeElement)), 'focus moves into the window');
     const { events, nowX, viewBox } = await readStrip();
     assert.equal(viewBox, '0 0 860 150');
 
