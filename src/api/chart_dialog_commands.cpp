@@ -8,6 +8,8 @@
 #include "chart/chart_extras.h"
 #include "chart/chart_json.h"
 #include "chart/chart_panels.h"
+#include "chart/derived_charts.h"
+#include "chart/wheel.h"
 #include "chart/houses.h"
 #include "chart/points.h"
 #include "chart/zodiac.h"
@@ -195,10 +197,11 @@ bool isChartPromptKind(const std::string& kind) {
 
 ai::ModelRequest chartPrompt(Services::State& state, const std::string& kind, const Json& args,
                              const std::string& language) {
-  const chart::ChartContext ctx = chartContextFrom(state, args);
+  const Json& viewArgs = requireObject(args, "view");
+  const chart::ChartContext ctx = chartContextFrom(state, viewArgs);
   const chart::ChartView view = [&] {
     try {
-      return chartViewFrom(state, args, ctx);
+      return chartViewFrom(state, viewArgs, ctx);
     } catch (const chart::ChartError& e) {
       throw ApiError("failed", e.what());
     }
@@ -214,18 +217,39 @@ void registerChartDialogCommands(CommandTable& table, Services& services) {
   std::shared_ptr<Services::State> state = services.state;
 
   // The arguments of chartView and of chartWheel → {view, wheel, panels, extras: [{key,
-  // glyph, name}]}: everything the dialog draws, in one answer.
+  // glyph, longitude, retro}]}: everything the dialog draws, in one answer.
   table.add("chartDialog", [state](const Json& args) {
     return chartErrorsAsApiErrors([&] {
       const chart::ChartContext ctx = chartContextFrom(*state, args);
       const chart::ChartView view = chartViewFrom(*state, args, ctx);
       Json extras = Json::array();
-      for (const chart::ChartExtra& x : chart::chartExtras(view)) extras.push_back(Json{{"key", x.key}, {"glyph", x.glyph}});
+      for (const chart::ChartExtra& x : chart::chartExtras(view)) extras.push_back(Json{{"key", x.key}, {"glyph", x.glyph}, {"longitude", x.longitude}, {"retro", x.retro}});
       return Json{{"view", Json(chart::toJson(view))},
                   {"wheel", chartWheelOf(view, ctx, args)},
                   {"panels", Json(chart::chartPanels(view, ctx.orbs, ctx.now))},
                   {"extras", extras}};
     });
+  });
+
+  // {sign 0..11, month 1..12, year, title, size?, idPrefix?} → {wheel: {svg, chart},
+  // patterns: the "Chart Patterns" panel or null}: the dashboard's monthly sign forecast.
+  table.add("signForecastDialog", [state](const Json& args) {
+    chart::ChartView view;
+    try {
+      view.chart = chart::signForecastChart(static_cast<int>(requireNumber(args, "sign")),
+                                            static_cast<int>(requireNumber(args, "month")),
+                                            static_cast<int>(requireNumber(args, "year")));
+    } catch (const chart::ChartError& e) {
+      throw ApiError("bad_request", e.what());
+    }
+    view.title = requireString(args, "title");
+    const chart::ChartContext ctx = chartContextFrom(*state, args);
+    Json patterns = nullptr;
+    for (const auto& panel : chart::chartPanels(view, ctx.orbs, ctx.now))
+      if (panel["kind"] == "patterns") patterns = Json(panel);
+    Json wheel = chartWheelOf(view, ctx, args);
+    wheel.erase("transits");
+    return Json{{"wheel", wheel}, {"patterns", patterns}};
   });
 }
 

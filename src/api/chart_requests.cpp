@@ -30,6 +30,8 @@ std::string prefOr(const Json& prefs, const char* key, const std::string& fallba
   return it != prefs.end() && it->is_string() && !it->get<std::string>().empty() ? it->get<std::string>() : fallback;
 }
 
+}  // namespace
+
 chart::ChartClient loadChartClient(Services::State& state, const std::string& id) {
   static const std::regex uuid("[0-9a-fA-F]{8}(-[0-9a-fA-F]{4}){3}-[0-9a-fA-F]{12}");
   if (!std::regex_match(id, uuid)) throw ApiError("bad_request", "not a client id");
@@ -38,8 +40,6 @@ chart::ChartClient loadChartClient(Services::State& state, const std::string& id
   if (rows.empty()) throw ApiError("not_found", "No such client");
   return chart::chartClientFromRow(rows[0]);
 }
-
-}  // namespace
 
 chart::ChartContext chartContextFrom(Services::State& state, const Json& args) {
   chart::ChartContext ctx;

@@ -12,6 +12,8 @@ namespace orbisk::api {
 // `now` from the arguments (tests, a view reopened for a date) or the clock; the rest from
 // the preferences.
 chart::ChartContext chartContextFrom(Services::State& state, const Json& args);
+// The stored client (bad_request for a text that is no id, not_found for an unknown one).
+chart::ChartClient loadChartClient(Services::State& state, const std::string& id);
 // {kind, clientId, otherClientId?, date?, n?, place?: {latitude, longitude, label}, now?}
 chart::ChartView chartViewFrom(Services::State& state, const Json& args, const chart::ChartContext& ctx);
 

@@ -1,11 +1,11 @@
 // The client card's chart block: a small natal wheel, the transit time-map behind a
-// toggle, and "Draw Birth Chart" opening the wheel at full size.
+// toggle, and "Draw Birth Chart" opening the chart dialog with its panels.
 import { useEffect, useId, useState } from 'react';
 import { ApiError, call } from '../api/api';
 import { useI18n } from '../i18n/I18nContext';
-import { Modal } from '../ui/Modal';
 import { useVersions } from '../workspace/dataContext';
 import { ChartWheel } from './ChartWheel';
+import { useChartViewer } from './ChartViewer';
 import type { ChartFocus } from './chartFocus';
 import { TransitTimeMap } from './TransitTimeMap';
 import type { WheelBody, WheelTableData } from './WheelTable';
@@ -54,29 +54,17 @@ function FocusableWheel({ answer }: { answer: WheelAnswer }) {
   return <ChartWheel svg={answer.svg} title={answer.title} data={tableData(answer)} hint={t('chartFocusHint')} focus={focus} onFocusChange={setFocus} />;
 }
 
-function ChartDialog({ clientId, onClose }: { clientId: string; onClose: () => void }) {
-  const { t } = useI18n();
-  const { answer, problem } = useNatalWheel(clientId, 620);
-  return (
-    <Modal id="chart" title={answer?.title ?? t('drawChart')} width={672} enlargeable closeLabel={t('dismiss')} onClose={onClose}>
-      <div className="chart-dialog">
-        {answer ? <FocusableWheel answer={answer} /> : <p className="chart-preview-note">{problem ?? '…'}</p>}
-      </div>
-    </Modal>
-  );
-}
-
 export function ChartPreview({ clientId }: { clientId: string }) {
   const { t, language } = useI18n();
   const { answer, problem } = useNatalWheel(clientId, 620);
-  const [dialogOpen, setDialogOpen] = useState(false);
+  const viewer = useChartViewer();
   const [timeMapShown, setTimeMapShown] = useState(false);
   return (
     <section className="chart-preview">
       <div className="chart-preview-head">
         <h3 className="chart-preview-title">{t('chartTitle')}</h3>
         <div>
-          <button type="button" className="button-secondary" disabled={!answer} onClick={() => setDialogOpen(true)}>{t('drawChart')}</button>{' '}
+          <button type="button" className="button-secondary" disabled={!answer} onClick={() => void viewer.openChart({ kind: 'natal', clientId })}>{t('drawChart')}</button>{' '}
           <button type="button" className="button-secondary" disabled={!answer} aria-expanded={timeMapShown} onClick={() => setTimeMapShown((s) => !s)}>
             {t('timeMapBtn')}
           </button>
@@ -87,7 +75,6 @@ export function ChartPreview({ clientId }: { clientId: string }) {
         <TransitTimeMap clientId={clientId} locale={language.localeTag}
           labels={{ range: t('timeMapYears'), hits: t('timeMapHits'), none: t('timeMapNone') }} />
       )}
-      {dialogOpen && <ChartDialog clientId={clientId} onClose={() => setDialogOpen(false)} />}
     </section>
   );
 }

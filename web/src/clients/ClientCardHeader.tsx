@@ -1,6 +1,7 @@
 // The client card's header: name, status, birth data and contact lines, tag buttons that
 // filter the sidebar, and the card's actions. It shows the row it is given; after a write
 // that touched clients the workspace gives it the core's fresh row.
+import { ChartsMenu } from '../chart/ChartsMenu';
 import { useI18n } from '../i18n/I18nContext';
 import { formatCalendarDate } from '../i18n/dates';
 import { CheckIcon, CopyIcon } from '../ui/icons';
@@ -18,12 +19,11 @@ interface ClientCardHeaderProps {
   onTagFilter: (tag: string) => void;
   onReengage?: (client: ClientRow) => void;
   onJourney?: (client: ClientRow) => void;
-  onCharts?: (client: ClientRow) => void;
 }
 
 const BIRTH_DATE_FORMAT: Intl.DateTimeFormatOptions = { day: 'numeric', month: 'long', year: 'numeric' };
 
-export function ClientCardHeader({ client, onEdit, onDeleted, onTagFilter, onReengage, onJourney, onCharts }: ClientCardHeaderProps) {
+export function ClientCardHeader({ client, onEdit, onDeleted, onTagFilter, onReengage, onJourney }: ClientCardHeaderProps) {
   const { t, language } = useI18n();
   const write = useWrite();
   const [copied, copy] = useCopiedFlag();
@@ -81,8 +81,7 @@ export function ClientCardHeader({ client, onEdit, onDeleted, onTagFilter, onRee
         <button type="button" className="button-secondary" onClick={() => onEdit(client)}>{t('editClient')}</button>
         <button type="button" className="button-secondary" disabled={!onJourney} title={onJourney ? t('journeyTitle') : t('notYetAvailable')}
           onClick={() => onJourney?.(client)}>{t('journeyBtn')}</button>
-        <button type="button" className="button-secondary" disabled={!onCharts} title={onCharts ? undefined : t('notYetAvailable')}
-          onClick={() => onCharts?.(client)}>{t('chartsMenu')}</button>
+        <ChartsMenu client={client} />
         {client.email && (
           <button type="button" className="button-secondary" disabled={!onReengage} title={onReengage ? undefined : t('notYetAvailable')}
             onClick={() => onReengage?.(client)}><MailIcon /> {t('reengageEmail')}</button>

@@ -14,12 +14,14 @@ interface ModalProps {
   closeOnBackdrop?: boolean;
   closeLabel: ReactNode;
   onClose: () => void;
+  headerActions?: ReactNode; // between the enlarge toggle and the close control
+  onEnlargedChange?: (enlarged: boolean) => void;
   children: ReactNode;
 }
 
 const FOCUSABLE = 'button:not([disabled]), [href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
-export function Modal({ id, title, width, enlargedWidth, enlargeable = false, closeOnBackdrop = true, closeLabel, onClose, children }: ModalProps) {
+export function Modal({ id, title, width, enlargedWidth, enlargeable = false, closeOnBackdrop = true, closeLabel, onClose, headerActions, onEnlargedChange, children }: ModalProps) {
   const { t } = useI18n();
   const titleId = useId();
   const panelRef = useRef<HTMLDivElement>(null);
@@ -71,10 +73,11 @@ export function Modal({ id, title, width, enlargedWidth, enlargeable = false, cl
           <div className="modal-header-actions">
             {enlargeable && (
               <button type="button" className="icon-button" title={enlarged ? t('chartShrink') : t('chartEnlarge')}
-                aria-label={enlarged ? t('chartShrink') : t('chartEnlarge')} onClick={() => setEnlarged(!enlarged)}>
+                aria-label={enlarged ? t('chartShrink') : t('chartEnlarge')} onClick={() => { setEnlarged(!enlarged); onEnlargedChange?.(!enlarged); }}>
                 {enlarged ? <ShrinkIcon /> : <EnlargeIcon />}
               </button>
             )}
+            {headerActions}
             <button type="button" className="modal-close" onClick={onClose}>{closeLabel}</button>
           </div>
         </header>

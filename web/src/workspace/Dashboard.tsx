@@ -1,5 +1,6 @@
 // The dashboard: heading, the three stat cards (figures from the core's workspace
 // summary), the referrals and sign-forecast buttons, the panels' slots, the privacy card.
+import { useChartViewer } from '../chart/ChartViewer';
 import { useState } from 'react';
 import { UpcomingPanels } from '../calendar/UpcomingPanels';
 import { useI18n } from '../i18n/I18nContext';
@@ -22,6 +23,7 @@ function StatCard({ label, figure, line, onClick }: { label: StringKey; figure: 
 export function Dashboard({ stats, onOpenClient }: { stats: StatsRecord; onOpenClient: (client: ClientRow) => void }) {
   const { t } = useI18n();
   const [revenueOpen, setRevenueOpen] = useState(false);
+  const chartViewer = useChartViewer();
   return (
     <div className="dashboard">
       <h2 className="serif dashboard-heading">{t('title')}</h2>
@@ -33,7 +35,7 @@ export function Dashboard({ stats, onOpenClient }: { stats: StatsRecord; onOpenC
       </div>
       <div className="dashboard-links">
         <button type="button" className="button-secondary" disabled title={t('notYetAvailable')}>{t('referralsBtn')} →</button>
-        <button type="button" className="button-secondary" disabled title={t('notYetAvailable')}>{t('signForecastBtn')} →</button>
+        <button type="button" className="button-secondary" onClick={chartViewer.openSignForecast}>{t('signForecastBtn')} →</button>
       </div>
       {/* Upcoming appointments, upcoming birthdays and the outreach opportunities go here. */}
       <div className="dashboard-panels"><UpcomingPanels onOpenClient={onOpenClient} /></div>

@@ -10,6 +10,7 @@ import { ClientCardHeader } from '../clients/ClientCardHeader';
 import { ClientModals, type ClientModalState } from '../clients/ClientModals';
 import { JourneyModal } from '../journey/JourneyModal';
 import { BirthPlaceReviewModal } from '../places/BirthPlaceReviewModal';
+import { ChartViewerProvider } from '../chart/ChartViewer';
 import { ClientCardSlot } from './ClientCardSlot';
 import { Dashboard } from './Dashboard';
 import { DatabaseProblem } from './DatabaseProblem';
@@ -87,6 +88,7 @@ export function Workspace() {
   return (
     <WorkspaceDataProvider versions={versions} write={write}>
       <SettingsDraftProvider value={settings}>
+      <ChartViewerProvider>
       <div className="workspace" lang={language.code} data-preferences={preferencesState}>
         <Sidebar
           selectedClientId={selectedClient?.id ?? null}
@@ -125,6 +127,7 @@ export function Workspace() {
         {journeyClient && <JourneyModal client={journeyClient} onClose={() => setJourneyClient(null)} />}
         <ScrollToTopButton mainArea={mainRef} />
       </div>
+      </ChartViewerProvider>
       </SettingsDraftProvider>
     </WorkspaceDataProvider>
   );

@@ -1,0 +1,286 @@
+// The chart viewer in Chromium against a real core: the Charts menu by keyboard, the
+// panels each kind of view shows, focus and toggled extras, the second-person picker, the
+// relocation dialog with the local geocoding stand-in, the time-map dialog, an Interpret
+// action against a fake model service, and the PDF export.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { screenshot } from '../lib/browser.mjs';
+import { startFakeGeocoder } from '../lib/fakeGeocoder.mjs';
+import { answerText, startFakeModel } from '../lib/fakeModel.mjs';
+import { requireCommands } from '../lib/orbiskServer.mjs';
+import { closeSuite, openSuite } from '../lib/suite.mjs';
+import { expectNoPageErrors, openWorkspace } from '../lib/workspace.mjs';
+
+const ADA = 'Ada Lovelace';
+const BO = 'Bo Berg';
+const ISTANBUL = { label: 'Istanbul, Turkey', latitude: 41.01, longitude: 28.97, timezone: 'Europe/Istanbul', country: 'Turkey' };
+
+const MENU = [
+  ['Draw Birth Chart', 'Draw Birth Chart'],
+  ['Transit Chart', 'Current sky transit chart'],
+  ['Solar Return', 'Yearly Solar Return chart'],
+  ['Lunar Return', 'Next lunar return chart'],
+  ['Progressed', 'Secondary progressed chart (day for a year)'],
+  ['Solar Arc', 'Solar arc directions (≈1° per year)'],
+  ['Synastry', 'Compare two charts (relationship)'],
+  ['Composite', 'Composite (midpoint) chart with a second person'],
+  ['TimeMap', 'Transit TimeMap'],
+  ['Draconic', 'Draconic chart (zodiac re-zeroed on the North Node)'],
+  ['Heliocentric', 'Heliocentric chart (planets seen from the Sun)'],
+  ['Harmonic', 'Harmonic chart (Nth-harmonic of the natal chart)'],
+  ['Relocation', 'Relocation chart'],
+];
+
+// The panels each view shows for Ada (born 1990-05-17 14:30 in Istanbul), in order.
+const NATAL_PANELS = ['sect', 'balance', 'shape', 'points', 'declination', 'zr', 'fixedStars', 'asteroids', 'midpoints', 'dignities', 'patterns', 'aspectGrid'];
+const PANELS = [
+  ['Draw Birth Chart', ['synthesis', 'profection', ...NATAL_PANELS]],
+  ['Transit Chart', ['synthesis', 'biwheel', 'profection', ...NATAL_PANELS]],
+  ['Solar Return', ['synthesis', ...NATAL_PANELS]],
+  // The next lunar return lies ahead: no releasing period holds yet for its instant.
+  ['Lunar Return', ['synthesis', ...NATAL_PANELS.filter((k) => k !== 'zr')]],
+  ['Progressed', ['synthesis', 'biwheel', 'profection', ...NATAL_PANELS]],
+  ['Solar Arc', ['synthesis', 'biwheel', 'profection', ...NATAL_PANELS]],
+  ['Draconic', ['synthesis', 'balance', 'shape', 'patterns', 'aspectGrid']],
+  ['Heliocentric', ['synthesis', 'balance', 'shape', 'patterns', 'aspectGrid']],
+  ['Harmonic', ['harmonic', 'synthesis', 'balance', 'shape', 'patterns', 'aspectGrid']],
+  ['Synastry', ['synastry', 'dignities']],
+  ['Composite', ['synthesis', 'sect', 'balance', 'shape', 'midpoints', 'dignities', 'patterns', 'aspectGrid']],
+];
+
+describe('chart viewer', () => {
+  const suite = {};
+  let geocoder;
+  let model;
+  const alerts = [];
+
+  before(async () => {
+    geocoder = await startFakeGeocoder();
+    model = await startFakeModel();
+    process.env.ORBISK_GEOCODING_URL = geocoder.url;
+    process.env.ORBISK_GEMINI_URL = model.url;
+    process.env.ORBISK_NO_KEYRING = '1';
+    Object.assign(suite, await openSuite());
+    await requireCommands(suite.server, ['addClient', 'chartDialog', 'exportChartReport', 'askModel', 'timeMap']);
+    const added = await suite.server.call('addClient', { name: ADA, birth_date: '1990-05-17', birth_time: '14:30', birth_place: ISTANBUL.label, pick: ISTANBUL });
+    assert.ok(added.result?.client?.id, JSON.stringify(added));
+    suite.page.on('dialog', (dialog) => { alerts.push(dialog.message()); void dialog.accept(); });
+    await openWorkspace(suite.page, suite.server);
+    await suite.page.locator('.client-entry', { hasText: ADA }).click();
+  });
+  after(async () => {
+    await closeSuite(suite);
+    await geocoder?.stop?.();
+    await model?.stop();
+    delete process.env.ORBISK_GEOCODING_URL;
+    delete process.env.ORBISK_GEMINI_URL;
+  });
+
+  const page = () => suite.page;
+  const chartsButton = () => page().locator('.client-card .charts-menu-button');
+  const chartDialog = () => page().locator('.modal-backdrop[data-modal="chart"]');
+  const shownPanels = () => chartDialog().locator('[data-panel]').evaluateAll((els) => els.map((e) => e.getAttribute('data-panel')));
+  const until = async (condition) => {
+    for (let i = 0; i < 200 && !(await condition()); i += 1) await new Promise((resolve) => setTimeout(resolve, 50));
+  };
+
+  async function choose(label) {
+    if (!(await page().getByRole('menu').isVisible())) await chartsButton().click();
+    await page().getByRole('menu').getByRole('menuitem', { name: label, exact: true }).click();
+  }
+
+  async function closeChart() {
+    if (!(await chartDialog().count())) return;
+    await chartDialog().getByRole('button', { name: 'Close', exact: true }).click();
+    await chartDialog().waitFor({ state: 'detached' });
+  }
+
+  // Opens a view from the menu (the dialog covers the card, so an open one is closed
+  // first) and waits until the dialog shows it.
+  async function openView(label, titlePart) {
+    await closeChart();
+    await choose(label);
+    if (label === 'Synastry' || label === 'Composite') {
+      await page().locator('.modal-backdrop[data-modal="secondPerson"]').getByRole('button', { name: new RegExp(BO) }).click();
+    }
+    await chartDialog().locator('.modal-title', { hasText: titlePart }).waitFor();
+    await chartDialog().locator('.chart-wheel svg[role="img"]').waitFor();
+  }
+
+  it('opens the menu by keyboard: thirteen items with tooltips, arrows, Escape back to the button', async () => {
+    await chartsButton().focus();
+    await page().keyboard.press('Enter');
+    const menu = page().getByRole('menu');
+    await menu.waitFor();
+    assert.equal(await chartsButton().getAttribute('aria-expanded'), 'true');
+    const items = menu.getByRole('menuitem');
+    assert.deepEqual(await items.evaluateAll((els) => els.map((e) => e.lastElementChild.textContent)), MENU.map(([label]) => label));
+    assert.deepEqual(await items.evaluateAll((els) => els.map((e) => e.getAttribute('title'))), MENU.map(([, tip]) => tip));
+    assert.equal(await page().evaluate(() => document.activeElement?.lastElementChild?.textContent), MENU[0][0]);
+    await page().keyboard.press('ArrowUp');
+    assert.equal(await page().evaluate(() => document.activeElement?.lastElementChild?.textContent), 'Relocation');
+    await page().keyboard.press('Home');
+    await page().keyboard.press('ArrowDown');
+    assert.equal(await page().evaluate(() => document.activeElement?.lastElementChild?.textContent), 'Transit Chart');
+    await page().keyboard.press('Escape');
+    await menu.waitFor({ state: 'detached' });
+    assert.equal(await page().evaluate(() => document.activeElement?.classList.contains('charts-menu-button')), true);
+    // Down opens it again; Enter on the first item draws the birth chart.
+    await page().keyboard.press('ArrowDown');
+    await menu.waitFor();
+    await page().keyboard.press('Enter');
+    await chartDialog().locator('.modal-title', { hasText: `${ADA} · ` }).waitFor();
+    assert.equal(await menu.count(), 0);
+    await page().keyboard.press('Escape');
+    await chartDialog().waitFor({ state: 'detached' });
+  });
+
+  it('the picker with one client asks for a second, with two lists the other', async () => {
+    await choose('Synastry');
+    const picker = page().locator('.modal-backdrop[data-modal="secondPerson"]');
+    await picker.locator('.modal-title', { hasText: 'Choose a second person · Synastry' }).waitFor();
+    await picker.getByText('Add a second client to compare charts.').waitFor();
+    assert.equal(await picker.locator('.second-person-first').textContent(), `${ADA} ✦ ?`);
+    await picker.click({ position: { x: 5, y: 5 } }); // the backdrop
+    await picker.waitFor({ state: 'detached' });
+
+    const added = await suite.server.call('addClient', { name: BO, birth_date: '1985-11-02', birth_time: '23:10', birth_place: ISTANBUL.label, pick: ISTANBUL });
+    assert.ok(added.result?.client?.id, JSON.stringify(added));
+    await choose('Composite');
+    await picker.locator('.modal-title', { hasText: 'Choose a second person · Composite' }).waitFor();
+    const choices = picker.locator('.second-person-choice');
+    await choices.first().waitFor();
+    assert.deepEqual(await choices.allTextContents(), [`${BO}Nov 2, 1985`]);
+    await choices.first().click();
+    await picker.waitFor({ state: 'detached' });
+    await chartDialog().locator('.modal-title', { hasText: 'Composite' }).waitFor();
+  });
+
+  it('each kind of view shows the panels of its kind', async () => {
+    for (const [label, expected] of PANELS) {
+      await openView(label, label === 'Draw Birth Chart' ? 'Natal' : '');
+      assert.deepEqual(await shownPanels(), expected, label);
+    }
+    // A synastry draws the partner outside and lists the aspects with their orbs.
+    await openView('Synastry', BO);
+    const synastry = chartDialog().locator('[data-panel="synastry"]');
+    assert.match(await synastry.locator('h3').textContent(), new RegExp(`^Synastry aspects: ${ADA} × ${BO}$`));
+    assert.ok((await synastry.locator('.chart-cell').count()) > 0);
+    assert.ok((await chartDialog().locator('.cw-body[data-body^="transit:"]').count()) === 10);
+  });
+
+  it('focuses a body, an aspect line and a pattern; toggled extras are drawn and reset with the view', async () => {
+    await openView('Draw Birth Chart', 'Natal');
+    const dialog = chartDialog();
+    await dialog.locator('.cw-body[data-body="natal:Sun"]').click();
+    const element = dialog.locator('[data-panel="element"] button');
+    assert.match(await element.textContent(), /^✨ Interpret · ☉\uFE0E [♈-♓]\uFE0E \d+°$/);
+    // The element panel sits after the whole-chart synthesis and before the profection.
+    assert.deepEqual((await shownPanels()).slice(0, 3), ['synthesis', 'element', 'profection']);
+
+    await dialog.locator('.cw-asp').first().dispatchEvent('click');
+    assert.match(await element.textContent(), /^✨ Interpret · .\uFE0E – .\uFE0E$/u);
+
+    const pattern = dialog.locator('[data-panel="patterns"] .pattern-button').first();
+    await pattern.click();
+    assert.equal(await pattern.getAttribute('aria-pressed'), 'true');
+    assert.equal(await dialog.locator('[data-panel="element"]').count(), 0);
+    assert.ok((await dialog.locator('.cw-body.cw-dim').count()) > 0);
+    await pattern.click();
+    assert.equal(await dialog.locator('.cw-body.cw-dim').count(), 0);
+
+    const fortune = dialog.locator('[data-panel="points"] .extra-toggle', { hasText: 'Part of Fortune' });
+    await fortune.click();
+    await dialog.locator('.cw-body[data-body="extra:fortune"]').waitFor();
+    assert.equal(await fortune.getAttribute('aria-pressed'), 'true');
+    assert.ok((await dialog.locator('.cw-asp[data-a="extra:fortune"]').count()) > 0, 'dashed lines to the natal planets');
+    await screenshot(page(), 'chart-viewer-fortune');
+
+    await openView('Transit Chart', 'Transit');
+    assert.equal(await dialog.locator('.cw-body[data-body^="extra:"]').count(), 0);
+    assert.equal(await dialog.locator('[data-panel="points"] .extra-toggle[aria-pressed="true"]').count(), 0);
+    assert.equal(await dialog.locator('[data-panel="biwheel"] button').textContent(), `✨ Interpret · ${(await dialog.locator('.modal-title').textContent()).split('·').pop().trim()}`);
+  });
+
+  it('the harmonic controls step and jump; Escape and the backdrop close the dialog', async () => {
+    await openView('Harmonic', 'Harmonic');
+    const dialog = chartDialog();
+    const n = () => dialog.locator('.harmonic-controls strong').textContent();
+    assert.equal(await n(), '5');
+    await dialog.getByRole('button', { name: 'Harmonic 6' }).click();
+    await until(async () => (await n()) === '6');
+    await dialog.getByRole('button', { name: 'H9' }).click();
+    await until(async () => (await n()) === '9');
+    assert.equal(await dialog.getByRole('button', { name: 'H9' }).getAttribute('aria-pressed'), 'true');
+    await page().keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+    await openView('Draconic', 'Draconic');
+    await dialog.click({ position: { x: 5, y: 5 } });
+    await dialog.waitFor({ state: 'detached' });
+  });
+
+  it('relocates to a place from the geocoding stand-in', async () => {
+    await closeChart();
+    await choose('Relocation');
+    const reloc = page().locator('.modal-backdrop[data-modal="relocation"]');
+    await reloc.locator('.modal-title', { hasText: 'Relocation chart' }).waitFor();
+    const draw = reloc.getByRole('button', { name: 'Draw relocated chart' });
+    assert.equal(await draw.isDisabled(), true);
+    await reloc.locator('input').fill('Lond');
+    await reloc.getByRole('option', { name: /London.*United Kingdom/ }).click();
+    await draw.click();
+    await reloc.waitFor({ state: 'detached' });
+    await chartDialog().locator('.modal-title', { hasText: ADA }).waitFor();
+    assert.deepEqual(await shownPanels(), ['synthesis', ...NATAL_PANELS.filter((k) => k !== 'zr')]);
+  });
+
+  it('the time-map dialog switches its range', async () => {
+    await closeChart();
+    await choose('TimeMap');
+    const dialog = page().locator('.modal-backdrop[data-modal="timeMap"]');
+    await dialog.locator('.modal-title', { hasText: `${ADA} · Transit TimeMap` }).waitFor();
+    await dialog.locator('svg[aria-label="Transit time-map"]').waitFor();
+    await dialog.getByRole('button', { name: '1y' }).click();
+    await dialog.locator('button[aria-pressed="true"]', { hasText: '1y' }).waitFor();
+    await dialog.getByRole('button', { name: 'Close' }).click();
+    await dialog.waitFor({ state: 'detached' });
+  });
+
+  it('Interpret asks for a key first, then shows the panel answer under its panel only', async () => {
+    await openView('Draw Birth Chart', 'Natal');
+    const sect = chartDialog().locator('[data-panel="sect"]');
+    alerts.length = 0;
+    await sect.getByRole('button', { name: '✨ Interpret' }).click();
+    await until(async () => alerts.length > 0);
+    assert.deepEqual(alerts, ['Please enter your Google Gemini API key first under settings.']);
+    assert.equal(model.requests.length, 0);
+
+    assert.ok((await suite.server.call('setPreference', { key: 'orbisk-gemini-api-key', value: 'E2E-KEY' })).result);
+    model.answer(answerText('  A day chart, led by the Sun.  '));
+    const release = model.hold();
+    await sect.getByRole('button', { name: '✨ Interpret' }).click();
+    await sect.getByRole('button', { name: 'Interpreting…' }).waitFor();
+    assert.equal(await sect.getByRole('button', { name: 'Interpreting…' }).isDisabled(), true);
+    assert.equal(await chartDialog().locator('[data-panel="balance"] .chart-interpret-button').isDisabled(), false);
+    release();
+    await sect.locator('.chart-interpretation', { hasText: 'A day chart, led by the Sun.' }).waitFor();
+    assert.equal(await chartDialog().locator('.chart-interpretation').count(), 1);
+    const sent = model.requests.at(-1).body.contents[0].parts[0].text;
+    assert.match(sent, /^CLIENT: Ada Lovelace\nCHART: Natal\nTECHNIQUE PANEL: Sect\n(Diurnal|Nocturnal) — /);
+  });
+
+  it('exports a one-page PDF as a download', async () => {
+    const dialog = chartDialog();
+    const downloaded = page().waitForEvent('download');
+    await dialog.getByRole('button', { name: 'Export PDF' }).click();
+    const download = await downloaded;
+    assert.match(download.suggestedFilename(), /\.pdf$/);
+    const chunks = [];
+    for await (const chunk of await download.createReadStream()) chunks.push(chunk);
+    const bytes = Buffer.concat(chunks);
+    assert.equal(bytes.subarray(0, 4).toString('latin1'), '%PDF');
+    assert.equal(bytes.toString('latin1').match(/\/Type\s*\/Page[^s]/g)?.length, 1, 'one page');
+    await dialog.getByRole('button', { name: 'Export PDF' }).waitFor();
+    await expectNoPageErrors(suite.browser);
+  });
+});

@@ -1,0 +1,50 @@
+// What the core's chartDialog answers: the view, its wheel and the panels it shows.
+import type { WheelBody } from './WheelTable';
+
+// The arguments of chartView that name one view.
+export interface ChartRequest {
+  kind: string;
+  clientId: string;
+  otherClientId?: string;
+  date?: string;
+  n?: number;
+  place?: { latitude: number; longitude: number; label: string };
+}
+
+export interface ChartViewRecord {
+  title: string;
+  subtitle?: string;
+  nameA?: string;
+  nameB?: string;
+  frame?: string;
+  relocated?: boolean;
+  harmonic?: { n: number };
+  transits?: WheelBody[];
+}
+
+export interface WheelAnswer {
+  title: string;
+  svg: string;
+  chart: { angles: { ascendant: number; mc: number }; planets: (WheelBody & { glyph: string; longitude: number })[]; cusps?: number[] };
+  transits: (WheelBody & { glyph: string; longitude: number })[] | null;
+}
+
+// One panel; `kind` says which of the fields beside it are there.
+export interface Panel {
+  kind: string;
+  title: string;
+  lines: string[];
+  [field: string]: unknown;
+}
+
+export interface ChartDialogAnswer {
+  view: ChartViewRecord;
+  wheel: WheelAnswer;
+  panels: Panel[];
+  extras: { key: string; glyph: string; longitude: number; retro: boolean }[];
+}
+
+// Glyphs drawn as text, not as colour emoji.
+export const TEXT_STYLE = '\uFE0E';
+
+export const SIGN_GLYPHS = ['♈', '♉', '♊', '♋', '♌', '♍', '♎', '♏', '♐', '♑', '♒', '♓'];
