@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "cli/backup_command.h"
 #include "cli/options.h"
 #include "cli/serve_command.h"
 #include "host/desktop.h"
@@ -17,7 +18,9 @@ void printUsage() {
                "  orbisk wheel --date YYYY-MM-DD --time HH:MM --tz ZONE --lat D --lon D [--system NAME] [--transits INSTANT]\n"
                "               [--size N] [--title TEXT]               the chart wheel as SVG\n"
                "  orbisk report --date YYYY-MM-DD --time HH:MM --tz ZONE --lat D --lon D [--title TEXT] --out FILE.pdf\n"
-               "  orbisk scan --date YYYY-MM-DD [--time HH:MM] [--tz ZONE] [--now YYYY-MM-DDTHH:MM:SSZ]\n";
+               "  orbisk scan --date YYYY-MM-DD [--time HH:MM] [--tz ZONE] [--now YYYY-MM-DDTHH:MM:SSZ]\n"
+               "  orbisk backup --out FILE.json [--data-dir DIR]       the whole practice as a backup file\n"
+               "  orbisk restore FILE.json [--yes] [--data-dir DIR]    replace the practice with a backup file\n";
 }
 }  // namespace
 
@@ -32,6 +35,8 @@ int run(const std::vector<std::string>& args) {
   if (verb == "scan") return runScan(rest);
   if (verb == "wheel") return runWheel(rest);
   if (verb == "report") return runReport(rest);
+  if (verb == "backup") return runBackup(rest);
+  if (verb == "restore") return runRestore(rest);
   Options options;
   std::string error;
   if (!parseOptions(rest, verb == "serve", options, error)) {

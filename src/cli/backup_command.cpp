@@ -1,0 +1,176 @@
+#include "cli/backup_command.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "api/app.h"
+#include "store/atomic_file.h"
+#include "store/backup.h"
+#include "store/database.h"
+
+namespace orbisk::cli {
+
+namespace {
+
+// The practice database of the data folder, with the outreach scan the program runs at
+// opening held back: a backup has no use for it, a restore runs it once it has finished.
+// Null, with `error` set, when it cannot be opened.
+std::unique_ptr<store::Database> openPractice(const Options& options, std::string& error) {
+  const api::AppOptions app = api::appOptionsFromEnvironment(options.dataDir);
+  store::DatabaseOptions db;
+  db.dataDir = app.dataDir;
+  db.databaseUrl = app.databaseUrl;
+  db.holdRefreshes = true;
+  auto database = std::make_unique<store::Database>(db);
+  if (!database->waitUntilOpened()) {
+    error = database->state().error.value_or(store::INIT_FAILED);
+    return nullptr;
+  }
+  return database;
+}
+
+std::int64_t nowMillis() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Splits `args` into --data-dir, the named flags and the positional arguments.
+struct Parsed {
+  Options options;
+  std::string out;
+  bool yes = false;
+  std::vector<std::string> positional;
+};
+
+bool parse(const std::vector<std::string>& args, bool backup, Parsed& p, std::string& error) {
+  std::vector<std::string> common;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (backup && a == "--out") {
+      if (i + 1 >= args.size()) return error = "--out needs a value", false;
+      p.out = args[++i];
+    } else if (!backup && a == "--yes") {
+      p.yes = true;
+    } else if (a == "--data-dir") {
+      common.push_back(a);
+      if (i + 1 < args.size()) common.push_back(args[++i]);
+    } else if (a.rfind("--", 0) != 0) {
+      p.positional.push_back(a);
+    } else {
+      common.push_back(a);
+    }
+  }
+  return parseOptions(common, false, p.options, error);
+}
+
+// Reads the whole file, refusing before reading one that is larger than a backup can be.
+bool readBackupFile(const std::string& path, std::string& text, std::string& error) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return error = "cannot read " + path, false;
+  if (static_cast<std::size_t>(info.st_size) > store::MAX_BACKUP_BYTES)
+    return error = path + " is larger than a backup can be (" + std::to_string(store::MAX_BACKUP_BYTES >> 20) +
+                   " MB); nothing was restored",
+           false;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (!in && !in.eof()) return error = "cannot read " + path, false;
+  text = buffer.str();
+  return true;
+}
+
+// Asks on the terminal; anything but "y"/"yes" keeps the practice.
+bool confirmOnTerminal(const std::string& path) {
+  std::cerr << "This replaces every client, session and package with those in " << path
+            << ". Continue? [y/N] " << std::flush;
+  std::string answer;
+  if (!std::getline(std::cin, answer)) return false;
+  return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES";
+}
+
+}  // namespace
+
+int runBackup(const std::vector<std::string>& args) {
+  Parsed p;
+  std::string error;
+  if (!parse(args, true, p, error) || !p.positional.empty() || p.out.empty()) {
+    std::cerr << "orbisk backup: " << (error.empty() ? "usage: orbisk backup --out FILE.json [--data-dir DIR]" : error)
+              << "\n";
+    return 2;
+  }
+  const std::unique_ptr<store::Database> db = openPractice(p.options, error);
+  if (!db) {
+    std::cerr << "orbisk backup: " << error << "\n";
+    return 1;
+  }
+  try {
+    store::writeFileAtomically(p.out, store::exportBackup(*db, nowMillis()).text);
+  } catch (const std::exception& e) {
+    std::cerr << "orbisk backup: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int runRestore(const std::vector<std::string>& args) {
+  Parsed p;
+  std::string error;
+  if (!parse(args, false, p, error) || p.positional.size() != 1) {
+    std::cerr << "orbisk restore: "
+              << (error.empty() ? "usage: orbisk restore FILE.json [--yes] [--data-dir DIR]" : error) << "\n";
+    return 2;
+  }
+  const std::string& path = p.positional[0];
+  std::string text;
+  if (!readBackupFile(path, text, error)) {
+    std::cerr << "orbisk restore: " << error << "\n";
+    return 1;
+  }
+  if (text.empty()) {
+    std::cerr << "orbisk restore: " << path << " is empty; nothing was restored\n";
+    return 1;
+  }
+  // The file's checks come before the question, so a broken file is refused unasked.
+  try {
+    store::checkBackupFile(text);
+  } catch (const std::exception& e) {
+    std::cerr << "orbisk restore: " << path << " was not restored: " << e.what() << "\n";
+    return 1;
+  }
+  if (!p.yes) {
+    if (!::isatty(STDIN_FILENO)) {
+      std::cerr << "orbisk restore: not asking without a terminal; add --yes to replace the practice\n";
+      return 1;
+    }
+    if (!confirmOnTerminal(path)) {
+      std::cerr << "orbisk restore: nothing was changed\n";
+      return 1;
+    }
+  }
+  const std::unique_ptr<store::Database> db = openPractice(p.options, error);
+  if (!db) {
+    std::cerr << "orbisk restore: " << error << "\n";
+    return 1;
+  }
+  store::RestoreCounts counts;
+  try {
+    counts = store::restoreBackup(*db, text);
+  } catch (const std::exception& e) {
+    std::cerr << "orbisk restore: " << path << " was not restored: " << e.what() << "\n";
+    return 1;
+  }
+  // The file's outreach rows are not restored: the refresh finds them again for the
+  // restored clients, as after a restore in the page.
+  db->releaseRefreshes();
+  db->refreshAlerts();
+  std::cout << "Restored " << counts.clients << " clients, " << counts.sessions << " sessions and "
+            << counts.packages << " packages.\n";
+  return 0;
+}
+
+}  // namespace orbisk::cli

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# `orbisk backup` and `orbisk restore` on a private practice: the demo data backed up,
+# restored and backed up again gives the same bytes; broken files, an empty file and a
+# restore without --yes off a terminal change nothing, exit non-zero and say why.
+# Usage: backup_restore.sh <path to orbisk>
+set -uo pipefail
+bin=$1
+work=$(mktemp -d)
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config ORBISK_NO_KEYRING=1
+data=$work/data
+fail=0
+check() { if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAIL: $1: expected [$3], got [$2]"; fail=1; fi; }
+# Everything but the export time and the outreach rows (found again, with new ids, by the
+# refresh that ends a restore) must come back byte for byte.
+practice() { sed -e '/"exportedAt"/d' -e '/"alerts"/,/^  \],*$/d' "$1"; }
+same() { cmp -s <(practice "$1") <(practice "$2") && echo same || echo different; }
+
+# The demo data through the page's own command, over a short-lived server.
+"$bin" serve --port 0 --data-dir "$data" >"$work/serve.out" 2>&1 &
+pid=$!
+url=""
+for _ in $(seq 1 600); do
+  url=$(grep -o 'http://127\.0\.0\.1:[0-9]*/?token=[0-9a-zA-Z]*' "$work/serve.out" | head -1)
+  [ -n "$url" ] && break
+  sleep 0.1
+done
+origin=${url%%/?token=*} token=${url##*token=}
+reply=$(curl -s -X POST -H 'Content-Type: application/json' -H "X-Orbisk-Token: $token" \
+  -d '{"language":"en"}' "$origin/api/loadSampleData")
+check "demo data loaded" "$(echo "$reply" | grep -c '"result"')" 1
+kill -TERM $pid
+wait $pid
+
+"$bin" backup --data-dir "$data" --out "$work/first.json"
+check "backup exits 0" "$?" 0
+check "the backup holds the demo clients" "$(grep -c '"birth_place"' "$work/first.json" | awk '{print ($1 > 0)}')" 1
+
+"$bin" restore "$work/first.json" --yes --data-dir "$data" >"$work/restore.out"
+check "restore --yes exits 0" "$?" 0
+check "restore says what it restored" "$(grep -c '^Restored [0-9]* clients' "$work/restore.out")" 1
+"$bin" backup --data-dir "$data" --out "$work/second.json"
+check "backup → restore → backup: same bytes" "$(same "$work/first.json" "$work/second.json")" same
+
+# Each refused restore leaves the practice as it was.
+printf '{"clients": [' >"$work/truncated.json"
+: >"$work/empty.json"
+sed 's/"status": "active"/"status": "dormant"/' "$work/first.json" >"$work/bad-status.json"
+while read -r name expected; do
+  "$bin" restore "$work/$name" --yes --data-dir "$data" 2>"$work/err"
+  check "$name: exit status" "$?" 1
+  check "$name: says why" "$(grep -c "$expected" "$work/err")" 1
+done <<'CASES'
+truncated.json was not restored
+empty.json is empty
+bad-status.json was not restored
+missing.json cannot read
+CASES
+"$bin" restore "$work/first.json" --data-dir "$data" </dev/null 2>"$work/err"
+check "no terminal, no --yes: exit status" "$?" 1
+check "no terminal, no --yes: says why" "$(grep -c 'add --yes' "$work/err")" 1
+"$bin" backup --data-dir "$data" --out "$work/third.json"
+check "refused restores changed nothing" "$(same "$work/first.json" "$work/third.json")" same
+
+"$bin" backup --data-dir "$data" 2>"$work/err"
+check "backup without --out: usage" "$?" 2
+exit $fail
