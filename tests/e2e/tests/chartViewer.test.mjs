@@ -9,7 +9,7 @@ import { startFakeGeocoder } from '../lib/fakeGeocoder.mjs';
 import { answerText, startFakeModel } from '../lib/fakeModel.mjs';
 import { requireCommands } from '../lib/orbiskServer.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
-import { expectNoPageErrors, openWorkspace } from '../lib/workspace.mjs';
+import { chooseLanguage, expectNoPageErrors, openWorkspace } from '../lib/workspace.mjs';
 
 const ADA = 'Ada Lovelace';
 const BO = 'Bo Berg';
@@ -91,7 +91,7 @@ describe('chart viewer', () => {
 
   async function closeChart() {
     if (!(await chartDialog().count())) return;
-    await chartDialog().getByRole('button', { name: 'Close', exact: true }).click();
+    await chartDialog().locator('.modal-close').click();
     await chartDialog().waitFor({ state: 'detached' });
   }
 
@@ -269,7 +269,28 @@ describe('chart viewer', () => {
     assert.match(sent, /^CLIENT: Ada Lovelace\nCHART: Natal\nTECHNIQUE PANEL: Sect\n(Diurnal|Nocturnal) — /);
   });
 
+  it('the dashboard\'s sign forecast builds a chart and keeps it after closing', async () => {
+    await closeChart();
+    await page().getByRole('button', { name: 'Return to Dashboard' }).click();
+    await page().getByRole('button', { name: 'Monthly Sign Horoscopes →' }).click();
+    const dialog = page().locator('.modal-backdrop[data-modal="signForecast"]');
+    await dialog.locator('.modal-title', { hasText: 'Monthly Sign Forecast' }).waitFor();
+    await dialog.getByText('A general sign forecast (whole-sign houses from the sign) — not a personal birth-chart reading.').waitFor();
+    await dialog.locator('select').nth(0).selectOption('4');
+    await dialog.locator('select').nth(1).selectOption('8');
+    await dialog.locator('input[type="number"]').fill('2026');
+    await dialog.getByRole('button', { name: 'Create Chart' }).click();
+    await dialog.locator('.chart-wheel svg title', { hasText: '♌\uFE0E Leo · August 2026' }).waitFor({ state: 'attached' });
+    assert.equal(await dialog.locator('[data-panel="patterns"] .chart-interpret-button').count(), 0);
+    await dialog.getByRole('button', { name: 'Close', exact: true }).click();
+    await page().getByRole('button', { name: 'Monthly Sign Horoscopes →' }).click();
+    await dialog.locator('.chart-wheel svg title', { hasText: 'Leo · August 2026' }).waitFor({ state: 'attached' });
+    await dialog.getByRole('button', { name: 'Close', exact: true }).click();
+    await page().locator('.client-entry', { hasText: ADA }).click();
+  });
+
   it('exports a one-page PDF as a download', async () => {
+    await openView('Draw Birth Chart', 'Natal');
     const dialog = chartDialog();
     const downloaded = page().waitForEvent('download');
     await dialog.getByRole('button', { name: 'Export PDF' }).click();
@@ -282,5 +303,36 @@ describe('chart viewer', () => {
     assert.equal(bytes.toString('latin1').match(/\/Type\s*\/Page[^s]/g)?.length, 1, 'one page');
     await dialog.getByRole('button', { name: 'Export PDF' }).waitFor();
     await expectNoPageErrors(suite.browser);
+  });
+
+  // Kept for a person to look at: the natal dialog, shrunk and enlarged, at two window sizes
+  // in four languages, scrolled to the wheel and to the panels.
+  it('screenshots of the natal dialog', async () => {
+    for (const [code, menuLabel] of [['en', 'English 🇺🇸'], ['de', 'Deutsch 🇩🇪'], ['ja', '日本語 🇯🇵'], ['hi', 'हिन्दी 🇮🇳']]) {
+      await closeChart();
+      if (code !== 'en') await chooseLanguage(page(), menuLabel, code);
+      for (const [width, height] of [[1280, 800], [800, 600]]) {
+        await page().setViewportSize({ width, height });
+        await chartsButton().click();
+        await page().getByRole('menu').getByRole('menuitem').first().click();
+        await chartDialog().locator('.chart-wheel svg[role="img"]').waitFor();
+        const panel = chartDialog().locator('.modal-panel');
+        for (const enlarged of [false, true]) {
+          if (enlarged) await chartDialog().locator('.modal-header .icon-button').click();
+          const name = `chart-viewer-${code}-${width}x${height}${enlarged ? '-enlarged' : ''}`;
+          await screenshot(page(), `${name}-top`);
+          await panel.evaluate((el) => { el.scrollTop = el.scrollHeight * 0.45; });
+          await screenshot(page(), `${name}-panels`);
+          await panel.evaluate((el) => { el.scrollTop = el.scrollHeight; });
+          await screenshot(page(), `${name}-end`);
+          // Nothing is wider than the dialog: no sideways scrolling.
+          assert.ok(await panel.evaluate((el) => el.scrollWidth <= el.clientWidth + 1), name);
+          await panel.evaluate((el) => { el.scrollTop = 0; });
+        }
+        await closeChart();
+      }
+    }
+    await page().setViewportSize({ width: 1280, height: 800 });
+    await chooseLanguage(page(), 'English 🇺🇸', 'en');
   });
 });
