@@ -8,6 +8,7 @@
 
 #include "api/app_test.h"
 #include "api/prepared_files.h"
+#include "i18n/strings.h"
 
 namespace orbisk::api {
 namespace {
@@ -101,11 +102,12 @@ TEST_F(ChartCommands, WheelAndTimeMapAreDrawnForAClient) {
 }
 
 
-std::string pdfText(const std::string& pdf) {
+// What a poppler tool says of a PDF: its text (pdftotext) or its font list (pdffonts).
+std::string pdfText(const std::string& pdf, const std::string& tool = "pdftotext -layout") {
   const auto path = std::filesystem::temp_directory_path() / "orbisk-export-report-test.pdf";
   { std::ofstream(path, std::ios::binary) << pdf; }
   std::string text;
-  if (FILE* p = popen(("pdftotext -layout '" + path.string() + "' - 2>/dev/null").c_str(), "r")) {
+  if (FILE* p = popen((tool + " '" + path.string() + "'" + (tool == "pdffonts" ? "" : " -") + " 2>/dev/null").c_str(), "r")) {
     char buf[4096];
     for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
     pclose(p);
@@ -140,6 +142,22 @@ TEST_F(ChartCommands, ExportChartReportPreparesThePdfOfTheView) {
   ASSERT_FALSE(text.empty()) << "pdftotext (poppler-utils) is needed";
   for (const char* expected : {"Ada <Lovelace>", "Gezegen Konumları", "Placidus (varsayılan)", "Ayşe Yıldız"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+
+  // Scripts beyond Latin come out as text, in fonts carried inside the file.
+  for (const char* language : {"ja", "hi", "th"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(app.commands().call("setPreference", {{"key", "orbisk-lang"}, {"value", language}}).contains("result"));
+    const Json again = app.commands().call("exportChartReport", {{"kind", "natal"}, {"clientId", ada}});
+    ASSERT_TRUE(again.contains("result")) << again.dump();
+    const std::optional<PreparedFile> pdf = takePreparedFile(again["result"]["fileId"]);
+    ASSERT_TRUE(pdf);
+    const std::string words = pdfText(pdf->bytes, "pdftotext -raw");
+    for (const char* key : {"pdfPositions", "houseSystemPlacidus"})
+      EXPECT_NE(words.find(i18n::text(language, key)), std::string::npos) << key << "\n" << words;
+    const std::string fonts = pdfText(pdf->bytes, "pdffonts");
+    EXPECT_NE(fonts.find(" yes yes "), std::string::npos) << fonts;
+    EXPECT_EQ(fonts.find(" no "), std::string::npos) << "a font not embedded:\n" << fonts;
+  }
 
   EXPECT_EQ(app.commands().call("exportChartReport", {{"kind", "tarot"}, {"clientId", ada}})["error"]["code"],
             "bad_request");
