@@ -40,13 +40,23 @@ describe('content policy', () => {
   it('stops inline and foreign scripts', async () => {
     await openWorkspace(page, server);
     const ran = await page.evaluate(async () => {
+      const before = window.policyViolations.length;
+      const bothRefused = new Promise((resolve) => {
+        const seen = () => {
+          if (window.policyViolations.length - before < 2) return;
+          document.removeEventListener('securitypolicyviolation', seen);
+          resolve();
+        };
+        document.addEventListener('securitypolicyviolation', seen);
+      });
       const inline = document.createElement('script');
       inline.textContent = 'window.inlineRan = true';
       document.head.append(inline);
       const foreign = document.createElement('script');
       foreign.src = 'http://example.invalid/x.js';
       document.head.append(foreign);
-      await new Promise((resolve) => setTimeout(resolve, 300));
+      // Each refusal is reported as an event; the test ends when both have come.
+      await bothRefused;
       return { inline: window.inlineRan === true, violations: window.policyViolations.length };
     });
     assert.equal(ran.inline, false);
