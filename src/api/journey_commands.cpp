@@ -77,7 +77,9 @@ ClientJourney loadClientJourney(Services::State& state, const std::string& clien
 
 void registerJourneyCommands(CommandTable& table, Services& services) {
   std::shared_ptr<Services::State> state = services.state;
-  table.add("buildJourney", [state](const Json& args) {
+  // A write: the place looked up for a client without coordinates is stored, and the
+  // answer's `changed` lets the page show the client with them.
+  table.add("buildJourney", writeCommand(state, [state](const Json& args) {
     const std::string language = messageLanguage(args);
     const std::string clientId = requireId(args, "clientId");
     // "now" may be pinned by the caller (tests); else the moment of opening.
@@ -100,7 +102,7 @@ void registerJourneyCommands(CommandTable& table, Services& services) {
                 {"legend", legend},
                 {"past", eventList(reports::pastEvents(data), day)},
                 {"upcoming", eventList(reports::upcomingEvents(data), day)}};
-  });
+  }));
 }
 
 }  // namespace orbisk::api

@@ -94,12 +94,14 @@ TEST_F(JourneyCommands, LooksThePlaceUpFirstAndShowsWhatItCanWithout) {
 
   const Json found = result(*app, "buildJourney", {{"clientId", rome}, {"now", NOW}});
   EXPECT_EQ(found["counts"]["return"], 4);  // two years back to next year
+  EXPECT_EQ(found["changed"]["clients"], true) << "the page shows the client with its new place";
   const Json stored = direct->query("SELECT latitude, longitude, timezone FROM clients WHERE id = $1", {rome})[0];
   EXPECT_DOUBLE_EQ(stored["latitude"].get<double>(), 41.89);
   EXPECT_EQ(stored["timezone"], "Europe/Rome");
 
   const Json missing = result(*app, "buildJourney", {{"clientId", lost}, {"now", NOW}});
   EXPECT_EQ(missing["counts"], (Json{{"session", 0}, {"transit", 0}, {"return", 0}}));
+  EXPECT_EQ(missing["changed"]["clients"], false);
   EXPECT_EQ(missing["startMs"], NOW - 30 * 86'400'000.0);
   EXPECT_EQ(missing["endMs"], NOW + 30 * 86'400'000.0);
   EXPECT_TRUE(missing["past"].empty());

@@ -7,6 +7,7 @@ import { requireAccessKey, runModelRequest, type ModelFailureTexts } from '../ai
 import { insertSvg } from '../chart/insertSvg';
 import { useI18n } from '../i18n/I18nContext';
 import { Modal } from '../ui/Modal';
+import { useWrite } from '../workspace/dataContext';
 import './journey.css';
 
 type JourneyKind = 'session' | 'transit' | 'return';
@@ -45,19 +46,21 @@ export function JourneyModal({ client, onClose }: JourneyModalProps) {
   const [story, setStory] = useState('');
   const [narrating, setNarrating] = useState(false);
   const plot = useRef<HTMLDivElement>(null);
+  const write = useWrite();
 
-  // Built once per opening, in the language of that moment.
+  // Built once per opening, in the language of that moment. A write: the core may store
+  // the coordinates it looked up, and the views showing the client then ask again.
   const openingLanguage = useRef(language.code);
   useEffect(() => {
     let cancelled = false;
-    call<JourneyAnswer>('buildJourney', { clientId: client.id, language: openingLanguage.current })
+    write<JourneyAnswer>('buildJourney', { clientId: client.id, language: openingLanguage.current })
       .then((answer) => { if (!cancelled) setJourney(answer); })
       .catch((error: unknown) => {
         console.error('Error building the journey:', error);
         if (!cancelled) setFailure(error instanceof Error ? error.message : String(error));
       });
     return () => { cancelled = true; };
-  }, [client.id]);
+  }, [client.id, write]);
 
   useEffect(() => {
     if (plot.current && journey) insertSvg(plot.current, journey.svg);
