@@ -90,7 +90,18 @@ Json checkTaxConfig(const StoredText& stored) {
   if (!v.is_object()) return tax;  // unreadable: every tax default stays
   tax["enabled"] = v.contains("enabled") && truthy(v["enabled"]);
   tax["mode"] = stringOr(v, "mode", "") == "inclusive" ? "inclusive" : "exclusive";
-  if (v.contains("components") && v["components"].is_array()) tax["components"] = v["components"];
+  // Each rate as the settings edit it: an object with a text label, a number from 0 to 100
+  // and a compound flag; anything else in the list is dropped, so a damaged value never
+  // reaches the form (or blocks the next save).
+  if (v.contains("components") && v["components"].is_array())
+    for (const Json& c : v["components"]) {
+      if (!c.is_object()) continue;
+      const Json rate = c.value("rate", Json(0));
+      const double r = rate.is_number() && std::isfinite(rate.get<double>()) ? rate.get<double>() : 0;
+      tax["components"].push_back({{"label", stringOr(c, "label", "")},
+                                   {"rate", std::clamp(r, 0.0, 100.0)},
+                                   {"compound", c.contains("compound") && truthy(c["compound"])}});
+    }
   tax["taxNumber"] = stringOr(v, "taxNumber", "");
   tax["businessAddress"] = stringOr(v, "businessAddress", "");
   return tax;
@@ -156,6 +167,13 @@ std::string preferenceTextToStore(const std::string& key, const Json& value) {
 
   Json v = value;
   if (key == PREF_TAX_CONFIG) {
+    // A rate outside 0..100 or not a number is a typing slip; it is never stored.
+    if (v.contains("components") && v["components"].is_array())
+      for (const Json& c : v["components"]) {
+        const Json rate = c.is_object() ? c.value("rate", Json(0)) : Json();
+        if (!rate.is_number() || !std::isfinite(rate.get<double>()) || rate.get<double>() < 0 || rate.get<double>() > 100)
+          throw std::invalid_argument("A tax rate must be a number from 0 to 100.");
+      }
     for (const char* field : {"taxNumber", "businessAddress"}) {
       const std::string t = trimmed(stringOr(v, field, ""));
       if (t.empty()) v.erase(field);

@@ -212,16 +212,15 @@ PracticeHealth practiceHealth(const PracticeData& practice, long long targetAmou
   double month = 0, total = 0;
   long long count = 0;
   struct ClientPay {
-    std::int64_t latest = INT64_MIN;
+    const std::string* latest = nullptr;  // year-month-day texts order as their days do
     double total = 0;
     long long count = 0;
   };
   std::unordered_map<RowId, ClientPay, RowIdHash> perClient;
   for (const auto& [id, s] : practice.sessions) {
     const bool matches = symbolOf(s.currency) == h.currency;
-    const auto d = daysSinceEpoch(s.sessionDate);
     ClientPay& c = perClient[s.clientId];
-    if (d) c.latest = std::max(c.latest, *d);
+    if (s.sessionDate.size() >= 10 && (!c.latest || s.sessionDate > *c.latest)) c.latest = &s.sessionDate;
     if (!matches) continue;
     if (inMonth(s.sessionDate) && !s.fromPackage && s.fee) month += static_cast<double>(*s.fee);
     if (s.fee && *s.fee > 0 && !s.fromPackage) {
@@ -246,8 +245,9 @@ PracticeHealth practiceHealth(const PracticeData& practice, long long targetAmou
     const auto rid = rowIdOf(client.id);
     if (!rid) continue;
     const auto it = perClient.find(*rid);
-    if (it == perClient.end() || it->second.latest == INT64_MIN) continue;
-    if (nowMs - it->second.latest * DAY_MS <= static_cast<std::int64_t>(dormantDays) * DAY_MS) continue;
+    if (it == perClient.end() || !it->second.latest) continue;
+    const auto latest = daysSinceEpoch(*it->second.latest);
+    if (!latest || nowMs - *latest * DAY_MS <= static_cast<std::int64_t>(dormantDays) * DAY_MS) continue;
     ++h.dormantCount;
     h.dormantNames.push_back(client.name);
     atRisk += it->second.count > 0 ? it->second.total / static_cast<double>(it->second.count) : h.avgSessionValue;

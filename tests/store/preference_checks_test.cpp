@@ -51,6 +51,10 @@ TEST(PreferenceChecks, EveryKeyFallsBackOrKeepsItsValue) {
            "taxNumber":"DE123","businessAddress":"Main St 1"})",
        Json::parse(R"({"enabled":true,"mode":"inclusive","components":[{"label":"VAT","rate":20,"compound":false}],
                       "taxNumber":"DE123","businessAddress":"Main St 1"})")},
+      {"tax: damaged rates load in the form's shape", PREF_TAX_CONFIG,
+       R"({"enabled":true,"components":[5,null,{"label":3,"rate":"x"},{"label":"GST","rate":150,"compound":1}]})",
+       Json::parse(R"({"enabled":true,"mode":"exclusive","components":[{"label":"","rate":0,"compound":false},
+                      {"label":"GST","rate":100,"compound":true}],"taxNumber":"","businessAddress":""})")},
       {"tax: components not a list, enabled falsy", PREF_TAX_CONFIG, R"({"enabled":"","components":{"a":1}})",
        kTaxDefaults},
       {"target: saved 0 shows as 0", PREF_MONTHLY_TARGET, R"({"amount":0,"currency":"€"})",
@@ -106,6 +110,14 @@ TEST(PreferenceChecks, WrittenValuesAreNormalised) {
   EXPECT_THROW(preferenceTextToStore("orbisk-theme", "dark"), std::invalid_argument);
   EXPECT_THROW(preferenceTextToStore(std::string(PREF_LANG), 5), std::invalid_argument);
   EXPECT_THROW(preferenceTextToStore(std::string(PREF_ASPECT_ORBS), "{}"), std::invalid_argument);
+  // Tax rates outside 0..100 or not numbers are refused, never stored.
+  for (const Json rate : {Json(-1), Json(100.5), Json("abc"), Json(nullptr)})
+    EXPECT_THROW(preferenceTextToStore(std::string(PREF_TAX_CONFIG),
+                                       Json{{"enabled", true}, {"components", {{{"label", "VAT"}, {"rate", rate}}}}}),
+                 std::invalid_argument)
+        << rate;
+  EXPECT_NO_THROW(preferenceTextToStore(std::string(PREF_TAX_CONFIG),
+                                        Json{{"components", {{{"label", "A"}, {"rate", 0}}, {{"label", "B"}, {"rate", 100}}}}}));
 }
 
 }  // namespace

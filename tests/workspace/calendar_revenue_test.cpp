@@ -209,6 +209,16 @@ TEST(PracticeHealth, TargetProgressAndDormantClients) {
     // Its own average in $; in € it has none, so the overall € average (0).
     EXPECT_DOUBLE_EQ(h.dormantAtRisk, std::string(c.currency) == "$" ? 100 : 0);
   }
+  // Figures with the system's digit grouping; large targets and cents round as ordered.
+  PracticeBuilder big;
+  big.session(big.client("Big"), "2026-06-02", 1'000'000'000, "€");
+  const PracticeHealth bh = practiceHealth(big.data, 3'000'000'000, "€", utcMs("2026-06-11 00:00"));
+  const Json text = toJson(bh, "de-DE")["text"];
+  EXPECT_EQ(text["target"], "3.000.000.000");
+  EXPECT_EQ(text["monthRevenue"], "1.000.000.000");
+  EXPECT_EQ(text["pct"], "33,33");
+  EXPECT_EQ(toJson(bh, "en-US")["text"]["remaining"], "2,000,000,000");
+
   // 120 days exactly is not yet dormant.
   PracticeBuilder b;
   b.session(b.client("Edge"), "2026-02-11", 100);

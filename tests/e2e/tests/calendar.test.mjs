@@ -9,7 +9,7 @@ import { after, before, describe, it } from 'node:test';
 import { screenshot } from '../lib/browser.mjs';
 import { requireCommands } from '../lib/orbiskServer.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
-import { expectNoPageErrors, openWorkspace } from '../lib/workspace.mjs';
+import { expectNoPageErrors, openSettings, openWorkspace } from '../lib/workspace.mjs';
 
 const NEEDED = ['addClient', 'calendarMonth', 'daySessions', 'findClientsByName', 'bookAppointment', 'setAppointmentStatus',
   'upcoming', 'revenueAnalytics', 'issueReceipt', 'logSession', 'sellPackage', 'setPreference'];
@@ -140,6 +140,16 @@ for (const timeZone of ['America/Los_Angeles', 'Asia/Tokyo']) {
       const packageText = pdfText(await packageDownload.path());
       for (const expected of ['Three Pack', '€400.00', 'Includes VAT (20%)', '€66.67', 'Subtotal', '€333.33'])
         assert.ok(packageText.includes(expected), `${expected} in\n${packageText}`);
+
+      // A rate above 100 or below 0 is refused with a message; the last good rate stays.
+      const settings = await openSettings(page);
+      const rate = settings.locator('.tax-rate').first();
+      for (const typed of ['150', '-5']) {
+        await rate.fill(typed);
+        await settings.locator('.tax-rate-error', { hasText: 'A tax rate must be a number from 0 to 100.' }).waitFor();
+      }
+      await rate.fill('7');
+      await settings.locator('.tax-rate-error').waitFor({ state: 'detached' });
       await expectNoPageErrors(suite.browser);
     });
   });

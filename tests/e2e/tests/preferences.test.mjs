@@ -81,7 +81,7 @@ describe('preferences through the page', () => {
     await panel.getByPlaceholder('Tax name (e.g. GST)').fill('GST');
     const rate = panel.locator('.tax-rate');
     await rate.fill('150');
-    assert.equal(await rate.inputValue(), '100', 'a rate is held to 0–100');
+    await panel.locator('.tax-rate-error', { hasText: 'A tax rate must be a number from 0 to 100.' }).waitFor();
     await rate.fill('5.5');
     await panel.getByLabel('Comp.').check();
     await panel.getByRole('combobox').first().selectOption('inclusive');

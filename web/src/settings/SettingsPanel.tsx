@@ -33,6 +33,7 @@ export function SettingsPanel({ draft, onChange, aspectDefs, onSaved, onReviewBi
       onSaved();
     } catch (error) {
       console.error('Error saving settings:', error);
+      window.alert(error instanceof Error ? error.message : String(error));
     } finally {
       setSaving(false);
     }

@@ -1,4 +1,5 @@
 // The "Invoices & Tax" block: on/off, mode, the rates in order, tax number and address.
+import { useState } from 'react';
 import { useI18n } from '../i18n/I18nContext';
 import { CloseIcon, PlusIcon, ReceiptIcon } from '../ui/icons';
 import type { TaxComponent } from './preferences';
@@ -6,15 +7,28 @@ import type { SettingsDraft } from './settingsDraft';
 
 type Tax = SettingsDraft['tax'];
 
-// A rate field holds a percentage: anything typed is kept within 0–100, non-numbers are 0.
-export function clampRate(typed: string): number {
+// A rate field holds a percentage from 0 to 100; anything else typed is refused (null).
+export function rateOf(typed: string): number | null {
+  if (typed.trim() === '') return 0;
   const rate = Number(typed);
-  if (!Number.isFinite(rate)) return 0;
-  return Math.min(100, Math.max(0, rate));
+  return Number.isFinite(rate) && rate >= 0 && rate <= 100 ? rate : null;
 }
 
 export function TaxSettings({ tax, onChange }: { tax: Tax; onChange: (tax: Tax) => void }) {
   const { t } = useI18n();
+  // Rates typed but refused, by row: the field keeps the text and says why; the setting
+  // keeps its last good rate.
+  const [refused, setRefused] = useState<Record<number, string>>({});
+  const typeRate = (index: number, typed: string) => {
+    const rate = rateOf(typed);
+    setRefused((r) => {
+      const next = { ...r };
+      if (rate === null) next[index] = typed;
+      else delete next[index];
+      return next;
+    });
+    if (rate !== null) setComponent(index, { rate });
+  };
   const setComponent = (index: number, change: Partial<TaxComponent>) =>
     onChange({ ...tax, components: tax.components.map((component, i) => (i === index ? { ...component, ...change } : component)) });
 
@@ -34,17 +48,18 @@ export function TaxSettings({ tax, onChange }: { tax: Tax; onChange: (tax: Tax) 
             <div className="tax-row" key={index}>
               <input type="text" className="tax-label" value={component.label} placeholder={t('taxNamePlaceholder')}
                 onChange={(event) => setComponent(index, { label: event.target.value })} />
-              <input type="number" className="tax-rate" min={0} max={100} step={0.1} value={component.rate}
-                onChange={(event) => setComponent(index, { rate: clampRate(event.target.value) })} />
+              <input type="number" className="tax-rate" min={0} max={100} step={0.1} value={refused[index] ?? component.rate}
+                aria-invalid={index in refused} onChange={(event) => typeRate(index, event.target.value)} />
               <span>%</span>
               <label className="tax-compound" title={t('taxCompoundTitle')}>
                 <input type="checkbox" checked={component.compound} onChange={(event) => setComponent(index, { compound: event.target.checked })} />
                 {t('taxCompoundShort')}
               </label>
               <button type="button" className="icon-button" aria-label="×"
-                onClick={() => onChange({ ...tax, components: tax.components.filter((_, i) => i !== index) })}>
+                onClick={() => { setRefused({}); onChange({ ...tax, components: tax.components.filter((_, i) => i !== index) }); }}>
                 <CloseIcon size={14} />
               </button>
+              {index in refused && <p className="form-error tax-rate-error" role="alert">{t('taxRateInvalid')}</p>}
             </div>
           ))}
           <button type="button" className="button-link"
