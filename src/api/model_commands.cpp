@@ -240,7 +240,12 @@ Json emailDraft(State& state, const Json& args) {
   ai::EmailDraftInput input;
   input.clientName = text(client, "name");
   input.birthSummary = chart::birthSummary(chart::chartClientFromRow(client), language);
-  input.offer = optionalArg(args, "offer");
+  // The composer's offer: one of the language's list, or the custom text after the last.
+  const auto offers = outreach::buildOfferList(language);
+  const auto offerArg = args.find("offerIndex");
+  const int offerIndex = offerArg != args.end() && offerArg->is_number_integer() ? offerArg->get<int>() : 0;
+  if (offerIndex == static_cast<int>(offers.size())) input.offer = optionalArg(args, "customOffer");
+  else if (offerIndex >= 0 && offerIndex < static_cast<int>(offers.size())) input.offer = offers[offerIndex].text;
   input.astrologerName = ai::trimmed(optionalArg(args, "astrologerName"));
   if (const auto t = args.find("transit"); t != args.end() && t->is_object())
     input.transit = optionalArg(*t, "name") + " — " + outreach::formatDay(optionalArg(*t, "date"), "yMMMMd", language);

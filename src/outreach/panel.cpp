@@ -87,7 +87,8 @@ Json panelJson(const std::vector<OpportunityGroup>& groups, const PipelineInput&
 
   Json out = Json::array();
   for (const OpportunityGroup& g : groups) {
-    Json group = {{"clientId", g.clientId}, {"name", g.client ? g.client->name : ""}, {"score", g.score}, {"ltv", g.ltv}};
+    Json group = {{"clientId", g.clientId}, {"name", g.client ? g.client->name : ""},
+                  {"email", g.client ? g.client->email : ""}, {"score", g.score}, {"ltv", g.ltv}};
     group["dotTier"] = g.ups.empty() ? "" : g.ups.front().tier;
     group["valueText"] = "";
     if (g.ltv > 0) {

@@ -180,7 +180,7 @@ TEST_F(OutreachCommands, ComposerTextsLinksAndTheModelDraft) {
   ASSERT_TRUE(call("setPreference", {{"key", "orbisk-gemini-api-key"}, {"value", "KEY-1"}}).contains("result"));
   fake.answer({200, answerWithParts({"  SUBJECT: Your Saturn window\n\nDear Ada,\nLet us meet.\n"})});
   const Json draft = call("askModel", {{"kind", "emailDraft"}, {"clientId", client}, {"language", "en"},
-                                       {"offer", "A free report"}, {"astrologerName", "Mira"}, {"subject", "old"},
+                                       {"offerIndex", 14}, {"customOffer", "A free report"}, {"astrologerName", "Mira"}, {"subject", "old"},
                                        {"transit", {{"name", "Saturn Return"}, {"date", "2026-12-14"}}}});
   ASSERT_TRUE(draft.contains("result")) << draft.dump();
   EXPECT_EQ(draft["result"]["subject"], "Your Saturn window");

@@ -3,6 +3,7 @@
 // that touched clients the workspace gives it the core's fresh row.
 import { ChartsMenu } from '../chart/ChartsMenu';
 import { useI18n } from '../i18n/I18nContext';
+import { useOutreach } from '../outreach/OutreachProvider';
 import { formatCalendarDate } from '../i18n/dates';
 import { CheckIcon, CopyIcon } from '../ui/icons';
 import { useCopiedFlag } from '../ui/useCopiedFlag';
@@ -26,6 +27,7 @@ const BIRTH_DATE_FORMAT: Intl.DateTimeFormatOptions = { day: 'numeric', month: '
 export function ClientCardHeader({ client, onEdit, onDeleted, onTagFilter, onReengage, onJourney }: ClientCardHeaderProps) {
   const { t, language } = useI18n();
   const write = useWrite();
+  const { openComposer } = useOutreach();
   const [copied, copy] = useCopiedFlag();
   const birthDate = formatCalendarDate(client.birth_date, language.localeTag, BIRTH_DATE_FORMAT);
   const tags = parseStoredTags(client.tags);
@@ -83,8 +85,9 @@ export function ClientCardHeader({ client, onEdit, onDeleted, onTagFilter, onRee
           onClick={() => onJourney?.(client)}>{t('journeyBtn')}</button>
         <ChartsMenu client={client} />
         {client.email && (
-          <button type="button" className="button-secondary" disabled={!onReengage} title={onReengage ? undefined : t('notYetAvailable')}
-            onClick={() => onReengage?.(client)}><MailIcon /> {t('reengageEmail')}</button>
+          <button type="button" className="button-secondary"
+            onClick={() => (onReengage ? onReengage(client) : openComposer({ id: client.id, name: client.name, email: client.email ?? '' }))}>
+            <MailIcon /> {t('reengageEmail')}</button>
         )}
         <button type="button" className="button-secondary" title={t('changeStatusTitle')} onClick={() => void toggleStatus()}>{t('changeStatus')}</button>
         <button type="button" className="button-secondary delete-client" title={t('deleteCardTitle')} aria-label={t('deleteCardTitle')}

@@ -4,6 +4,7 @@
 // core can place a window of the list without the page measuring anything.
 import { memo } from 'react';
 import { useI18n } from '../i18n/I18nContext';
+import { useOutreach } from '../outreach/OutreachProvider';
 import { formatCalendarDate } from '../i18n/dates';
 import { CalendarIcon, PinIcon } from '../ui/icons';
 import type { ClientRow } from '../workspace/types';
@@ -25,6 +26,7 @@ const BIRTH_DATE_FORMAT: Intl.DateTimeFormatOptions = { day: 'numeric', month: '
 // whose row and state are unchanged are skipped.
 export const ClientListEntry = memo(function ClientListEntry({ client, index, selected, onSelect, onReengage }: ClientListEntryProps) {
   const { t, language } = useI18n();
+  const { openComposer } = useOutreach();
   const tags = parseStoredTags(client.tags);
   return (
     <li className={tags.length > 0 ? 'has-tags' : undefined}>
@@ -39,10 +41,11 @@ export const ClientListEntry = memo(function ClientListEntry({ client, index, se
         <span className="client-entry-top">
           <span className="client-entry-name">{client.name}</span>
           {client.status === 'passive' && client.email && (
-            <button type="button" className="envelope-button" title={t('reengageEmail')} aria-label={t('reengageEmail')} disabled={!onReengage}
+            <button type="button" className="envelope-button" title={t('reengageEmail')} aria-label={t('reengageEmail')}
               onClick={(event) => {
                 event.stopPropagation(); // opens the composer without selecting the client
-                onReengage?.(client);
+                if (onReengage) onReengage(client);
+                else openComposer({ id: client.id, name: client.name, email: client.email ?? '' });
               }}>
               <MailIcon />
             </button>

@@ -5,6 +5,7 @@ import { useState } from 'react';
 import { UpcomingPanels } from '../calendar/UpcomingPanels';
 import { useI18n } from '../i18n/I18nContext';
 import { RevenueModal } from '../revenue/RevenueModal';
+import { OutreachPanel } from '../outreach/OutreachPanel';
 import type { StringKey } from '../i18n/strings';
 import { ShieldIcon } from '../ui/icons';
 import type { ClientRow, StatsRecord } from './types';
@@ -40,6 +41,7 @@ export function Dashboard({ stats, onOpenClient }: { stats: StatsRecord; onOpenC
       {/* Upcoming appointments, upcoming birthdays and the outreach opportunities go here. */}
       <div className="dashboard-panels"><UpcomingPanels onOpenClient={onOpenClient} /></div>
       {revenueOpen && <RevenueModal onClose={() => setRevenueOpen(false)} />}
+      <OutreachPanel stats={stats} />
       <section className="privacy-card">
         <h3 className="serif"><ShieldIcon /> {t('privacyAssurance')}</h3>
         <p>{t('privacyText')}</p>

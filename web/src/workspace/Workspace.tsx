@@ -11,6 +11,7 @@ import { ClientModals, type ClientModalState } from '../clients/ClientModals';
 import { JourneyModal } from '../journey/JourneyModal';
 import { BirthPlaceReviewModal } from '../places/BirthPlaceReviewModal';
 import { ChartViewerProvider } from '../chart/ChartViewer';
+import { OutreachProvider } from '../outreach/OutreachProvider';
 import { ClientCardSlot } from './ClientCardSlot';
 import { Dashboard } from './Dashboard';
 import { DatabaseProblem } from './DatabaseProblem';
@@ -89,6 +90,7 @@ export function Workspace() {
     <WorkspaceDataProvider versions={versions} write={write}>
       <SettingsDraftProvider value={settings}>
       <ChartViewerProvider>
+      <OutreachProvider astrologerName={settings.astrologerName} onSelectClient={selectClient}>
       <div className="workspace" lang={language.code} data-preferences={preferencesState}>
         <Sidebar
           selectedClientId={selectedClient?.id ?? null}
@@ -127,6 +129,7 @@ export function Workspace() {
         {journeyClient && <JourneyModal client={journeyClient} onClose={() => setJourneyClient(null)} />}
         <ScrollToTopButton mainArea={mainRef} />
       </div>
+      </OutreachProvider>
       </ChartViewerProvider>
       </SettingsDraftProvider>
     </WorkspaceDataProvider>
