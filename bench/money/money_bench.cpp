@@ -95,6 +95,21 @@ void BM_DashboardMoneyAndUpcoming(benchmark::State& state) {
 }
 BENCHMARK(BM_DashboardMoneyAndUpcoming)->Unit(benchmark::kMillisecond);
 
+// The three parts of the dashboard figure apart.
+void BM_AnnualRevenueText(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(annualRevenueText(bigPractice(), 2026, "$", "en-US"));
+}
+BENCHMARK(BM_AnnualRevenueText)->Unit(benchmark::kMillisecond);
+void BM_UpcomingAppointments(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(upcomingAppointments(bigPractice(), NOW));
+}
+BENCHMARK(BM_UpcomingAppointments)->Unit(benchmark::kMillisecond);
+void BM_UpcomingBirthdays(benchmark::State& state) {
+  const bool withProfection = state.range(0) != 0;
+  for (auto _ : state) benchmark::DoNotOptimize(upcomingBirthdays(bigPractice(), NOW, 30, withProfection));
+}
+BENCHMARK(BM_UpcomingBirthdays)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_RevenueModal(benchmark::State& state) {
   const PracticeData& p = bigPractice();
   for (auto _ : state) {

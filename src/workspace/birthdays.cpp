@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include "chart/bodies.h"
 #include "chart/houses.h"
@@ -10,15 +12,28 @@
 #include "chart/timezone.h"
 #include "chart/zodiac.h"
 #include "workspace/appointments.h"
-#include "workspace/next_window.h"
 
 namespace orbisk::workspace {
 
 namespace {
 
-std::string textOf(const Json& row, const char* column) {
+const std::string& textOf(const Json& row, const char* column) {
+  static const std::string none;
   const auto it = row.find(column);
-  return (it != row.end() && it->is_string()) ? it->get<std::string>() : std::string();
+  return (it != row.end() && it->is_string()) ? it->get_ref<const std::string&>() : none;
+}
+
+// "YYYY-MM-DD..." as numbers; false when it is not a date of a real month and day.
+bool parseDate(const std::string& s, int& year, int& month, int& day) {
+  if (s.size() < 10 || s[4] != '-' || s[7] != '-') return false;
+  for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (s[i] < '0' || s[i] > '9') return false;
+  year = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
+  month = (s[5] - '0') * 10 + (s[6] - '0');
+  day = (s[8] - '0') * 10 + (s[9] - '0');
+  static constexpr int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month >= 1 && month <= 12 && day >= 1 && day <= DAYS[month - 1] &&
+         !(month == 2 && day == 29 && !(year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)));
 }
 
 bool leapYear(long long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
@@ -29,7 +44,7 @@ std::int64_t birthdayIn(long long year, int month, int day) {
   return chart::daysFromCivil(year, month, day);
 }
 
-std::optional<chart::Profection> profectionAt(const Json& row, std::int64_t atMs) {
+std::optional<chart::Profection> computeProfectionAt(const Json& row, std::int64_t atMs) {
   const auto lat = row.find("latitude"), lon = row.find("longitude");
   if (lat == row.end() || !lat->is_number() || lon == row.end() || !lon->is_number()) return std::nullopt;
   try {
@@ -44,6 +59,27 @@ std::optional<chart::Profection> profectionAt(const Json& row, std::int64_t atMs
   }
 }
 
+// The profection depends only on the birth data and the day, so the dashboard's repeated
+// asks reuse it: computing the natal Ascendant is most of a birthday list's cost.
+std::optional<chart::Profection> profectionAt(const Json& row, std::int64_t atMs) {
+  static std::mutex mutex;
+  static std::map<std::string, std::optional<chart::Profection>> known;
+  std::string key = std::to_string(atMs);
+  for (const char* column : {"birth_date", "birth_time", "timezone", "latitude", "longitude"}) {
+    const auto it = row.find(column);
+    key += '|' + (it == row.end() ? std::string() : it->dump());
+  }
+  {
+    std::lock_guard lock(mutex);
+    if (const auto found = known.find(key); found != known.end()) return found->second;
+  }
+  const auto prof = computeProfectionAt(row, atMs);
+  std::lock_guard lock(mutex);
+  if (known.size() > 100'000) known.clear();
+  known.emplace(std::move(key), prof);
+  return prof;
+}
+
 }  // namespace
 
 std::vector<UpcomingBirthday> upcomingBirthdays(const PracticeData& practice, std::int64_t nowMs, int horizonDays,
@@ -53,10 +89,8 @@ std::vector<UpcomingBirthday> upcomingBirthdays(const PracticeData& practice, st
   std::vector<std::pair<const ClientEntry*, UpcomingBirthday>> found;
   for (const ClientEntry& c : practice.clients) {
     if (c.search.status == "passive") continue;
-    const std::string birth = textOf(c.row, "birth_date");
-    if (!daysSinceEpoch(birth)) continue;
-    const int birthYear = std::stoi(birth.substr(0, 4));
-    const int month = std::stoi(birth.substr(5, 2)), day = std::stoi(birth.substr(8, 2));
+    int birthYear = 0, month = 0, day = 0;
+    if (!parseDate(textOf(c.row, "birth_date"), birthYear, month, day)) continue;
     long long year = thisYear;
     std::int64_t next = birthdayIn(year, month, day);
     if (next < today) next = birthdayIn(++year, month, day);
