@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "api/explorer_commands.h"
+
 #include "i18n/strings.h"
 #include "store/backup.h"
 #include "store/diagnostic_log.h"
@@ -22,6 +24,7 @@ std::int64_t nowMillis() {
 
 void registerBackupCommands(CommandTable& table, Services& services) {
   std::shared_ptr<Services::State> state = services.state;
+  const ExplorerIndexSource explorerIndex = registerExplorerCommands(table, services);
 
   // The page offers the text as a download (in the desktop window, the save dialog).
   table.add("exportBackup", [state](const Json&) {
@@ -69,7 +72,7 @@ void registerBackupCommands(CommandTable& table, Services& services) {
 
   // The explorer's rows as CSV: the text to copy, and the file (byte-order mark first)
   // for the save dialog or the download.
-  table.add("buildCsv", [state](const Json& args) {
+  table.add("buildCsv", [explorerIndex](const Json& args) {
     workspace::CsvRequest request;
     request.kind = requireString(args, "kind");
     request.searchText = args.value("searchText", "");
@@ -78,14 +81,9 @@ void registerBackupCommands(CommandTable& table, Services& services) {
     request.language = messageLanguage(args);
     request.numberLocale = store::systemNumberLocale();
     request.nowMs = nowMillis();
-    store::Database& db = state->openedDatabase();
-    const Json clients = db.query("SELECT * FROM clients ORDER BY name ASC");
-    const Json sessions = db.query(
-        "SELECT s.*, c.name AS client_name FROM sessions s INNER JOIN clients c ON s.client_id = c.id "
-        "ORDER BY s.session_date DESC");
-    const Json packages = db.query("SELECT * FROM packages");
+    const auto index = explorerIndex(request.language);
     try {
-      const workspace::CsvFile file = workspace::buildCsv({clients, sessions, packages}, request);
+      const workspace::CsvFile file = workspace::buildCsv(*index, request);
       return Json{{"text", file.text}, {"download", file.download()}, {"fileName", file.fileName}};
     } catch (const std::invalid_argument& e) {
       throw ApiError("bad_request", e.what());

@@ -1,4 +1,5 @@
-// exportBackup, restoreBackup, loadSampleData, buildCsv: the whole practice in and out.
+// exportBackup, restoreBackup, loadSampleData, buildCsv: the whole practice in and out;
+// with them the explorer's commands (explorer_commands.h).
 #pragma once
 
 #include "api/commands.h"

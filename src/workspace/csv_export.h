@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "workspace/explorer.h"
+
 namespace orbisk::workspace {
 
 using Json = nlohmann::json;
@@ -21,21 +23,16 @@ struct CsvRequest {
   std::int64_t nowMs = 0;             // the file name's date (UTC)
 };
 
-// The practice as loadWorkspaceData reads it: clients, sessions (with client_name, newest
-// first) and packages, each a list of rows.
-struct CsvSource {
-  const Json& clients;
-  const Json& sessions;
-  const Json& packages;
-};
-
 struct CsvFile {
   std::string text;      // without byte-order mark (what "Copy as CSV" copies)
   std::string fileName;  // "orbisk_<kind>_<YYYY-MM-DD>.csv"
   std::string download() const { return "\xEF\xBB\xBF" + text; }  // with the byte-order mark
 };
 
-// Throws std::invalid_argument for an unknown kind.
+// The explorer's rows for the request, as it shows them. Throws std::invalid_argument for
+// an unknown kind.
+CsvFile buildCsv(const ExplorerIndex& index, const CsvRequest& request);
+// The same over rows not yet indexed (copied; request.language collates).
 CsvFile buildCsv(const CsvSource& source, const CsvRequest& request);
 // One cell: quoted, inner quotes doubled, when it holds a quote, a comma or a line feed.
 std::string csvCell(const std::string& text);
