@@ -57,18 +57,6 @@ void add(ClientMetrics& m, const std::string& currency, double amount) {
   m.amounts.emplace_back(currency, amount);
 }
 
-std::unique_ptr<icu::Collator> numericCollator(const std::string& language) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Collator> collator(
-      icu::Collator::createInstance(icu::Locale::forLanguageTag(i18n::localeTag(language), status), status));
-  if (U_FAILURE(status) || !collator) {
-    status = U_ZERO_ERROR;
-    collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-  }
-  collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-  return collator;
-}
-
 }  // namespace
 
 std::string columnText(const Json& row, const char* column) {
@@ -85,6 +73,18 @@ std::string currencyOf(const Json& row) {
 double numberOf(const Json& row, const char* column) {
   const auto it = row.find(column);
   return it != row.end() && it->is_number() ? it->get<double>() : 0;
+}
+
+std::unique_ptr<icu::Collator> numericCollator(const std::string& language) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Collator> collator(
+      icu::Collator::createInstance(icu::Locale::forLanguageTag(i18n::localeTag(language), status), status));
+  if (U_FAILURE(status) || !collator) {
+    status = U_ZERO_ERROR;
+    collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+  }
+  collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+  return collator;
 }
 
 std::string ltvText(const ClientMetrics& metrics, const std::string& numberLocale) {

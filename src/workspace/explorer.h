@@ -14,6 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
+namespace icu {
+class Collator;
+}
+
 namespace orbisk::workspace {
 
 using Json = nlohmann::json;
@@ -31,6 +35,9 @@ struct CsvSource {
 std::string columnText(const Json& row, const char* column);
 std::string currencyOf(const Json& row);
 double numberOf(const Json& row, const char* column);
+
+// The collator of the UI language (the root one when ICU has none), numbers in order.
+std::unique_ptr<icu::Collator> numericCollator(const std::string& language);
 
 // One client's figures over its sessions and packages.
 struct ClientMetrics {

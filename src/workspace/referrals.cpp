@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 
-#include "i18n/strings.h"
 #include "workspace/explorer.h"
 
 namespace orbisk::workspace {
@@ -49,14 +48,7 @@ std::size_t lengthOf(const std::string& s) { return icu::UnicodeString::fromUTF8
 }  // namespace
 
 ReferralReport referralReport(const nlohmann::json& clients, const std::string& language) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Collator> collator(
-      icu::Collator::createInstance(icu::Locale::forLanguageTag(i18n::localeTag(language), status), status));
-  if (U_FAILURE(status) || !collator) {
-    status = U_ZERO_ERROR;
-    collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-  }
-  collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+  const std::unique_ptr<icu::Collator> collator = numericCollator(language);
   auto before = [&](const std::string& a, const std::string& b) {
     UErrorCode s = U_ZERO_ERROR;
     return collator->compareUTF8(a, b, s) == UCOL_LESS;
