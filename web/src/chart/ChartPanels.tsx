@@ -91,17 +91,22 @@ function Bars({ labels, counts, total, colours }: { labels: string[]; counts: nu
   );
 }
 
-function usePeriodText() {
-  const { language } = useI18n();
-  const format = new Intl.DateTimeFormat(language.localeTag, { month: 'short', year: 'numeric', timeZone: 'UTC' });
-  return (start: number, end: number) => `${format.format(new Date(start))} – ${format.format(new Date(end))}`;
+// Month and year of a releasing period's ends; one formatter per locale (building one is slow).
+const periodFormats = new Map<string, Intl.DateTimeFormat>();
+function periodText(localeTag: string, start: number, end: number): string {
+  let format = periodFormats.get(localeTag);
+  if (!format) {
+    format = new Intl.DateTimeFormat(localeTag, { month: 'short', year: 'numeric', timeZone: 'UTC' });
+    periodFormats.set(localeTag, format);
+  }
+  return `${format.format(new Date(start))} – ${format.format(new Date(end))}`;
 }
 
 interface ReleasingRow { signGlyph: string; ruler: string; rulerGlyph: string; startMs: number; endMs: number; peak: boolean; lb: boolean }
 
 function PanelBody({ panel, ctx }: { panel: Panel; ctx: PanelContext }): ReactNode {
-  const { t } = useI18n();
-  const period = usePeriodText();
+  const { t, language } = useI18n();
+  const period = (start: number, end: number) => periodText(language.localeTag, start, end);
   const p = panel as Panel & Record<string, any>;
   switch (panel.kind) {
     case 'profection': {
