@@ -13,10 +13,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-
-namespace icu {
-class Collator;
-}
+#include <unicode/coll.h>
 
 namespace orbisk::workspace {
 
