@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <mutex>
 
 #include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
@@ -241,11 +242,23 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
     return Json{{"url", *link}};
   });
 
-  // The dashboard's two lists: appointments and birthdays of the coming 30 days.
-  table.add("upcoming", [state](const Json&) {
+  // The dashboard's two lists: appointments and birthdays of the coming 30 days. They
+  // change only with the clients, the sessions or the UTC day, so the last answer is kept
+  // until one of those moves on.
+  struct UpcomingCache {
+    std::mutex mutex;
+    std::string key;
+    Json answer;
+  };
+  const auto cache = std::make_shared<UpcomingCache>();
+  table.add("upcoming", [state, cache](const Json&) {
     state->syncPractice();
     const std::int64_t now = nowMs();
     return state->practice->read([&](const workspace::PracticeData& p) {
+      const std::string key = std::to_string(p.tables.clients) + '|' + std::to_string(p.tables.sessions) + '|' +
+                              std::to_string(now / workspace::DAY_MS);
+      std::lock_guard lock(cache->mutex);
+      if (cache->key == key) return cache->answer;
       Json appointments = Json::array(), birthdays = Json::array();
       for (const auto& a : workspace::upcomingAppointments(p, now)) appointments.push_back(workspace::toJson(a));
       for (const auto& b : workspace::upcomingBirthdays(p, now)) {
@@ -254,7 +267,9 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
         entry["hasPhone"] = c && !outreach::phoneDigits(cell(c->row, "phone")).empty();
         birthdays.push_back(entry);
       }
-      return Json{{"appointments", appointments}, {"birthdays", birthdays}};
+      cache->answer = Json{{"appointments", appointments}, {"birthdays", birthdays}};
+      cache->key = key;
+      return cache->answer;
     });
   });
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <tuple>
 
 #include "api/app_test.h"
 #include "api/prepared_files.h"
@@ -126,11 +127,11 @@ TEST_F(CalendarCommands, UpcomingConfirmNoShowAndTheCalendar) {
 
 TEST_F(CalendarCommands, RevenueFiguresPerCurrency) {
   const std::string year = localDay(0).substr(0, 4);
-  direct->query("INSERT INTO sessions (client_id, session_date, fee, currency) VALUES ($1, $2, 120, '$'), ($1, $3, 90, '€')",
-                Json::array({client, year + "-01-15", year + "-03-10"}));
-  direct->query("INSERT INTO packages (client_id, name, total_sessions, price, currency, purchased_at) "
-                "VALUES ($1, 'Pack', 3, 1000, '$', $2)",
-                Json::array({client, year + "-03-02"}));
+  // Through the commands: the practice in memory has each write before the write answers.
+  for (const auto& [date, fee, currency] : {std::tuple{"-01-15", "120", "$"}, std::tuple{"-03-10", "90", "€"}})
+    result("logSession", {{"clientId", client}, {"session_date", year + date}, {"topic", "T"}, {"fee", fee}, {"currency", currency}});
+  result("sellPackage", {{"clientId", client}, {"name", "Pack"}, {"sessions", "3"}, {"price", "1000"}, {"currency", "$"},
+                         {"purchased_at", year + "-03-02"}});
   const Json r = result("revenueAnalytics", {{"language", "en"}, {"targetAmount", "5000"}, {"targetCurrency", "$"}});
   EXPECT_EQ(r["series"]["currencies"], (Json{"€", "$"}));  // the newest session's currency first
   EXPECT_EQ(r["series"]["data"][2]["total"], 1090);
