@@ -76,7 +76,9 @@ void registerChartCommands(CommandTable& table, Services& services) {
       const int years = static_cast<int>(requireNumber(args, "years"));
       if (years != 1 && years != 3 && years != 5) throw ApiError("bad_request", "years must be 1, 3 or 5");
       const chart::ChartContext ctx = chartContextFrom(*state, args);
-      const chart::ChartView natal = chart::natalView(loadChartClient(*state, requireString(args, "clientId")), ctx);
+      const chart::ChartClient client = loadChartClient(*state, requireString(args, "clientId"));
+      requireBirthMoment(client, ctx);
+      const chart::ChartView natal = chart::natalView(client, ctx);
       const chart::Instant end = ctx.now + static_cast<chart::Instant>(years * 365.25 * chart::DAY_MS);
       const chart::TimeMap map = chart::scanTimeMap(natal.chart, ctx.now, end, chart::timeMapStepDays(years));
       Json out = chart::toJson(map);

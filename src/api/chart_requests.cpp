@@ -8,6 +8,7 @@
 #include "chart/chart_extras.h"
 #include "chart/chart_json.h"
 #include "chart/wheel.h"
+#include "i18n/strings.h"
 
 namespace orbisk::api {
 
@@ -54,9 +55,15 @@ chart::ChartContext chartContextFrom(Services::State& state, const Json& args) {
   return ctx;
 }
 
+void requireBirthMoment(const chart::ChartClient& client, const chart::ChartContext& ctx) {
+  if (client.latitude && client.longitude && client.timezone.empty())
+    throw ApiError("missing_fields", i18n::substitute(i18n::text(ctx.language, "chartNeedsTimezone"), {{"name", client.name}}));
+}
+
 chart::ChartView chartViewFrom(Services::State& state, const Json& args, const chart::ChartContext& ctx) {
   const std::string kind = requireString(args, "kind");
   const chart::ChartClient client = loadChartClient(state, requireString(args, "clientId"));
+  requireBirthMoment(client, ctx);
   if (kind == "natal") return chart::natalView(client, ctx);
   if (kind == "transit") {
     std::optional<std::string> date;
@@ -72,6 +79,7 @@ chart::ChartView chartViewFrom(Services::State& state, const Json& args, const c
   if (kind == "harmonic") return chart::harmonicView(client, ctx, args.contains("n") ? requireNumber(args, "n") : 5);
   if (kind == "synastry" || kind == "composite") {
     const chart::ChartClient other = loadChartClient(state, requireString(args, "otherClientId"));
+    requireBirthMoment(other, ctx);
     return kind == "synastry" ? chart::synastryView(client, other, ctx) : chart::compositeView(client, other, ctx);
   }
   if (kind == "relocation") {

@@ -14,6 +14,11 @@ namespace orbisk::api {
 chart::ChartContext chartContextFrom(Services::State& state, const Json& args);
 // The stored client (bad_request for a text that is no id, not_found for an unknown one).
 chart::ChartClient loadChartClient(Services::State& state, const std::string& id);
+// Refuses (missing_fields, saying why) a client whose chart would be wrong: a birth place
+// with coordinates but no time zone, where the birth time would be read as UTC. (The
+// stored birth time is never empty.) A place without coordinates is left to the chart,
+// which asks for them to be resolved.
+void requireBirthMoment(const chart::ChartClient& client, const chart::ChartContext& ctx);
 // {kind, clientId, otherClientId?, date?, n?, place?: {latitude, longitude, label}, now?}
 chart::ChartView chartViewFrom(Services::State& state, const Json& args, const chart::ChartContext& ctx);
 

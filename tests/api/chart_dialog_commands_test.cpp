@@ -63,6 +63,13 @@ TEST_F(ChartDialogCommands, TheWholeDialogComesInOneAnswer) {
   missing["clientId"] = direct->query("INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ('Cy', '1990-01-01', '12:00', "
                                       "'Nowhere') RETURNING id")[0]["id"];
   EXPECT_EQ(call("chartDialog", missing)["error"]["code"], "missing_coordinates");
+  // With coordinates but no time zone the birth time would be read as UTC: refused, saying why.
+  direct->query("UPDATE clients SET latitude = 10, longitude = 20 WHERE id = $1", Json::array({missing["clientId"]}));
+  const Json noZone = call("chartDialog", missing);
+  EXPECT_EQ(noZone["error"]["code"], "missing_fields");
+  EXPECT_EQ(noZone["error"]["message"], "The time zone of Cy's birth place is unknown, so the birth time cannot be read "
+                                        "correctly. Re-pick the birth city under Review Birth Places.");
+  EXPECT_EQ(call("timeMap", {{"clientId", missing["clientId"]}, {"years", 1}})["error"]["code"], "missing_fields");
 
   const Json forecast = call("signForecastDialog", {{"sign", 4}, {"month", 8}, {"year", 2026}, {"title", "♌ Leo · August 2026"}});
   ASSERT_TRUE(forecast.contains("result")) << forecast.dump();
