@@ -2,6 +2,8 @@
 // summary), the referrals and sign-forecast buttons, the panels' slots, the privacy card.
 import { useChartViewer } from '../chart/ChartViewer';
 import { useState } from 'react';
+import { ExplorerModal, type ExplorerTab } from '../explorer/ExplorerModal';
+import { ReferralsModal } from '../explorer/ReferralsModal';
 import { UpcomingPanels } from '../calendar/UpcomingPanels';
 import { useI18n } from '../i18n/I18nContext';
 import { RevenueModal } from '../revenue/RevenueModal';
@@ -24,23 +26,27 @@ function StatCard({ label, figure, line, onClick }: { label: StringKey; figure: 
 export function Dashboard({ stats, onOpenClient }: { stats: StatsRecord; onOpenClient: (client: ClientRow) => void }) {
   const { t } = useI18n();
   const [revenueOpen, setRevenueOpen] = useState(false);
+  const [explorerTab, setExplorerTab] = useState<ExplorerTab | null>(null);
+  const [referralsOpen, setReferralsOpen] = useState(false);
   const chartViewer = useChartViewer();
   return (
     <div className="dashboard">
       <h2 className="serif dashboard-heading">{t('title')}</h2>
       <p className="dashboard-line">{t('subtitle')}</p>
       <div className="stat-cards">
-        <StatCard label="registeredClients" figure={stats.totalClients} line="totalPortfolio" />
-        <StatCard label="sessionsDone" figure={stats.totalSessions} line="totalSessionsJournal" />
+        <StatCard label="registeredClients" figure={stats.totalClients} line="totalPortfolio" onClick={() => setExplorerTab('clients')} />
+        <StatCard label="sessionsDone" figure={stats.totalSessions} line="totalSessionsJournal" onClick={() => setExplorerTab('sessions')} />
         <StatCard label="annualRevenue" figure={stats.annualRevenue} line="revenueFromSessions" onClick={() => setRevenueOpen(true)} />
       </div>
       <div className="dashboard-links">
-        <button type="button" className="button-secondary" disabled title={t('notYetAvailable')}>{t('referralsBtn')} →</button>
+        <button type="button" className="button-secondary" onClick={() => setReferralsOpen(true)}>{t('referralsBtn')} →</button>
         <button type="button" className="button-secondary" onClick={chartViewer.openSignForecast}>{t('signForecastBtn')} →</button>
       </div>
       {/* Upcoming appointments, upcoming birthdays and the outreach opportunities go here. */}
       <div className="dashboard-panels"><UpcomingPanels onOpenClient={onOpenClient} /></div>
       {revenueOpen && <RevenueModal onClose={() => setRevenueOpen(false)} />}
+      {explorerTab && <ExplorerModal tab={explorerTab} onClose={() => setExplorerTab(null)} onOpenClient={onOpenClient} />}
+      {referralsOpen && <ReferralsModal onClose={() => setReferralsOpen(false)} />}
       <OutreachPanel stats={stats} />
       <section className="privacy-card">
         <h3 className="serif"><ShieldIcon /> {t('privacyAssurance')}</h3>

@@ -1,7 +1,7 @@
 // The sidebar, top to bottom: header, search and filters, client list, actions, the
 // settings panel when open, and the calendar slot. The list scrolls on its own, so the
 // rest stays in view however many clients there are.
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { useI18n } from '../i18n/I18nContext';
 import type { AspectDef } from '../settings/chartSettings';
 import { SettingsPanel } from '../settings/SettingsPanel';
@@ -46,6 +46,7 @@ export function Sidebar(props: SidebarProps) {
   const counts = answer?.counts ?? NO_COUNTS;
   const tags = answer?.tagVocabulary ?? [];
   const files = usePracticeFiles(props.onPracticeReplaced);
+  const importPicker = useRef<HTMLInputElement>(null);
 
   return (
     <aside className="sidebar">
@@ -89,15 +90,16 @@ export function Sidebar(props: SidebarProps) {
           <button type="button" className="button-secondary" disabled={files.busy === 'export'} onClick={() => void files.exportBackup()}>
             <DownloadIcon /> {t('exportBackup')}
           </button>
-          <label className={`button-secondary${files.busy === 'import' ? ' is-disabled' : ''}`}>
+          {/* A real button opens the hidden file picker, so Tab reaches Import and Enter or Space opens it. */}
+          <button type="button" className="button-secondary" disabled={files.busy === 'import'} onClick={() => importPicker.current?.click()}>
             <UploadIcon /> {t('importBackup')}
-            <input type="file" accept=".json" hidden disabled={files.busy === 'import'} data-testid="import-backup"
-              onChange={(event) => {
-                const file = event.target.files?.[0];
-                event.target.value = ''; // the same file may be chosen again
-                if (file) void files.importBackup(file);
-              }} />
-          </label>
+          </button>
+          <input ref={importPicker} type="file" accept=".json" hidden tabIndex={-1} data-testid="import-backup"
+            onChange={(event) => {
+              const file = event.target.files?.[0];
+              event.target.value = ''; // the same file may be chosen again
+              if (file) void files.importBackup(file);
+            }} />
         </div>
         <div className="action-row">
           <button type="button" className="button-secondary" title={t('privacyTitle')} onClick={onOpenPrivacy}>
