@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <unordered_map>
 
 #include "outreach/calendar_days.h"
@@ -16,6 +17,11 @@ namespace {
 
 std::string lowerCased(const std::string& text) {
   std::string out;
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    out.reserve(text.size());
+    for (const char c : text) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return out;
+  }
   icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()).toUTF8String(out);
   return out;
 }
@@ -76,59 +82,62 @@ std::optional<long long> daysUntil(const std::string& targetDate, Instant now) {
 }
 
 std::vector<Opportunity> buildOpportunities(const PipelineInput& input, Instant now) {
-  std::unordered_map<std::string, const OutreachClient*> clientById;
-  for (const OutreachClient& c : input.clients) clientById.emplace(c.id, &c);
-  const auto clientOf = [&](const std::string& id) -> const OutreachClient* {
-    const auto it = clientById.find(id);
-    return it == clientById.end() ? nullptr : it->second;
+  // Per client, by its place in the list: one id lookup per session or alert.
+  std::unordered_map<std::string_view, std::size_t> clientAt;
+  clientAt.reserve(input.clients.size());
+  for (std::size_t i = 0; i < input.clients.size(); ++i) clientAt.try_emplace(input.clients[i].id, i);
+  const auto indexOf = [&](const std::string& id) -> std::optional<std::size_t> {
+    const auto it = clientAt.find(id);
+    return it == clientAt.end() ? std::nullopt : std::optional<std::size_t>(it->second);
   };
-
-  std::unordered_map<std::string, double> ltv;
-  std::unordered_map<std::string, const OutreachSession*> latest;  // first in the newest-first list
+  std::vector<double> ltv(input.clients.size(), 0.0);
+  std::vector<const OutreachSession*> latest(input.clients.size(), nullptr);  // first in the newest-first list
   for (const OutreachSession& s : input.sessions) {
-    if (!s.fromPackage && std::isfinite(s.fee)) ltv[s.clientId] += s.fee;
-    latest.emplace(s.clientId, &s);
+    const auto at = indexOf(s.clientId);
+    if (!at) continue;
+    if (!s.fromPackage && std::isfinite(s.fee)) ltv[*at] += s.fee;
+    if (!latest[*at]) latest[*at] = &s;
   }
   for (const OutreachPackage& p : input.packages)
-    if (std::isfinite(p.price)) ltv[p.clientId] += p.price;
-  const auto ltvOf = [&](const std::string& id) {
-    const auto it = ltv.find(id);
-    return it == ltv.end() ? 0.0 : it->second;
-  };
+    if (const auto at = indexOf(p.clientId); at && std::isfinite(p.price)) ltv[*at] += p.price;
 
   std::vector<Opportunity> out;
-  out.reserve(input.alerts.size() + latest.size());
+  out.reserve(input.alerts.size() + input.clients.size());
+  std::unordered_map<std::string, int> templateOf;  // the same few names come again and again
   for (const OutreachAlert& alert : input.alerts) {
     const auto days = daysUntil(alert.targetDate, now);
     if (!days) continue;  // the list only holds valid dates; a broken one has no place
+    const auto at = indexOf(alert.clientId);
     Opportunity o;
     o.key = "transit-" + alert.id;
     o.kind = "transit";
     o.clientId = alert.clientId;
-    o.client = clientOf(alert.clientId);
+    o.client = at ? &input.clients[*at] : nullptr;
     o.title = alert.transitName;
     o.targetDate = alert.targetDate;
     o.daysRef = *days;
     o.alertId = alert.id;
     o.status = alert.status;
     o.contactedAt = alert.contactedAt;
-    o.ltv = ltvOf(alert.clientId);
+    o.ltv = at ? ltv[*at] : 0.0;
     o.score = std::max(0.0, 210.0 - static_cast<double>(*days)) + std::min(o.ltv, 3000.0) / 10;
     o.tier = transitTier(*days);
-    o.templateIndex = templateIndexFor(alert.transitName);
+    auto known = templateOf.find(alert.transitName);
+    if (known == templateOf.end()) known = templateOf.emplace(alert.transitName, templateIndexFor(alert.transitName)).first;
+    o.templateIndex = known->second;
     if (alert.transitName == "Solar Return" && input.profectionAt)
       o.profection = input.profectionAt(alert.clientId, *dayStart(alert.targetDate));
     out.push_back(std::move(o));
   }
 
   // Derived rows, in client list order.
-  for (const OutreachClient& client : input.clients) {
-    const auto it = latest.find(client.id);
-    if (it == latest.end()) continue;
-    const OutreachSession& session = *it->second;
+  for (std::size_t i = 0; i < input.clients.size(); ++i) {
+    if (!latest[i]) continue;
+    const OutreachClient& client = input.clients[i];
+    const OutreachSession& session = *latest[i];
     const auto since = daysSince(session.sessionDate, now);
     if (!since) continue;
-    const double value = ltvOf(client.id);
+    const double value = ltv[i];
     const double capped = std::min(static_cast<double>(*since), 365.0);
     if (client.status == "active" && *since >= 120 && !dismissedRecently(input.dismissed, "dormant-" + client.id, now)) {
       Opportunity o;
@@ -160,21 +169,49 @@ std::vector<Opportunity> buildOpportunities(const PipelineInput& input, Instant 
       out.push_back(std::move(o));
     }
   }
-  std::stable_sort(out.begin(), out.end(), [](const Opportunity& a, const Opportunity& b) { return a.score > b.score; });
+  // Sorted by position rather than moving whole records about.
+  std::vector<std::uint32_t> order(out.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return out[a].score > out[b].score; });
+  // Applied in place, cycle by cycle: no second list of records to allocate and touch.
+  std::vector<bool> placed(out.size(), false);
+  for (std::size_t start = 0; start < out.size(); ++start) {
+    if (placed[start]) continue;
+    Opportunity held = std::move(out[start]);
+    std::size_t at = start;
+    while (true) {
+      placed[at] = true;
+      const std::size_t from = order[at];
+      if (from == start) break;
+      out[at] = std::move(out[from]);
+      at = from;
+    }
+    out[at] = std::move(held);
+  }
   return out;
 }
 
-std::vector<OpportunityGroup> groupOpportunities(const std::vector<Opportunity>& sorted) {
+std::vector<OpportunityGroup> groupOpportunities(std::vector<Opportunity> sorted) {
   std::vector<OpportunityGroup> groups;
-  std::unordered_map<std::string, std::size_t> at;
-  for (const Opportunity& o : sorted) {
-    auto [it, added] = at.emplace(o.clientId, groups.size());
+  // By the client record (a pointer is cheap to hash); by id for rows without one.
+  std::unordered_map<const OutreachClient*, std::size_t> atClient;
+  std::unordered_map<std::string, std::size_t> atId;
+  for (Opportunity& o : sorted) {
+    std::size_t index = groups.size();
+    bool added = false;
+    if (o.client) {
+      const auto [it, inserted] = atClient.try_emplace(o.client, index);
+      index = it->second, added = inserted;
+    } else {
+      const auto [it, inserted] = atId.try_emplace(o.clientId, index);
+      index = it->second, added = inserted;
+    }
     if (added) {
       groups.push_back({});
       groups.back().clientId = o.clientId;
       groups.back().client = o.client;
     }
-    OpportunityGroup& g = groups[it->second];
+    OpportunityGroup& g = groups[index];
     const bool past = o.kind == "transit" && o.daysRef < 0;
     std::vector<Opportunity>& list = past ? g.pasts : g.ups;
     g.score = std::max(g.score, o.score);
@@ -184,12 +221,12 @@ std::vector<OpportunityGroup> groupOpportunities(const std::vector<Opportunity>&
     if (o.kind == "transit") {
       for (Opportunity& other : list) {
         if (other.kind != "transit" || other.title != o.title) continue;
-        if (past ? o.daysRef > other.daysRef : o.daysRef < other.daysRef) other = o;
+        if (past ? o.daysRef > other.daysRef : o.daysRef < other.daysRef) other = std::move(o);
         kept = true;
         break;
       }
     }
-    if (!kept) list.push_back(o);
+    if (!kept) list.push_back(std::move(o));
   }
   std::vector<OpportunityGroup> out;
   out.reserve(groups.size());

@@ -91,7 +91,8 @@ std::optional<long long> daysUntil(const std::string& targetDate, Instant now);
 // Every opportunity, highest score first (stable).
 std::vector<Opportunity> buildOpportunities(const PipelineInput& input, Instant now);
 // The sorted list per client: upcoming and past rows, de-duplicated by title, groups by score.
-std::vector<OpportunityGroup> groupOpportunities(const std::vector<Opportunity>& sorted);
+// Takes the list (pass it with std::move when it is not needed afterwards).
+std::vector<OpportunityGroup> groupOpportunities(std::vector<Opportunity> sorted);
 
 // The symbol the client pays in most: sessions (newest first), then packages; a missing
 // currency counts as "$"; on a tie the one counted first wins.
