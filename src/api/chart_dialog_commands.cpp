@@ -231,6 +231,19 @@ void registerChartDialogCommands(CommandTable& table, Services& services) {
     });
   });
 
+  // {clientId} → {clients: [{id, name, birth_date}]}: every other client, in the sidebar's
+  // order, for the second-person picker of a synastry or composite.
+  table.add("secondPersonChoices", [state](const Json& args) {
+    const std::string first = requireString(args, "clientId");
+    state->syncPractice();
+    return state->practice->read([&](const workspace::PracticeData& practice) {
+      Json clients = Json::array();
+      for (const auto& c : practice.clients)
+        if (c.id != first) clients.push_back(Json{{"id", c.id}, {"name", c.name}, {"birth_date", c.row.value("birth_date", Json())}});
+      return Json{{"clients", clients}};
+    });
+  });
+
   // {sign 0..11, month 1..12, year, title, size?, idPrefix?} → {wheel: {svg, chart},
   // patterns: the "Chart Patterns" panel or null}: the dashboard's monthly sign forecast.
   table.add("signForecastDialog", [state](const Json& args) {

@@ -9,7 +9,7 @@
 
 namespace orbisk::api {
 
-// chartDialog, signForecastDialog
+// chartDialog, secondPersonChoices, signForecastDialog
 void registerChartDialogCommands(CommandTable& table, Services& services);
 
 // askModel's chart kinds: chartElement {focus}, chartSynthesis, chartProfection and

@@ -71,6 +71,12 @@ TEST_F(ChartDialogCommands, TheWholeDialogComesInOneAnswer) {
                                         "correctly. Re-pick the birth city under Review Birth Places.");
   EXPECT_EQ(call("timeMap", {{"clientId", missing["clientId"]}, {"years", 1}})["error"]["code"], "missing_fields");
 
+  const Json choices = call("secondPersonChoices", {{"clientId", ada}});
+  ASSERT_TRUE(choices.contains("result")) << choices.dump();
+  ASSERT_EQ(choices["result"]["clients"].size(), 2u);  // Bo and Cy, not Ada
+  EXPECT_EQ(choices["result"]["clients"][0]["name"], "Bo");
+  EXPECT_EQ(choices["result"]["clients"][0]["birth_date"], "1979-02-03");
+
   const Json forecast = call("signForecastDialog", {{"sign", 4}, {"month", 8}, {"year", 2026}, {"title", "♌ Leo · August 2026"}});
   ASSERT_TRUE(forecast.contains("result")) << forecast.dump();
   EXPECT_NE(forecast["result"]["wheel"]["svg"].get<std::string>().find("♌ Leo · August 2026"), std::string::npos);

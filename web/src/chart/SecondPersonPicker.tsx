@@ -10,22 +10,29 @@ import type { PickerMode } from './ChartViewer';
 
 const BIRTH_DATE: Intl.DateTimeFormatOptions = { day: 'numeric', month: 'short', year: 'numeric' };
 
+// One other client as the core lists them.
+export interface Choice {
+  id: string;
+  name: string;
+  birth_date: string | null;
+}
+
 interface Props {
   first: ClientRow;
   mode: PickerMode;
-  onChoose: (other: ClientRow) => void;
+  onChoose: (other: Choice) => void;
   onClose: () => void;
 }
 
 export function SecondPersonPicker({ first, mode, onChoose, onClose }: Props) {
   const { t, language } = useI18n();
-  const [others, setOthers] = useState<ClientRow[] | null>(null);
+  const [others, setOthers] = useState<Choice[] | null>(null);
   const [problem, setProblem] = useState<string | null>(null);
 
   useEffect(() => {
     let cancelled = false;
-    call<{ clients: ClientRow[] }>('loadWorkspaceData', {})
-      .then((r) => { if (!cancelled) setOthers(r.clients.filter((c) => c.id !== first.id)); })
+    call<{ clients: Choice[] }>('secondPersonChoices', { clientId: first.id })
+      .then((r) => { if (!cancelled) setOthers(r.clients); })
       .catch((error) => { if (!cancelled) setProblem(error instanceof Error ? error.message : String(error)); });
     return () => { cancelled = true; };
   }, [first.id]);
