@@ -34,7 +34,9 @@ struct Page {
            "\" font-size=\"" + svgNumber(size) + "\" fill=\"" + fill + "\"";
     if (bold) out += " font-weight=\"700\"";
     if (right) out += " text-anchor=\"end\"";
-    out += ">" + svgEscape(s) + "</text>\n";
+    out += '>';
+    out += svgEscape(s);
+    out += "</text>\n";
   }
   void rule(double x1, double x2, double y, double width) {
     out += "<line x1=\"" + svgNumber(x1) + "\" y1=\"" + svgNumber(y) + "\" x2=\"" + svgNumber(x2) + "\" y2=\"" +

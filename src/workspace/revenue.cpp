@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <unordered_map>
@@ -66,10 +67,21 @@ std::vector<std::pair<std::string, double>> yearRevenueByCurrency(const Practice
     const std::string* date = nullptr;
     const RowId* id = nullptr;
   };
-  std::map<std::string, Currency> currencies;
+  // A practice holds a few currencies: a short list searched in place beats a map.
+  std::vector<std::pair<std::string, Currency>> currencies;
+  static const std::string DOLLAR = "$";
+  const auto slot = [&](const std::string& currency) -> Currency& {
+    const std::string& symbol = currency.empty() ? DOLLAR : currency;
+    for (auto& entry : currencies)
+      if (entry.first == symbol) return entry.second;
+    return currencies.emplace_back(symbol, Currency{}).second;
+  };
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%04d-", year % 10000);
+  const auto inThisYear = [&](const std::string& ymd) { return ymd.size() >= 7 && ymd.compare(0, 5, prefix) == 0; };
   for (const auto& [id, s] : practice.sessions) {
-    if (s.fromPackage || !s.fee || *s.fee == 0 || s.clientId.none() || !inYear(s.sessionDate, year)) continue;
-    Currency& c = currencies[symbolOf(s.currency)];
+    if (s.fromPackage || !s.fee || *s.fee == 0 || s.clientId.none() || !inThisYear(s.sessionDate)) continue;
+    Currency& c = slot(s.currency);
     c.sum += static_cast<double>(*s.fee);
     if (!c.inSessions || s.sessionDate > *c.date || (s.sessionDate == *c.date && id < *c.id)) {
       c.inSessions = true;
@@ -78,8 +90,8 @@ std::vector<std::pair<std::string, double>> yearRevenueByCurrency(const Practice
     }
   }
   for (const auto& [id, p] : practice.packages) {
-    if (!inYear(p.purchasedAt, year)) continue;
-    Currency& c = currencies[symbolOf(p.currency)];
+    if (!inThisYear(p.purchasedAt)) continue;
+    Currency& c = slot(p.currency);
     c.sum += static_cast<double>(p.price.value_or(0));
     if (!c.inSessions && (!c.id || id < *c.id)) c.id = &id;
   }
@@ -183,7 +195,12 @@ std::string revenueChartSvg(const RevenueSeries& series, const std::string& loca
   }
   for (std::size_t k = 0; k < n; ++k) {
     std::string points;
-    for (int i = 0; i < 12; ++i) points += (i ? " " : "") + num(centre(i)) + "," + num(yOf(series.data[i].amounts[k]));
+    for (int i = 0; i < 12; ++i) {
+      if (i) points += ' ';
+      points += num(centre(i));
+      points += ',';
+      points += num(yOf(series.data[i].amounts[k]));
+    }
     out += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + currencyColour(k) +
            "\" stroke-width=\"1.2\" stroke-dasharray=\"3 3\" opacity=\"0.5\"/>\n";
     for (int i = 0; i < 12; ++i)
