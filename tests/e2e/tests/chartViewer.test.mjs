@@ -133,6 +133,7 @@ describe('chart viewer', () => {
     assert.equal(await menu.count(), 0);
     await page().keyboard.press('Escape');
     await chartDialog().waitFor({ state: 'detached' });
+    assert.equal(await page().evaluate(() => document.activeElement?.classList.contains('charts-menu-button')), true);
   });
 
   it('the picker with one client asks for a second, with two lists the other', async () => {

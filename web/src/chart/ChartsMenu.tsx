@@ -51,6 +51,8 @@ export function ChartsMenu({ client }: { client: ClientRow }) {
 
   const choose = (action: Action) => {
     setOpen(false);
+    // The dialog the item opens gives the focus back to where it was: the menu's button.
+    button.current?.focus();
     if ('view' in action) void viewer.openChart({ kind: action.view, clientId: client.id });
     else if ('picker' in action) viewer.openPicker(client, action.picker);
     else if ('timeMap' in action) void viewer.openTimeMap(client);
