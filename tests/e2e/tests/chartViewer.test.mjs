@@ -268,6 +268,19 @@ describe('chart viewer', () => {
     assert.equal(await chartDialog().locator('.chart-interpretation').count(), 1);
     const sent = model.requests.at(-1).body.contents[0].parts[0].text;
     assert.match(sent, /^CLIENT: Ada Lovelace\nCHART: Natal\nTECHNIQUE PANEL: Sect\n(Diurnal|Nocturnal) — /);
+
+    // Closed while the whole-chart synthesis runs: its late answer is dropped quietly.
+    const asked = model.requests.length;
+    const late = model.hold();
+    await chartDialog().getByRole('button', { name: '✨ Interpret Whole Chart' }).click();
+    await chartDialog().getByRole('button', { name: 'Synthesizing…' }).waitFor();
+    await until(async () => model.requests.length > asked);
+    await closeChart();
+    alerts.length = 0;
+    late();
+    await page().waitForTimeout(300);
+    assert.deepEqual(alerts, []);
+    await expectNoPageErrors(suite.browser);
   });
 
   it('the dashboard\'s sign forecast builds a chart and keeps it after closing', async () => {
