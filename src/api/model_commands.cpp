@@ -309,6 +309,34 @@ Json revenueCoaching(State& state, const Json& args) {
   return Json{{"text", answer}};
 }
 
+// An opportunity's talking points: the row's title, date and profection with the
+// client's sessions; shown, not stored.
+Json talkingPoints(State& state, const Json& args) {
+  const std::string language = messageLanguage(args);
+  const ai::ModelService service = modelService(state, language);
+  const std::string clientId = requireId(args, "clientId");
+  store::Database& db = state.openedDatabase();
+  requireClient(db, clientId);
+  ai::TalkingPointsInput input;
+  input.clientName = text(db.query("SELECT name FROM clients WHERE id = $1", Json::array({clientId}))[0], "name");
+  input.title = requireString(args, "title");
+  input.targetDate = optionalArg(args, "targetDate");
+  if (const auto p = args.find("profection"); p != args.end() && p->is_object()) {
+    const auto sign = p->find("sign");
+    if (sign != p->end() && sign->is_number_integer() && sign->get<int>() >= 0 && sign->get<int>() < 12)
+      input.profection = ai::ProfectionFacts{p->value("house", 0), chart::SIGN_NAMES[sign->get<int>()], optionalArg(*p, "timeLord")};
+  }
+  for (const Json& row : db.query("SELECT to_char(session_date, 'YYYY-MM-DD') AS session_date, topic, "
+                                  "next_session_focus FROM sessions WHERE client_id = $1 "
+                                  "ORDER BY session_date DESC, created_at DESC",
+                                  Json::array({clientId})))
+    input.sessions.push_back({text(row, "session_date"), text(row, "topic"), "", text(row, "next_session_focus")});
+  const std::string answer = ask("Talking points error:", [&] {
+    return ai::trimmed(ai::callModel(service, ai::talkingPointsPrompt(input, language), language));
+  });
+  return Json{{"text", answer}};
+}
+
 using KindHandler = std::function<Json(State&, const Json&)>;
 
 // The kinds by name. The stored column comes from this table, never from the request.
@@ -327,6 +355,7 @@ const std::map<std::string, KindHandler, std::less<>>& kinds() {
       {"brief", preSessionBrief},
       {"coaching", revenueCoaching},
       {"emailDraft", emailDraft},
+      {"talkingPoints", talkingPoints},
       {"chartElement", interpretChart},
       {"chartSynthesis", interpretChart},
       {"chartProfection", interpretChart},

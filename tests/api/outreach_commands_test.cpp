@@ -1,7 +1,8 @@
 // The outreach commands against a real database: the panel built from the alert list and
 // the practice, the three writes on an alert row, a dormant row closed for good (also
 // after a restart), the notifications once per run and day, the composer's texts and the
-// model draft split into subject and body (against a local fake model service).
+// model draft split into subject and body and the talking points (against a local fake
+// model service).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -38,6 +39,8 @@ class OutreachCommands : public AppTest {
     direct->query("INSERT INTO sessions (client_id, session_date, topic, fee, next_session_focus) "
                   "VALUES ($1, $2, 'Career', 400, 'Revisit the Saturn question')",
                   Json::array({client, dayFromToday(-200)}));
+    // The refresh at opening first: its statements and these inserts would otherwise meet.
+    ASSERT_TRUE(call("refreshAlerts").contains("result"));
     soon = insertAlert("Saturn Return", dayFromToday(3));
     later = insertAlert("Transit Mars □ Natal Sun", dayFromToday(40));
     ASSERT_TRUE(call("refreshAlerts").contains("result"));
@@ -190,6 +193,17 @@ TEST_F(OutreachCommands, ComposerTextsLinksAndTheModelDraft) {
             std::string::npos) << user;
   EXPECT_NE(user.find("OFFER TO WEAVE IN NATURALLY: A free report"), std::string::npos);
   EXPECT_NE(user.find("ASTROLOGER (sign the email with this name): Mira"), std::string::npos);
+
+  fake.answer({200, answerWithParts({"  1. Ask about work.\n"})});
+  const Json points = call("askModel", {{"kind", "talkingPoints"}, {"clientId", client}, {"language", "en"},
+                                        {"title", "Solar Return"}, {"targetDate", "2027-04-05"},
+                                        {"profection", {{"house", 5}, {"sign", 4}, {"timeLord", "Sun"}}}});
+  ASSERT_TRUE(points.contains("result")) << points.dump();
+  EXPECT_EQ(points["result"]["text"], "1. Ask about work.");
+  const std::string asked = Json::parse(fake.seen().at(1).body)["contents"][0]["parts"][0]["text"];
+  EXPECT_NE(asked.find("OPPORTUNITY (cite by name and date): Solar Return — 2027-04-05\nCURRENT PROFECTION: House 5 Leo, "
+                       "Lord of the Year Sun\nRECENT SESSION TOPICS: Career\nPLANNED FOCUS (last session): Revisit the Saturn question"),
+            std::string::npos) << asked;
 }
 
 }  // namespace

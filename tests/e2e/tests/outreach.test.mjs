@@ -69,9 +69,9 @@ describe('outreach panel and e-mail composer', () => {
     assert.equal(await row('Tobias Lindqvist', 'Dormant client').locator('.outreach-badge').textContent(), 'Re-engage');
     // Actions in their order; a derived row has only the close control after Open Card.
     assert.deepEqual(await jupiter.locator('.outreach-row-actions button').evaluateAll((b) => b.map((x) => x.title || x.textContent)),
-      ['Reach out via email', 'WhatsApp', 'Natal chart', 'Not available yet', 'Open Card', 'Mark as contacted', 'Snooze 7 days', 'Close']);
+      ['Reach out via email', 'WhatsApp', 'Natal chart', '✨ Talking points', 'Open Card', 'Mark as contacted', 'Snooze 7 days', 'Close']);
     assert.deepEqual(await row('Giulia Ferrante', 'Planned follow-up').locator('.outreach-row-actions button').evaluateAll((b) => b.map((x) => x.title || x.textContent)),
-      ['Reach out via email', 'WhatsApp', 'Natal chart', 'Not available yet', 'Open Card', 'Close']);
+      ['Reach out via email', 'WhatsApp', 'Natal chart', '✨ Talking points', 'Open Card', 'Close']);
 
     // WhatsApp: the phone's digits and the message, encoded as a URI component.
     await jupiter.getByRole('button', { name: 'WhatsApp' }).click();

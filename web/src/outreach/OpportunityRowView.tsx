@@ -7,8 +7,12 @@ import { useChartViewer } from '../chart/ChartViewer';
 import { useI18n } from '../i18n/I18nContext';
 import { useWrite } from '../workspace/dataContext';
 import { call } from '../api/api';
+import { requireAccessKey, runModelRequest, type ModelFailureTexts } from '../ai/modelAction';
+import { Modal } from '../ui/Modal';
 import { useOutreach } from './OutreachProvider';
 import { TIER_COLOURS, type OpportunityGroup, type OpportunityRow } from './outreachTypes';
+
+const TALKING_POINTS_FAILURE: ModelFailureTexts = { logLabel: 'Talking points error:', prefix: 'interpretationErrorPrefix', fallback: 'emptyAiResponse' };
 
 interface OpportunityRowViewProps {
   row: OpportunityRow;
@@ -17,11 +21,13 @@ interface OpportunityRowViewProps {
 }
 
 export function OpportunityRowView({ row, group, onChanged }: OpportunityRowViewProps) {
-  const { t } = useI18n();
+  const { t, language } = useI18n();
   const write = useWrite();
   const chartViewer = useChartViewer();
   const { openComposer, openClientCard } = useOutreach();
   const [problem, setProblem] = useState('');
+  const [interpreting, setInterpreting] = useState(false);
+  const [talkingPoints, setTalkingPoints] = useState<string | null>(null);
   const isTransit = row.kind === 'transit';
   const contacted = row.status === 'contacted';
 
@@ -44,6 +50,17 @@ export function OpportunityRowView({ row, group, onChanged }: OpportunityRowView
   const openChart = () => void chartViewer.openChart(
     isTransit ? { kind: 'transit', clientId: row.clientId, date: row.targetDate } : { kind: 'natal', clientId: row.clientId },
   );
+
+  const askTalkingPoints = async () => {
+    if (!(await requireAccessKey(t('apiKeyMissing')))) return;
+    setInterpreting(true);
+    const answer = await runModelRequest(() => call<{ text: string }>('askModel', {
+      kind: 'talkingPoints', clientId: row.clientId, title: row.title, targetDate: row.targetDate,
+      profection: row.profection, language: language.code,
+    }), TALKING_POINTS_FAILURE, language.code);
+    setInterpreting(false);
+    if (answer) setTalkingPoints(answer.text);
+  };
 
   return (
     <div className={`outreach-row${contacted || row.past ? ' is-dimmed' : ''}`} data-key={row.key}>
@@ -69,7 +86,8 @@ export function OpportunityRowView({ row, group, onChanged }: OpportunityRowView
             onClick={() => void openExternalLink(row.whatsApp ?? '')}>{t('whatsAppTitle')}</button>
         )}
         <button type="button" className="button-secondary" title={t('chartTitle')} onClick={openChart}>{t('chartShort')}</button>
-        <button type="button" className="button-secondary" disabled title={t('notYetAvailable')}>{t('talkingPointsBtn')}</button>
+        <button type="button" className="button-secondary" disabled={interpreting} onClick={() => void askTalkingPoints()}>
+          {interpreting ? t('interpreting') : t('talkingPointsBtn')}</button>
         <button type="button" className="button-secondary" onClick={() => openClientCard(row.clientId)}>{t('cardOpen')}</button>
         {isTransit && !contacted && (
           <button type="button" className="icon-button" title={t('markContactedTitle')} aria-label={t('markContactedTitle')}
@@ -89,6 +107,12 @@ export function OpportunityRowView({ row, group, onChanged }: OpportunityRowView
           })}>✕</button>
       </div>
       {problem && <p className="outreach-problem" role="alert">{problem}</p>}
+      {talkingPoints !== null && (
+        <Modal id="talkingPoints" width={672} closeLabel={t('dismiss')} onClose={() => setTalkingPoints(null)}
+          title={`${t('talkingPointsTitle')} · ${group.name} · ${row.title}`}>
+          <div className="outreach-talking-points">{talkingPoints}</div>
+        </Modal>
+      )}
     </div>
   );
 }

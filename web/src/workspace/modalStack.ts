@@ -13,6 +13,7 @@ export const MODAL_ORDER = [
   'timeMap',
   'journey',
   'brief',
+  'talkingPoints',
   'privacy',
   'referrals',
   'signForecast',
