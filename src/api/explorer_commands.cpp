@@ -27,15 +27,16 @@ bool sameVersions(const workspace::TableVersions& a, const workspace::TableVersi
 
 std::string orDash(const std::string& text) { return text.empty() ? DASH : text; }
 
-std::string day(const std::string& date, const std::string& language) {
-  return date.empty() ? DASH : outreach::formatDay(date.substr(0, 10), "yMMMd", language);
+std::string day(const std::string& date, const outreach::DayFormatter& format) {
+  return date.empty() ? DASH : format(date.substr(0, 10));
 }
 
-Json clientRow(const workspace::ExplorerIndex& index, std::size_t i, const std::string& numberLocale) {
+Json clientRow(const workspace::ExplorerIndex& index, std::size_t i, const std::string& numberLocale,
+               const outreach::DayFormatter& days) {
   using workspace::columnText;
   const Json& c = index.clients()[i];
   const workspace::ClientMetrics& m = index.metrics(i);
-  const std::string& lang = index.language();
+  const std::string& language = index.language();
   std::string coords = DASH;
   const auto lat = c.find("latitude"), lon = c.find("longitude");
   if (lat != c.end() && lat->is_number() && lon != c.end() && lon->is_number()) {
@@ -47,15 +48,15 @@ Json clientRow(const workspace::ExplorerIndex& index, std::size_t i, const std::
   return {{"id", columnText(c, "id")},
           {"active", active},
           {"cells",
-           {columnText(c, "name"), i18n::text(lang, active ? "active" : "passive"),
-            day(columnText(c, "birth_date"), lang), columnText(c, "birth_time").substr(0, 5),
+           {columnText(c, "name"), i18n::text(language, active ? "active" : "passive"),
+            day(columnText(c, "birth_date"), days), columnText(c, "birth_time").substr(0, 5),
             columnText(c, "birth_place"), coords, orDash(columnText(c, "timezone")),
             orDash(columnText(c, "email")), orDash(columnText(c, "phone")),
             orDash(columnText(c, "referral_source")), std::to_string(m.count),
-            orDash(workspace::ltvText(m, numberLocale)), day(m.last, lang)}}};
+            orDash(workspace::ltvText(m, numberLocale)), day(m.last, days)}}};
 }
 
-Json sessionRow(const workspace::ExplorerIndex& index, std::size_t i) {
+Json sessionRow(const workspace::ExplorerIndex& index, std::size_t i, const outreach::DayFormatter& days) {
   using workspace::columnText;
   const Json& s = index.sessions()[i];
   const double fee = workspace::numberOf(s, "fee");
@@ -64,7 +65,7 @@ Json sessionRow(const workspace::ExplorerIndex& index, std::size_t i) {
   return {{"id", columnText(s, "id")},
           {"clientId", columnText(s, "client_id")},
           {"cells",
-           {day(columnText(s, "session_date"), index.language()), orDash(columnText(s, "client_name")),
+           {day(columnText(s, "session_date"), days), orDash(columnText(s, "client_name")),
             orDash(columnText(s, "topic")), fee != 0 ? workspace::currencyOf(s) + feeText : DASH,
             orDash(columnText(s, "next_session_focus")), orDash(columnText(s, "notes"))}}};
 }
@@ -115,9 +116,11 @@ ExplorerIndexSource registerExplorerCommands(CommandTable& table, Services& serv
       throw ApiError("bad_request", e.what());
     }
     const std::string numberLocale = store::systemNumberLocale();
+    const outreach::DayFormatter days("yMMMd", index->language());
     Json out = Json::array();
     for (std::size_t i = first; i < rows.size() && i < first + count; ++i)
-      out.push_back(query.kind == "clients" ? clientRow(*index, rows[i], numberLocale) : sessionRow(*index, rows[i]));
+      out.push_back(query.kind == "clients" ? clientRow(*index, rows[i], numberLocale, days)
+                                            : sessionRow(*index, rows[i], days));
     return Json{{"clients", index->clients().size()},
                 {"sessions", index->sessions().size()},
                 {"matched", rows.size()},

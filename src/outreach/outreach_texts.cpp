@@ -13,21 +13,27 @@
 
 namespace orbisk::outreach {
 
-std::string formatDay(const std::string& date, const std::string& skeleton, const std::string& language) {
-  const auto day = dayStart(date);
-  if (!day) return date;
+DayFormatter::DayFormatter(const std::string& skeleton, const std::string& language) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Locale locale = icu::Locale::forLanguageTag(i18n::localeTag(language), status);
   status = U_ZERO_ERROR;
-  std::unique_ptr<icu::DateFormat> fmt(
-      icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString::fromUTF8(skeleton), locale, status));
-  if (U_FAILURE(status) || !fmt) return date;
-  fmt->adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));  // the stored day, in every zone
+  format_.reset(icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString::fromUTF8(skeleton), locale, status));
+  if (U_FAILURE(status)) format_.reset();
+  if (format_) format_->adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));  // the stored day, in every zone
+}
+
+std::string DayFormatter::operator()(const std::string& date) const {
+  const auto day = dayStart(date);
+  if (!day || !format_) return date;
   icu::UnicodeString out;
-  fmt->format(static_cast<UDate>(*day), out);
+  format_->format(static_cast<UDate>(*day), out);
   std::string text;
   out.toUTF8String(text);
   return text;
+}
+
+std::string formatDay(const std::string& date, const std::string& skeleton, const std::string& language) {
+  return DayFormatter(skeleton, language)(date);
 }
 
 std::string countdownText(long long days, const std::string& targetDate, const std::string& language) {

@@ -198,9 +198,14 @@ std::vector<std::size_t> ExplorerIndex::rows(const ExplorerQuery& query) const {
   std::lock_guard lock(mutex_);
   const std::vector<std::size_t>& order = sorted(query.kind, query.sortKey, query.descending);
   if (needle.empty()) return order;
+  // Rows holding the longer text are among those that held its beginning, in the same order.
+  const std::tuple<std::string, std::string, bool> key{query.kind, query.sortKey, query.descending};
+  const bool narrows = last_.order == key && !last_.needle.empty() && needle.rfind(last_.needle, 0) == 0;
+  const std::vector<std::size_t>& from = narrows ? last_.rows : order;
   std::vector<std::size_t> out;
-  for (std::size_t i : order)
+  for (std::size_t i : from)
     if (hay[i].find(needle) != std::string::npos) out.push_back(i);
+  last_ = {key, needle, out};
   return out;
 }
 

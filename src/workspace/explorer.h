@@ -82,6 +82,13 @@ class ExplorerIndex {
   mutable std::mutex mutex_;
   mutable std::map<std::string, std::unique_ptr<SortColumn>> columns_;
   mutable std::map<std::tuple<std::string, std::string, bool>, std::vector<std::size_t>> orders_;
+  // The last search's answer: typing on narrows it rather than searching everything again.
+  struct LastSearch {
+    std::tuple<std::string, std::string, bool> order;
+    std::string needle;
+    std::vector<std::size_t> rows;
+  };
+  mutable LastSearch last_;
 };
 
 }  // namespace orbisk::workspace

@@ -54,6 +54,9 @@ TEST(Explorer, ClientSortOrdersPerLanguage) {
       {en, {"clients", "", "value", true}, {"Client 10", "Zeynep", "Çelik", "Cem", "client 9"}},
       // The search: trimmed, any case, in phone, country and status too.
       {en, {"clients", "  CLIENT ", "name", false}, {"client 9", "Client 10"}},
+      // Typing on narrows the last answer; a shorter text searches everything again.
+      {en, {"clients", "client 1", "name", false}, {"Client 10"}},
+      {en, {"clients", "c", "name", false}, {"Cem", "client 9", "Client 10", "Zeynep"}},  // "active" holds a c
       {en, {"clients", "0101", "name", false}, {"Zeynep"}},
       {en, {"clients", "türk", "name", false}, {"Çelik"}},
       {en, {"clients", "passive", "name", false}, {"Çelik"}},
