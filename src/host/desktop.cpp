@@ -101,6 +101,15 @@ void runTestScriptWhenLoaded(WebKitWebView* view, WebKitLoadEvent event, gpointe
       nullptr);
 }
 
+// The page asks for notification permission before it shows the outreach reminders; the
+// page is the program's own, so its request is granted. Other requests keep WebKit's
+// default (denied).
+gboolean allowOwnNotifications(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+  if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request) || !isAppUri(webkit_web_view_get_uri(view))) return FALSE;
+  webkit_permission_request_allow(request);
+  return TRUE;
+}
+
 }  // namespace
 
 int runDesktop(const api::AppOptions& options) {
@@ -150,6 +159,7 @@ int runDesktop(const api::AppOptions& options) {
   bridge->attach(content);
   g_signal_connect(view, "decide-policy", G_CALLBACK(decidePolicy), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(runTestScriptWhenLoaded), nullptr);
+  g_signal_connect(view, "permission-request", G_CALLBACK(allowOwnNotifications), nullptr);
 
   webkit_web_view_load_uri(view, kStartPage);
   gtk_widget_show_all(window);
