@@ -153,7 +153,7 @@ describe('clients and birth places', () => {
     await page.locator('.client-card h2', { hasText: 'Row Mail' }).waitFor();
     assert.deepEqual(await rowOf(), [
       ['Copy Birth Data', null], ['Edit', null], ['Journey', 'Client Journey'], ['Charts', 'Not available yet'],
-      ['Re-engage Email', 'Not available yet'],
+      ['Re-engage Email', null],
       ['Change Status', 'Change Active/Passive Status'], ['', 'Delete Card'],
     ]);
     await entry('Row Plain').click();
