@@ -335,9 +335,13 @@ describe('chart viewer', () => {
           if (enlarged) await chartDialog().locator('.modal-header .icon-button').click();
           const name = `chart-viewer-${code}-${width}x${height}${enlarged ? '-enlarged' : ''}`;
           await screenshot(page(), `${name}-top`);
+          // Panels off screen are laid out when scrolled to: two frames after a jump.
+          const settle = () => page().evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
           await panel.evaluate((el) => { el.scrollTop = el.scrollHeight * 0.45; });
+          await settle();
           await screenshot(page(), `${name}-panels`);
           await panel.evaluate((el) => { el.scrollTop = el.scrollHeight; });
+          await settle();
           await screenshot(page(), `${name}-end`);
           // Nothing is wider than the dialog: no sideways scrolling.
           assert.ok(await panel.evaluate((el) => el.scrollWidth <= el.clientWidth + 1), name);
