@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 
 #include "store/backup.h"
@@ -30,6 +31,12 @@ Ordered valueOf(const Json& value, ColumnKind kind) {
     case ColumnKind::Time:
       return value.get<std::string>().substr(0, 8);
     default:
+      // Texts and numbers directly: a dump and parse of every cell doubled the export's time.
+      if (value.is_string()) return value.get_ref<const std::string&>();
+      if (value.is_boolean()) return value.get<bool>();
+      if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+      if (value.is_number_integer()) return value.get<std::int64_t>();
+      if (value.is_number_float()) return value.get<double>();
       return Ordered::parse(value.dump());
   }
 }
