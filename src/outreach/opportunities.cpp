@@ -191,28 +191,63 @@ std::vector<Opportunity> buildOpportunities(const PipelineInput& input, Instant 
   return out;
 }
 
+namespace {
+
+// A client's few rows in order, stably, without the buffer std::stable_sort asks for.
+template <class Before>
+void insertionSort(std::vector<Opportunity>& rows, Before before) {
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    std::size_t j = i;
+    if (!before(rows[j], rows[j - 1])) continue;
+    Opportunity moving = std::move(rows[i]);
+    while (j > 0 && before(moving, rows[j - 1])) {
+      rows[j] = std::move(rows[j - 1]);
+      --j;
+    }
+    rows[j] = std::move(moving);
+  }
+}
+
+bool isPast(const Opportunity& o) { return o.kind == "transit" && o.daysRef < 0; }
+
+}  // namespace
+
 std::vector<OpportunityGroup> groupOpportunities(std::vector<Opportunity> sorted) {
+  // First the group of each row (by the client record, a pointer cheap to hash; by id for
+  // rows without one) and the sizes, so each list is allocated once.
   std::vector<OpportunityGroup> groups;
-  // By the client record (a pointer is cheap to hash); by id for rows without one.
-  std::unordered_map<const OutreachClient*, std::size_t> atClient;
-  std::unordered_map<std::string, std::size_t> atId;
-  for (Opportunity& o : sorted) {
-    std::size_t index = groups.size();
-    bool added = false;
-    if (o.client) {
-      const auto [it, inserted] = atClient.try_emplace(o.client, index);
-      index = it->second, added = inserted;
-    } else {
-      const auto [it, inserted] = atId.try_emplace(o.clientId, index);
-      index = it->second, added = inserted;
-    }
+  std::vector<std::uint32_t> groupOf(sorted.size());
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;  // ups, pasts
+  std::unordered_map<const OutreachClient*, std::uint32_t> atClient;
+  std::unordered_map<std::string, std::uint32_t> atId;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const Opportunity& o = sorted[i];
+    const auto next = static_cast<std::uint32_t>(groups.size());
+    const auto [index, added] = [&] {
+      if (o.client) {
+        const auto [it, inserted] = atClient.try_emplace(o.client, next);
+        return std::pair(it->second, inserted);
+      }
+      const auto [it, inserted] = atId.try_emplace(std::string(o.clientId), next);
+      return std::pair(it->second, inserted);
+    }();
     if (added) {
-      groups.push_back({});
-      groups.back().clientId = o.clientId;
+      groups.emplace_back();
+      groups.back().clientId = std::string(o.clientId);
       groups.back().client = o.client;
+      sizes.emplace_back(0, 0);
     }
-    OpportunityGroup& g = groups[index];
-    const bool past = o.kind == "transit" && o.daysRef < 0;
+    groupOf[i] = index;
+    ++(isPast(o) ? sizes[index].second : sizes[index].first);
+  }
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    groups[g].ups.reserve(sizes[g].first);
+    groups[g].pasts.reserve(sizes[g].second);
+  }
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    Opportunity& o = sorted[i];
+    OpportunityGroup& g = groups[groupOf[i]];
+    const bool past = isPast(o);
     std::vector<Opportunity>& list = past ? g.pasts : g.ups;
     g.score = std::max(g.score, o.score);
     g.ltv = std::max(g.ltv, o.ltv);
@@ -232,8 +267,8 @@ std::vector<OpportunityGroup> groupOpportunities(std::vector<Opportunity> sorted
   out.reserve(groups.size());
   for (OpportunityGroup& g : groups) {
     if (g.ups.empty() && g.pasts.empty()) continue;
-    std::stable_sort(g.ups.begin(), g.ups.end(), [](const Opportunity& a, const Opportunity& b) { return a.daysRef < b.daysRef; });
-    std::stable_sort(g.pasts.begin(), g.pasts.end(), [](const Opportunity& a, const Opportunity& b) { return a.daysRef > b.daysRef; });
+    insertionSort(g.ups, [](const Opportunity& a, const Opportunity& b) { return a.daysRef < b.daysRef; });
+    insertionSort(g.pasts, [](const Opportunity& a, const Opportunity& b) { return a.daysRef > b.daysRef; });
     out.push_back(std::move(g));
   }
   std::stable_sort(out.begin(), out.end(), [](const OpportunityGroup& a, const OpportunityGroup& b) { return a.score > b.score; });

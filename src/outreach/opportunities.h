@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chart/profection.h"
@@ -46,14 +47,16 @@ struct OutreachAlert {
 // Dormant and follow-up keys the astrologer closed → the UTC day of the dismissal.
 using DismissedMap = std::map<std::string, std::string>;
 
+// Its ids, dates and status are views into the PipelineInput it was built from, which
+// must outlive it (copying 30,000 rows' ids was most of the pipeline's time).
 struct Opportunity {
   std::string key, kind;  // kind: "transit", "dormant", "followup"
-  std::string clientId;
+  std::string_view clientId;
   const OutreachClient* client = nullptr;  // none when the client is not in the list
   std::string title;
-  std::string targetDate;  // transit only
-  long long daysRef = 0;   // transit: days until the target date; others: days since the session
-  std::string alertId, status, contactedAt;  // transit only
+  std::string_view targetDate;  // transit only
+  long long daysRef = 0;        // transit: days until the target date; others: days since the session
+  std::string_view alertId, status, contactedAt;  // transit only
   int templateIndex = 9;
   double ltv = 0;
   double score = 0;

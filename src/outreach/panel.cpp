@@ -54,8 +54,8 @@ Json rowJson(const Opportunity& o, bool past, std::int64_t now, const PanelSetti
     row["targetDate"] = o.targetDate;
     row["solarReturn"] = birthday;
     row["dateLine"] = i18n::text(lang, birthday ? "birthdayDateLabel" : "exactDateLabel") + " " +
-                      formatDay(o.targetDate, "yMMMMd", lang);
-    row["countdown"] = countdownText(o.targetDate, now, lang);
+                      formatDay(std::string(o.targetDate), "yMMMMd", lang);
+    row["countdown"] = countdownText(std::string(o.targetDate), now, lang);
     if (o.profection) {
       row["profection"] = {{"house", o.profection->house}, {"sign", o.profection->sign}, {"timeLord", o.profection->timeLord}};
       row["profectionLine"] = profectionLine(*o.profection, lang);

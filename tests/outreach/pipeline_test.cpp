@@ -184,8 +184,8 @@ TEST(Grouping, PastAndUpcomingRowsDeduplicatedAndSorted) {
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[0].clientId, "a");  // the past row scores above 210
   std::vector<std::string> ups, pasts;
-  for (const auto& o : groups[0].ups) ups.push_back(o.alertId);
-  for (const auto& o : groups[0].pasts) pasts.push_back(o.alertId);
+  for (const auto& o : groups[0].ups) ups.emplace_back(o.alertId);
+  for (const auto& o : groups[0].pasts) pasts.emplace_back(o.alertId);
   EXPECT_EQ(ups, (std::vector<std::string>{"a3", "a2"}));
   EXPECT_EQ(pasts, (std::vector<std::string>{"a5", "a6"}));
   EXPECT_DOUBLE_EQ(groups[0].score, 230);  // the older duplicate counts before it is dropped
