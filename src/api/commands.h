@@ -83,12 +83,6 @@ void registerCalendarCommands(CommandTable& table, Services& services);
 // outreachPanel, markOpportunityContacted, snoozeOpportunity, dismissOpportunity,
 // dismissDerivedOpportunity, composeEmail, emailLinks, emailAttachLine, nearOpportunityNotifications
 void registerOutreachCommands(CommandTable& table, Services& services);
-// calendarMonth, daySessions, findClientsByName, bookAppointment, setAppointmentStatus,
-// upcoming, revenueAnalytics, issueReceipt
-void registerCalendarCommands(CommandTable& table, Services& services);
-// outreachPanel, markOpportunityContacted, snoozeOpportunity, dismissOpportunity,
-// dismissDerivedOpportunity, composeEmail, emailLinks, emailAttachLine, nearOpportunityNotifications
-void registerOutreachCommands(CommandTable& table, Services& services);
 void registerAllCommands(CommandTable& table, Services& services);
 
 }  // namespace orbisk::api

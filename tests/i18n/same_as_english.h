@@ -13,6 +13,10 @@ inline const std::set<std::string>& sameAsEnglishAnywhere() {
   static const std::set<std::string> keys = {
       "houseSystemKoch",           // Walter Koch
       "houseSystemRegiomontanus",  // Johannes Müller, called Regiomontanus
+      "whatsAppTitle",             // the service's name
+      // The composer's field hints are the same fixed texts in every language.
+      "composerSubjectPlaceholder",
+      "composerBodyPlaceholder",
   };
   return keys;
 }
@@ -25,7 +29,7 @@ inline const std::set<std::string>& sameAsEnglishAnywhere() {
 inline std::set<std::string> sameAsEnglishIn(const std::string& code) {
   static const std::map<std::string, std::set<std::string>> keys = {
       {"tr", {"patYod"}},
-      {"de", {"patYod", "patStellium", "aspOpposition", "colStatus"}},
+      {"de", {"patYod", "patStellium", "aspOpposition", "colStatus", "outreachInfo"}},
       {"es", {"patYod", "patStellium", "profectionNatal", "modCardinal", "modMutable", "localLabel"}},
       {"fr", {"patYod", "patStellium", "aspSextile", "aspOpposition", "aspQuintile", "dignityDomicile",
               "dignityExaltation", "elemAir", "modCardinal", "modMutable", "shapeLocomotive"}},

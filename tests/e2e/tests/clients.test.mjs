@@ -152,7 +152,7 @@ describe('clients and birth places', () => {
     await entry('Row Mail').click();
     await page.locator('.client-card h2', { hasText: 'Row Mail' }).waitFor();
     assert.deepEqual(await rowOf(), [
-      ['Copy Birth Data', null], ['Edit', null], ['Journey', 'Client Journey'], ['Charts', 'Not available yet'],
+      ['Copy Birth Data', null], ['Edit', null], ['Journey', 'Client Journey'], ['Charts', null],
       ['Re-engage Email', null],
       ['Change Status', 'Change Active/Passive Status'], ['', 'Delete Card'],
     ]);
@@ -160,11 +160,8 @@ describe('clients and birth places', () => {
     await page.locator('.client-card h2', { hasText: 'Row Plain' }).waitFor();
     assert.deepEqual((await rowOf()).map(([text]) => text), ['Copy Birth Data', 'Edit', 'Journey', 'Charts', 'Change Status', '']);
 
-    // What is not built yet is visibly disabled and says so, never a silent click.
     const cardButton = (name) => page.locator('.client-card-actions').getByRole('button', { name });
-    assert.equal(await cardButton('Journey').isDisabled(), false);
-    assert.equal(await cardButton('Charts').isDisabled(), true);
-    assert.equal(await cardButton('Charts').getAttribute('title'), 'Not available yet');
+    for (const name of ['Journey', 'Charts']) assert.equal(await cardButton(name).isDisabled(), false, name);
     await chooseLanguage(page, 'Türkçe 🇹🇷', 'tr');
     assert.deepEqual((await rowOf()).slice(-2).map(([, title]) => title), ['Aktif/Pasif Durumunu Değiştir', 'Kartı Sil']);
     await chooseLanguage(page, 'English 🇺🇸', 'en');
