@@ -187,14 +187,23 @@ void registerOutreachCommands(CommandTable& table, Services& services) {
   std::shared_ptr<State> state = services.state;
   const auto run = std::make_shared<OutreachRun>();
 
-  // The dashboard panel: the groups with their rows and texts in the UI language.
+  // The dashboard panel: the groups with their rows and texts in the UI language, from
+  // `offset` (0) at most `limit` (40) of them, and how many there are. A large practice has
+  // thousands; the page asks for more as its list is scrolled.
   table.add("outreachPanel", [state, run](const Json& args) {
     const std::string language = messageLanguage(args);
+    const int offset = optionalInt(args, "offset", 0), limit = optionalInt(args, "limit", 40);
+    if (offset < 0 || limit < 1 || limit > 1000) throw ApiError("bad_request", "offset must be 0 or more and limit from 1 to 1000");
     const std::int64_t now = nowMs();
     const outreach::PipelineInput in = pipelineInput(*state, *run, language);
-    const auto groups = outreach::groupOpportunities(outreach::buildOpportunities(in, now));
+    auto groups = outreach::groupOpportunities(outreach::buildOpportunities(in, now));
+    const std::size_t total = groups.size();
+    const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(offset), total);
+    const std::size_t to = std::min<std::size_t>(from + static_cast<std::size_t>(limit), total);
+    std::vector<outreach::OpportunityGroup> page(std::make_move_iterator(groups.begin() + static_cast<std::ptrdiff_t>(from)),
+                                                 std::make_move_iterator(groups.begin() + static_cast<std::ptrdiff_t>(to)));
     outreach::PanelSettings settings{language, store::systemNumberLocale(), optionalText(args, "astrologerName")};
-    return Json{{"groups", outreach::panelJson(groups, in, now, settings)}};
+    return Json{{"groups", outreach::panelJson(page, in, now, settings)}, {"total", total}};
   });
 
   table.add("markOpportunityContacted", writeCommand(state, [state](const Json& args) {

@@ -103,6 +103,31 @@ TEST_F(OutreachCommands, ThePanelGroupsTheClientsRowsWithTheirTexts) {
   EXPECT_EQ(g["ups"][2]["dateLine"], "planned 200 days ago");
 }
 
+// A large practice's panel comes in pages: together they are the whole list, in order.
+TEST_F(OutreachCommands, ThePanelComesInPagesThatMakeTheWholeList) {
+  for (const char* name : {"Bea", "Cem", "Dora", "Emre"}) {
+    const std::string id = direct->query("INSERT INTO clients (name, birth_date, birth_time, birth_place, status) "
+                                         "VALUES ($1, '1991-02-03', '10:00', 'Paris', 'passive') RETURNING id",
+                                         Json::array({name}))[0]["id"];
+    direct->query("INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, 'Saturn Return', $2)",
+                  Json::array({id, dayFromToday(10)}));
+  }
+  ASSERT_TRUE(call("refreshAlerts").contains("result"));
+  const Json whole = call("outreachPanel", {{"language", "en"}, {"limit", 1000}})["result"];
+  ASSERT_EQ(whole["groups"].size(), 5u);
+  EXPECT_EQ(whole["total"], 5);
+  Json paged = Json::array();
+  for (int offset = 0; offset < 7; offset += 2) {
+    const Json page = call("outreachPanel", {{"language", "en"}, {"offset", offset}, {"limit", 2}})["result"];
+    EXPECT_EQ(page["total"], 5) << offset;
+    EXPECT_LE(page["groups"].size(), 2u) << offset;
+    for (const Json& g : page["groups"]) paged.push_back(g);
+  }
+  EXPECT_EQ(paged, whole["groups"]);
+  for (const Json& bad : {Json{{"limit", 0}}, Json{{"offset", -1}}, Json{{"limit", 5000}}})
+    EXPECT_EQ(call("outreachPanel", bad)["error"]["code"], "bad_request") << bad.dump();
+}
+
 TEST_F(OutreachCommands, ContactedSnoozedAndDismissedRows) {
   ASSERT_TRUE(call("markOpportunityContacted", {{"alertId", soon}}).contains("result"));
   const Json row = direct->query("SELECT status, contacted_at FROM transit_alerts WHERE id = $1", Json::array({soon}))[0];
