@@ -145,6 +145,37 @@ workspace::ReceiptInput receiptInputFor(store::Database& db, const std::string& 
   return in;
 }
 
+// The dashboard's two lists: appointments and birthdays of the coming 30 days. They
+// change only with the clients, the sessions or the UTC day, so the last lists are kept
+// until one of those moves on.
+struct UpcomingCache {
+  std::mutex mutex;
+  std::string key;
+  Json answer;
+};
+
+Json wholeUpcoming(Services::State& state, UpcomingCache& cache) {
+  state.syncPractice();
+  const std::int64_t now = nowMs();
+  return state.practice->read([&](const workspace::PracticeData& p) {
+    const std::string key = std::to_string(p.tables.clients) + '|' + std::to_string(p.tables.sessions) + '|' +
+                            std::to_string(now / workspace::DAY_MS);
+    std::lock_guard lock(cache.mutex);
+    if (cache.key == key) return cache.answer;
+    Json appointments = Json::array(), birthdays = Json::array();
+    for (const auto& a : workspace::upcomingAppointments(p, now)) appointments.push_back(workspace::toJson(a));
+    for (const auto& b : workspace::upcomingBirthdays(p, now)) {
+      Json entry = workspace::toJson(b);
+      const workspace::ClientEntry* c = p.client(b.id);
+      entry["hasPhone"] = c && !outreach::phoneDigits(cell(c->row, "phone")).empty();
+      birthdays.push_back(entry);
+    }
+    cache.answer = Json{{"appointments", appointments}, {"birthdays", birthdays}};
+    cache.key = key;
+    return cache.answer;
+  });
+}
+
 }  // namespace
 
 void registerCalendarCommands(CommandTable& table, Services& services) {
@@ -242,35 +273,26 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
     return Json{{"url", *link}};
   });
 
-  // The dashboard's two lists: appointments and birthdays of the coming 30 days. They
-  // change only with the clients, the sessions or the UTC day, so the last answer is kept
-  // until one of those moves on.
-  struct UpcomingCache {
-    std::mutex mutex;
-    std::string key;
-    Json answer;
-  };
   const auto cache = std::make_shared<UpcomingCache>();
-  table.add("upcoming", [state, cache](const Json&) {
-    state->syncPractice();
-    const std::int64_t now = nowMs();
-    return state->practice->read([&](const workspace::PracticeData& p) {
-      const std::string key = std::to_string(p.tables.clients) + '|' + std::to_string(p.tables.sessions) + '|' +
-                              std::to_string(now / workspace::DAY_MS);
-      std::lock_guard lock(cache->mutex);
-      if (cache->key == key) return cache->answer;
-      Json appointments = Json::array(), birthdays = Json::array();
-      for (const auto& a : workspace::upcomingAppointments(p, now)) appointments.push_back(workspace::toJson(a));
-      for (const auto& b : workspace::upcomingBirthdays(p, now)) {
-        Json entry = workspace::toJson(b);
-        const workspace::ClientEntry* c = p.client(b.id);
-        entry["hasPhone"] = c && !outreach::phoneDigits(cell(c->row, "phone")).empty();
-        birthdays.push_back(entry);
-      }
-      cache->answer = Json{{"appointments", appointments}, {"birthdays", birthdays}};
-      cache->key = key;
-      return cache->answer;
-    });
+  table.add("upcoming", [state, cache](const Json& args) {
+    // A large practice has hundreds of birthdays in a month: the page asks for as many rows
+    // as its lists show, and for more as they are scrolled.
+    const auto limitArg = [&](const char* name) {
+      const auto it = args.find(name);
+      if (it == args.end() || it->is_null()) return std::size_t{30};
+      if (!it->is_number_integer() || it->get<long long>() < 1)
+        throw ApiError("bad_request", std::string("argument '") + name + "' must be a whole number from 1");
+      return static_cast<std::size_t>(it->get<long long>());
+    };
+    const std::size_t appointmentLimit = limitArg("appointmentLimit"), birthdayLimit = limitArg("birthdayLimit");
+    const auto firstOf = [](const Json& list, std::size_t limit) {
+      return list.size() <= limit ? list : Json(Json::array_t(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(limit)));
+    };
+    const Json whole = wholeUpcoming(*state, *cache);
+    return Json{{"appointments", firstOf(whole["appointments"], appointmentLimit)},
+                {"appointmentCount", whole["appointments"].size()},
+                {"birthdays", firstOf(whole["birthdays"], birthdayLimit)},
+                {"birthdayCount", whole["birthdays"].size()}};
   });
 
   // {language, targetAmount (the field's text), targetCurrency} → the series, its chart,

@@ -91,6 +91,13 @@ TEST_F(CalendarCommands, UpcomingConfirmNoShowAndTheCalendar) {
   EXPECT_EQ(upcoming[0]["id"], a);
   EXPECT_EQ(upcoming[0]["time"], "09:30");
   EXPECT_EQ(upcoming[0]["clientName"], "Ada Lovelace");
+  // The lists come as long as the page asks for, with their full counts.
+  const Json first = result("upcoming", {{"appointmentLimit", 1}});
+  ASSERT_EQ(first["appointments"].size(), 1u);
+  EXPECT_EQ(first["appointments"][0], upcoming[0]);
+  EXPECT_EQ(first["appointmentCount"], 2);
+  for (const Json& bad : {Json{{"birthdayLimit", 0}}, Json{{"appointmentLimit", "ten"}}})
+    EXPECT_EQ(call("upcoming", bad)["error"]["code"], "bad_request") << bad.dump();
 
   EXPECT_EQ(result("setAppointmentStatus", {{"id", a}, {"status", "confirmed"}})["updated"], true);
   EXPECT_EQ(result("setAppointmentStatus", {{"id", b}, {"status", "no_show"}})["updated"], true);

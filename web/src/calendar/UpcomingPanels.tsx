@@ -1,6 +1,6 @@
 // The dashboard's "Upcoming Appointments" (brief, WhatsApp reminder, confirm, no-show)
 // and "Upcoming Birthdays" (the year's profection, WhatsApp) of the coming 30 days.
-import { useEffect, useState } from 'react';
+import { useEffect, useState, type UIEvent } from 'react';
 import './calendar.css';
 import { call } from '../api/api';
 import { openExternalLink } from '../api/native';
@@ -22,6 +22,16 @@ interface Birthday {
   id: string; name: string; dateStr: string; daysUntil: number; turningAge: number; profectionHouse: number; hasPhone: boolean;
   prof: { house: number; signGlyph: string; lordGlyph: string } | null;
 }
+
+interface UpcomingLists {
+  appointments: Appointment[];
+  appointmentCount: number;
+  birthdays: Birthday[];
+  birthdayCount: number;
+}
+
+const PAGE_ROWS = 30;
+const NEAR_END = 200; // px from the end of a list at which its next rows are asked for
 
 const BRIEF_FAILURE: ModelFailureTexts = { logLabel: 'Pre-session brief error:', prefix: 'errorPrefix', fallback: 'networkError' };
 
@@ -45,19 +55,29 @@ export function UpcomingPanels({ onOpenClient }: { onOpenClient: (client: Client
   const settings = useSettingsDraft();
   const { sessions: sessionsVersion, clients: clientsVersion } = useVersions();
   const write = useWrite();
-  const [lists, setLists] = useState<{ appointments: Appointment[]; birthdays: Birthday[] }>({ appointments: [], birthdays: [] });
+  const [lists, setLists] = useState<UpcomingLists>({ appointments: [], appointmentCount: 0, birthdays: [], birthdayCount: 0 });
+  // How many rows each list asks for: a page more whenever it is scrolled near its end.
+  const [limits, setLimits] = useState({ appointmentLimit: PAGE_ROWS, birthdayLimit: PAGE_ROWS });
   const [failure, setFailure] = useState('');
   const [briefBusy, setBriefBusy] = useState<string | null>(null);
   const [brief, setBrief] = useState<{ name: string; text: string } | null>(null);
 
   useEffect(() => {
     let cancelled = false;
-    call<typeof lists>('upcoming').then(
+    call<UpcomingLists>('upcoming', limits).then(
       (r) => { if (!cancelled) { setLists(r); setFailure(''); } },
       (error) => { if (!cancelled) setFailure(error instanceof Error ? error.message : String(error)); },
     );
     return () => { cancelled = true; };
-  }, [sessionsVersion, clientsVersion]);
+  }, [sessionsVersion, clientsVersion, limits]);
+
+  const moreOnScroll = (which: 'appointmentLimit' | 'birthdayLimit', shown: number, count: number) =>
+    (event: UIEvent<HTMLUListElement>) => {
+      const list = event.currentTarget;
+      if (shown >= count || limits[which] > shown) return; // all shown, or more already asked for
+      if (list.scrollHeight - list.scrollTop - list.clientHeight > NEAR_END) return;
+      setLimits((l) => ({ ...l, [which]: l[which] + PAGE_ROWS }));
+    };
 
   const openClient = async (id: string) => {
     const r = await call<{ client: ClientRow | null }>('clientRecord', { id }).catch(() => null);
@@ -94,8 +114,8 @@ export function UpcomingPanels({ onOpenClient }: { onOpenClient: (client: Client
       {failure && <p className="calendar-failure" role="alert">{t('upcomingLoadFailed', { reason: failure })}</p>}
       {lists.appointments.length > 0 && (
         <section className="upcoming-panel upcoming-appointments">
-          <h3 className="serif"><CalendarIcon size={14} /> {t('apptTitle')} <span className="upcoming-count">{lists.appointments.length}</span></h3>
-          <ul className="upcoming-list">
+          <h3 className="serif"><CalendarIcon size={14} /> {t('apptTitle')} <span className="upcoming-count">{lists.appointmentCount}</span></h3>
+          <ul className="upcoming-list" onScroll={moreOnScroll('appointmentLimit', lists.appointments.length, lists.appointmentCount)}>
             {lists.appointments.map((a) => {
               const colour = a.when === 'today' ? '#C0573E' : a.when === 'tomorrow' ? '#C99A75' : '#8FA398';
               return (
@@ -131,8 +151,8 @@ export function UpcomingPanels({ onOpenClient }: { onOpenClient: (client: Client
       )}
       {lists.birthdays.length > 0 && (
         <section className="upcoming-panel upcoming-birthdays">
-          <h3 className="serif"><CakeIcon /> {t('birthdaysTitle')} <span className="upcoming-count">{lists.birthdays.length}</span></h3>
-          <ul className="upcoming-list">
+          <h3 className="serif"><CakeIcon /> {t('birthdaysTitle')} <span className="upcoming-count">{lists.birthdayCount}</span></h3>
+          <ul className="upcoming-list" onScroll={moreOnScroll('birthdayLimit', lists.birthdays.length, lists.birthdayCount)}>
             {lists.birthdays.map((b) => {
               const colour = b.daysUntil === 0 ? '#C0573E' : b.daysUntil <= 7 ? '#C99A75' : '#8FA398';
               return (
