@@ -203,9 +203,17 @@ describe('outreach panel and e-mail composer', () => {
     assert.equal(first.length, 1);
     assert.equal(first[0].title, 'Orbisk — Outreach Opportunity');
     assert.match(first[0].tag, /-\d{4}-\d{2}-\d{2}$/);
+    // After the reload the page asks again; once that answer is in and the page has run
+    // its handler, a second notification would have been made.
+    const askedAgain = page.waitForResponse((response) => response.url().endsWith('/api/nearOpportunityNotifications'));
     await page.reload();
     await group('Sol Soon').waitFor();
-    await page.waitForTimeout(1000);
+    await (await askedAgain).finished();
+    await page.evaluate(() => new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = resolve;
+      channel.port2.postMessage(0);
+    }));
     assert.equal(await page.evaluate(() => window.__notes.filter((n) => n.body.startsWith('Sol Soon · ')).length), 0);
     await expectNoPageErrors(browser);
   });
