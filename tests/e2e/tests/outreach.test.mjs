@@ -215,6 +215,16 @@ describe('outreach panel and e-mail composer', () => {
       channel.port2.postMessage(0);
     }));
     assert.equal(await page.evaluate(() => window.__notes.filter((n) => n.body.startsWith('Sol Soon · ')).length), 0);
+
+    // The birthday's Reach Out: the composer with the Solar Return template, to the client.
+    const birthday = page.locator('.upcoming-birthdays .upcoming-row', { hasText: 'Sol Soon' });
+    await birthday.getByRole('button', { name: 'Reach Out' }).click();
+    const composer = page.locator('[data-modal="composer"]');
+    await composer.waitFor();
+    assert.equal(await composer.locator('#composer-template').inputValue(), '3');
+    assert.equal(await composer.locator('.composer-recipient').textContent(), 'Sol Soon <x@example.com>');
+    await page.keyboard.press('Escape');
+    await composer.waitFor({ state: 'detached' });
     await expectNoPageErrors(browser);
   });
 });

@@ -12,6 +12,7 @@ import { ClockIcon } from '../sessions/sessionIcons';
 import { CalendarIcon, CheckIcon, CloseIcon, SparkleIcon } from '../ui/icons';
 import { Modal } from '../ui/Modal';
 import { useVersions, useWrite } from '../workspace/dataContext';
+import { useOutreach } from '../outreach/OutreachProvider';
 import type { ClientRow } from '../workspace/types';
 
 interface Appointment {
@@ -20,7 +21,7 @@ interface Appointment {
 }
 interface Birthday {
   id: string; name: string; dateStr: string; daysUntil: number; turningAge: number; profectionHouse: number; hasPhone: boolean;
-  prof: { house: number; signGlyph: string; lordGlyph: string } | null;
+  prof: { house: number; sign: number; timeLord: string; signGlyph: string; lordGlyph: string } | null;
 }
 
 interface UpcomingLists {
@@ -55,6 +56,7 @@ export function UpcomingPanels({ onOpenClient }: { onOpenClient: (client: Client
   const settings = useSettingsDraft();
   const { sessions: sessionsVersion, clients: clientsVersion } = useVersions();
   const write = useWrite();
+  const { openComposer } = useOutreach();
   const [lists, setLists] = useState<UpcomingLists>({ appointments: [], appointmentCount: 0, birthdays: [], birthdayCount: 0 });
   // How many rows each list asks for: a page more whenever it is scrolled near its end.
   const [limits, setLimits] = useState({ appointmentLimit: PAGE_ROWS, birthdayLimit: PAGE_ROWS });
@@ -78,6 +80,16 @@ export function UpcomingPanels({ onOpenClient }: { onOpenClient: (client: Client
       if (list.scrollHeight - list.scrollTop - list.clientHeight > NEAR_END) return;
       setLimits((l) => ({ ...l, [which]: l[which] + PAGE_ROWS }));
     };
+
+  // The composer with the Solar Return template, the birthday as the cycle's date and the
+  // year's profection; the client's e-mail comes from its record.
+  const reachOut = async (b: Birthday) => {
+    const r = await call<{ client: ClientRow | null }>('clientRecord', { id: b.id }).catch(() => null);
+    if (!r?.client) return;
+    openComposer({ id: r.client.id, name: r.client.name, email: r.client.email ?? '' }, 3,
+      { name: t('solarReturnBtn'), date: b.dateStr },
+      b.prof ? { house: b.prof.house, sign: b.prof.sign, timeLord: b.prof.timeLord } : null);
+  };
 
   const openClient = async (id: string) => {
     const r = await call<{ client: ClientRow | null }>('clientRecord', { id }).catch(() => null);
@@ -167,8 +179,7 @@ export function UpcomingPanels({ onOpenClient }: { onOpenClient: (client: Client
                     </div>
                   </div>
                   <div className="upcoming-actions">
-                    {/* The composer opens with the outreach feature. */}
-                    <button type="button" className="button-secondary" title={t('notYetAvailable')} disabled>{t('reachOut')}</button>
+                    <button type="button" className="button-secondary" title={t('reachOut')} onClick={() => void reachOut(b)}>{t('reachOut')}</button>
                     {b.hasPhone && (
                       <button type="button" className="icon-button" title={t('whatsAppTitle')} aria-label={t('whatsAppTitle')}
                         onClick={() => void openLink('birthdayWhatsApp', { clientId: b.id })}><PhoneIcon /></button>
