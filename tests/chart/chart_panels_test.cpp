@@ -91,7 +91,9 @@ TEST(ChartPanels, HeliocentricCountsNineBodies) {
   const auto panels = chartPanels(heliocentricView(client("Ada", "1990-05-17", "11:30"), context()), defaultOrbSettings(),
                                   context().now);
   for (const auto& p : panels) {
-    if (p["kind"] == "balance") EXPECT_EQ(p["total"], 9);
+    if (p["kind"] == "balance") {
+      EXPECT_EQ(p["total"], 9);
+    }
   }
 }
 
