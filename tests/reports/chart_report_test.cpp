@@ -118,7 +118,9 @@ TEST(ChartReportPdf, RealTextAndTheSamePicture) {
     if (c.title) in.title = c.title;
     if (c.positions) in.labels.positions = c.positions;
     const ChartReport report = renderChartReport(in, "2026-12-16");
-    if (!c.title) EXPECT_EQ(report.fileName, "Orbisk_Client_One_Natal.pdf");
+    if (!c.title) {
+      EXPECT_EQ(report.fileName, "Orbisk_Client_One_Natal.pdf");
+    }
     ASSERT_EQ(report.pdf.rfind("%PDF-", 0), 0u);
     const auto dir = std::filesystem::temp_directory_path() / ("orbisk-report-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);

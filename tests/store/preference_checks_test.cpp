@@ -111,7 +111,7 @@ TEST(PreferenceChecks, WrittenValuesAreNormalised) {
   EXPECT_THROW(preferenceTextToStore(std::string(PREF_LANG), 5), std::invalid_argument);
   EXPECT_THROW(preferenceTextToStore(std::string(PREF_ASPECT_ORBS), "{}"), std::invalid_argument);
   // Tax rates outside 0..100 or not numbers are refused, never stored.
-  for (const Json rate : {Json(-1), Json(100.5), Json("abc"), Json(nullptr)})
+  for (const Json& rate : {Json(-1), Json(100.5), Json("abc"), Json(nullptr)})
     EXPECT_THROW(preferenceTextToStore(std::string(PREF_TAX_CONFIG),
                                        Json{{"enabled", true}, {"components", {{{"label", "VAT"}, {"rate", rate}}}}}),
                  std::invalid_argument)
