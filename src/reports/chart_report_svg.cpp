@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "chart/page_style.h"
 #include "chart/svg_text.h"
 #include "chart/wheel.h"
 #include "chart/zodiac.h"
@@ -16,8 +17,8 @@ namespace {
 using chart::svgEscape;
 using chart::TEXT_PRESENTATION;
 
-constexpr const char* SERIF = "Georgia, 'Times New Roman', serif";
-constexpr const char* SANS = "Helvetica, Arial, sans-serif";
+using chart::page_style::SANS;
+using chart::page_style::SERIF;
 
 void text(std::ostringstream& out, double x, double y, double size, const char* color, const std::string& body,
           bool bold = false, const char* family = SANS) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "chart/page_style.h"
 #include "chart/svg_text.h"
 #include "reports/svg_pdf.h"
 #include "store/revenue_text.h"
@@ -16,13 +17,7 @@ namespace {
 using chart::svgEscape;
 using chart::svgNumber;
 
-constexpr const char* SANS = "Helvetica, Arial, sans-serif";
-constexpr const char* SERIF = "Georgia, 'Times New Roman', serif";
-constexpr const char* INK = "#1D2320";
-constexpr const char* SECONDARY = "#5C6460";
-constexpr const char* ACCENT = "#4A5C50";
-constexpr const char* WARM = "#C99A75";
-constexpr const char* RULE = "#E3DFD5";
+using namespace chart::page_style;
 constexpr double LEFT = 90, RIGHT = 1150;
 
 struct Page {
