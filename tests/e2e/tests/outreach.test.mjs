@@ -221,6 +221,8 @@ describe('outreach panel and e-mail composer', () => {
     await birthday.getByRole('button', { name: 'Reach Out' }).click();
     const composer = page.locator('[data-modal="composer"]');
     await composer.waitFor();
+    // The template list arrives with the first composed text.
+    await page.waitForFunction(() => document.querySelector('.composer-body')?.value.includes('Sol Soon'));
     assert.equal(await composer.locator('#composer-template').inputValue(), '3');
     assert.equal(await composer.locator('.composer-recipient').textContent(), 'Sol Soon <x@example.com>');
     await page.keyboard.press('Escape');
