@@ -3,6 +3,8 @@
 #include <iostream>
 #include <regex>
 
+#include "api/memory_release.h"
+
 namespace orbisk::api {
 
 namespace {
@@ -49,6 +51,7 @@ Json CommandTable::call(std::string_view name, const Json& args) const {
   auto it = handlers_.find(name);
   if (it == handlers_.end())
     return errorReply(ErrorCode::unknownCommand, "unknown command '" + std::string(name) + "'");
+  const CommandInFlight running;  // the memory it frees goes back once the program is quiet
   try {
     return Json{{"result", it->second(args)}};
   } catch (const ApiError& e) {
