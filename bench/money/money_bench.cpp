@@ -44,14 +44,16 @@ const PracticeData& bigPractice() {
     const char* currencies[] = {"$", "€", "£"};
     const std::int64_t today = NOW / DAY_MS;
     for (int i = 0; i < 10'000; ++i) {
-      ClientEntry c;
-      c.id = uuid(i + 1);
       char name[32];
       std::snprintf(name, sizeof name, "Client %05d", i);
-      c.name = name;
-      c.search.status = i % 7 == 0 ? "passive" : "active";
-      c.row = {{"id", c.id},        {"name", c.name},          {"birth_date", day(-3650 - i * 3)}, {"birth_time", "08:30"},
-               {"latitude", 41.0 + (i % 20)}, {"longitude", 29.0 - (i % 40)}, {"timezone", "Europe/Istanbul"}};
+      ClientEntry c = clientEntryOf({{"id", uuid(i + 1)},
+                                     {"name", name},
+                                     {"status", i % 7 == 0 ? "passive" : "active"},
+                                     {"birth_date", day(-3650 - i * 3)},
+                                     {"birth_time", "08:30"},
+                                     {"latitude", 41.0 + (i % 20)},
+                                     {"longitude", 29.0 - (i % 40)},
+                                     {"timezone", "Europe/Istanbul"}});
       p.clientAt[c.id] = p.clients.size();
       p.clients.push_back(std::move(c));
     }
@@ -94,6 +96,20 @@ void BM_DashboardMoneyAndUpcoming(benchmark::State& state) {
   state.counters["birthdays"] = static_cast<double>(birthdays);
 }
 BENCHMARK(BM_DashboardMoneyAndUpcoming)->Unit(benchmark::kMillisecond);
+
+// The same on a new day each time: every birthday's profection is computed, as on the
+// first ask of a day (the lists are kept afterwards until the data or the day changes).
+void BM_DashboardFirstAskOfADay(benchmark::State& state) {
+  const PracticeData& p = bigPractice();
+  std::int64_t now = NOW + 400 * DAY_MS;  // days no other benchmark has asked for
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(annualRevenueText(p, 2027, "$", "en-US"));
+    benchmark::DoNotOptimize(upcomingAppointments(p, now));
+    benchmark::DoNotOptimize(upcomingBirthdays(p, now));
+    now += DAY_MS;
+  }
+}
+BENCHMARK(BM_DashboardFirstAskOfADay)->Unit(benchmark::kMillisecond);
 
 // The three parts of the dashboard figure apart.
 void BM_AnnualRevenueText(benchmark::State& state) {

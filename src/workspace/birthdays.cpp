@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "chart/bodies.h"
 #include "chart/houses.h"
@@ -21,19 +21,6 @@ const std::string& textOf(const Json& row, const char* column) {
   static const std::string none;
   const auto it = row.find(column);
   return (it != row.end() && it->is_string()) ? it->get_ref<const std::string&>() : none;
-}
-
-// "YYYY-MM-DD..." as numbers; false when it is not a date of a real month and day.
-bool parseDate(const std::string& s, int& year, int& month, int& day) {
-  if (s.size() < 10 || s[4] != '-' || s[7] != '-') return false;
-  for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (s[i] < '0' || s[i] > '9') return false;
-  year = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
-  month = (s[5] - '0') * 10 + (s[6] - '0');
-  day = (s[8] - '0') * 10 + (s[9] - '0');
-  static constexpr int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month >= 1 && month <= 12 && day >= 1 && day <= DAYS[month - 1] &&
-         !(month == 2 && day == 29 && !(year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)));
 }
 
 bool leapYear(long long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
@@ -63,11 +50,19 @@ std::optional<chart::Profection> computeProfectionAt(const Json& row, std::int64
 // asks reuse it: computing the natal Ascendant is most of a birthday list's cost.
 std::optional<chart::Profection> profectionAt(const Json& row, std::int64_t atMs) {
   static std::mutex mutex;
-  static std::map<std::string, std::optional<chart::Profection>> known;
-  std::string key = std::to_string(atMs);
-  for (const char* column : {"birth_date", "birth_time", "timezone", "latitude", "longitude"}) {
+  static std::unordered_map<std::string, std::optional<chart::Profection>> known;
+  // The key holds the columns as stored: texts between separators, numbers as their bits.
+  std::string key(reinterpret_cast<const char*>(&atMs), sizeof atMs);
+  for (const char* column : {"birth_date", "birth_time", "timezone"}) {
+    key += textOf(row, column);
+    key += '\0';
+  }
+  for (const char* column : {"latitude", "longitude"}) {
     const auto it = row.find(column);
-    key += '|' + (it == row.end() ? std::string() : it->dump());
+    const bool number = it != row.end() && it->is_number();
+    const double value = number ? it->get<double>() : 0;
+    key += number ? '#' : '-';
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
   }
   {
     std::lock_guard lock(mutex);
@@ -89,8 +84,8 @@ std::vector<UpcomingBirthday> upcomingBirthdays(const PracticeData& practice, st
   std::vector<std::pair<const ClientEntry*, UpcomingBirthday>> found;
   for (const ClientEntry& c : practice.clients) {
     if (c.search.status == "passive") continue;
-    int birthYear = 0, month = 0, day = 0;
-    if (!parseDate(textOf(c.row, "birth_date"), birthYear, month, day)) continue;
+    if (c.birthMonth == 0) continue;
+    const int birthYear = c.birthYear, month = c.birthMonth, day = c.birthDay;
     long long year = thisYear;
     std::int64_t next = birthdayIn(year, month, day);
     if (next < today) next = birthdayIn(++year, month, day);

@@ -54,16 +54,17 @@ bool sortsBefore(const ClientEntry& a, const ClientEntry& b) {
   return byName != 0 ? byName < 0 : a.id < b.id;
 }
 
-ClientEntry entryOf(Json row) {
-  ClientEntry e;
-  e.id = textOf(row, "id");
-  e.name = textOf(row, "name");
-  e.search = searchTextOf(row);
-  const auto tags = row.find("tags");
-  if (tags != row.end() && tags->is_string()) e.tags = parseTags(tags->get_ref<const std::string&>());
-  e.hasTags = !e.tags.empty();
-  e.row = std::move(row);
-  return e;
+// "YYYY-MM-DD..." as numbers; false when it is not a date of a real month and day.
+bool parseDate(const std::string& s, int& year, int& month, int& day) {
+  if (s.size() < 10 || s[4] != '-' || s[7] != '-') return false;
+  for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (s[i] < '0' || s[i] > '9') return false;
+  year = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
+  month = (s[5] - '0') * 10 + (s[6] - '0');
+  day = (s[8] - '0') * 10 + (s[9] - '0');
+  static constexpr int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month >= 1 && month <= 12 && day >= 1 && day <= DAYS[month - 1] &&
+         !(month == 2 && day == 29 && !(year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)));
 }
 
 // Ids as a parameter for "= ANY($1::uuid[])". Only well-formed ids get this far.
@@ -107,7 +108,7 @@ RowReader aside(store::Database& db) {
 }
 
 void readSessions(const RowReader& read, const std::string& sql, const Json& params,
-                  std::unordered_map<RowId, SessionFacts, RowIdHash>& into) {
+                  RowTable<RowId, SessionFacts, RowIdHash>& into) {
   read(sql, params, [&](const store::RowView& row) {
     if (row.index() == 0) into.reserve(into.size() + row.count());
     SessionFacts s;
@@ -123,7 +124,7 @@ void readSessions(const RowReader& read, const std::string& sql, const Json& par
 }
 
 void readPackages(const RowReader& read, const std::string& sql, const Json& params,
-                  std::unordered_map<RowId, PackageFacts, RowIdHash>& into) {
+                  RowTable<RowId, PackageFacts, RowIdHash>& into) {
   read(sql, params, [&](const store::RowView& row) {
     PackageFacts p;
     p.clientId = idCell(row, 1);
@@ -160,6 +161,24 @@ std::string rowIdText(const RowId& id) {
     out += digits[(half >> (4 * (15 - i % 16))) & 0xF];
   }
   return out;
+}
+
+ClientEntry clientEntryOf(Json row) {
+  ClientEntry e;
+  e.id = textOf(row, "id");
+  e.name = textOf(row, "name");
+  e.search = searchTextOf(row);
+  const auto tags = row.find("tags");
+  if (tags != row.end() && tags->is_string()) e.tags = parseTags(tags->get_ref<const std::string&>());
+  e.hasTags = !e.tags.empty();
+  int year = 0, month = 0, day = 0;
+  if (parseDate(textOf(row, "birth_date"), year, month, day)) {
+    e.birthYear = year;
+    e.birthMonth = month;
+    e.birthDay = day;
+  }
+  e.row = std::move(row);
+  return e;
 }
 
 const ClientEntry* PracticeData::client(const std::string& id) const {
@@ -310,7 +329,7 @@ void Practice::loadClients(PracticeData& into) {
   Json rows = db_.query("SELECT * FROM clients ORDER BY name ASC", Json::array());
   into.clients.clear();
   into.clients.reserve(rows.size());
-  for (Json& row : rows) into.clients.push_back(entryOf(std::move(row)));
+  for (Json& row : rows) into.clients.push_back(clientEntryOf(std::move(row)));
   if (byteOrderNames_) sortClients(into);  // equal names by id, as after every change
   into.clientAt.clear();
   for (std::size_t i = 0; i < into.clients.size(); ++i) into.clientAt[into.clients[i].id] = i;
@@ -346,7 +365,7 @@ void Practice::applyClients(const std::vector<std::string>& ids) {
   if (!byteOrderNames_) {
     const std::set<std::string> changed(ids.begin(), ids.end());
     std::erase_if(clients, [&](const ClientEntry& e) { return changed.count(e.id) > 0; });
-    for (Json& row : rows) clients.push_back(entryOf(std::move(row)));
+    for (Json& row : rows) clients.push_back(clientEntryOf(std::move(row)));
     std::unordered_map<std::string, std::size_t> rank;
     for (std::size_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
     std::stable_sort(clients.begin(), clients.end(), [&](const ClientEntry& a, const ClientEntry& b) {
@@ -380,7 +399,7 @@ void Practice::applyClients(const std::vector<std::string>& ids) {
     clients.resize(kept);
   }
   for (Json& row : rows) {
-    ClientEntry entry = entryOf(std::move(row));
+    ClientEntry entry = clientEntryOf(std::move(row));
     const auto at = std::lower_bound(clients.begin(), clients.end(), entry, sortsBefore);
     lowest = std::min(lowest, static_cast<std::size_t>(at - clients.begin()));
     clients.insert(at, std::move(entry));
@@ -391,7 +410,7 @@ void Practice::applyClients(const std::vector<std::string>& ids) {
 void Practice::sortClients(PracticeData& data) { std::sort(data.clients.begin(), data.clients.end(), sortsBefore); }
 
 void Practice::applySessions(const std::vector<std::string>& ids) {
-  std::unordered_map<RowId, SessionFacts, RowIdHash> found;
+  RowTable<RowId, SessionFacts, RowIdHash> found;
   readSessions(onWorker(db_), std::string(SESSION_FACTS_SQL) + " WHERE id = ANY($1::uuid[])", Json::array({idArray(ids)}), found);
   std::unique_lock lock(dataMutex_);
   for (const auto& id : ids) data_.sessions.erase(*rowIdOf(id));
@@ -399,7 +418,7 @@ void Practice::applySessions(const std::vector<std::string>& ids) {
 }
 
 void Practice::applyPackages(const std::vector<std::string>& ids) {
-  std::unordered_map<RowId, PackageFacts, RowIdHash> found;
+  RowTable<RowId, PackageFacts, RowIdHash> found;
   readPackages(onWorker(db_), std::string(PACKAGE_FACTS_SQL) + " WHERE id = ANY($1::uuid[])", Json::array({idArray(ids)}), found);
   std::unique_lock lock(dataMutex_);
   for (const auto& id : ids) data_.packages.erase(*rowIdOf(id));

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "workspace/client_filter.h"
+#include "workspace/row_table.h"
 
 namespace orbisk::store {
 class Database;
@@ -47,7 +48,12 @@ struct ClientEntry {
   ClientSearchText search;  // what the sidebar filters read
   std::vector<std::string> tags;  // parsed, as written; search.tagSet holds them lower-cased
   bool hasTags = false;     // the row's tags column holds at least one tag
+  // birth_date as numbers, read once: the birthday list passes over every client.
+  // birthMonth is 0 when the column is not a date of a real month and day.
+  int birthYear = 0, birthMonth = 0, birthDay = 0;
 };
+// The entry of a client row as `query` gives it.
+ClientEntry clientEntryOf(Json row);
 
 // What the figures read of a session (its texts stay in the database).
 struct SessionFacts {
@@ -75,8 +81,8 @@ struct TableVersions {
 struct PracticeData {
   std::vector<ClientEntry> clients;                     // name order, as "ORDER BY name ASC"
   std::unordered_map<std::string, std::size_t> clientAt;  // id → position in `clients`
-  std::unordered_map<RowId, SessionFacts, RowIdHash> sessions;  // by id
-  std::unordered_map<RowId, PackageFacts, RowIdHash> packages;  // by id
+  RowTable<RowId, SessionFacts, RowIdHash> sessions;  // by id
+  RowTable<RowId, PackageFacts, RowIdHash> packages;  // by id
   long long contacted = 0, booked = 0;  // outreach rows counted as the statistics record does
   std::uint64_t version = 0;            // grows with every change applied
   TableVersions tables;

@@ -21,11 +21,7 @@ struct PracticeBuilder {
 
   std::string client(const std::string& name, const std::string& birthDate = "1990-01-01",
                      const std::string& status = "active") {
-    ClientEntry c;
-    c.id = uuid(next++);
-    c.name = name;
-    c.row = {{"id", c.id}, {"name", name}, {"birth_date", birthDate}, {"status", status}};
-    c.search.status = status;
+    ClientEntry c = clientEntryOf({{"id", uuid(next++)}, {"name", name}, {"birth_date", birthDate}, {"status", status}});
     data.clientAt[c.id] = data.clients.size();
     data.clients.push_back(c);
     return c.id;

@@ -1,8 +1,8 @@
 // The calendar, appointments, the money views and receipts in the page, against a real
 // core, with the browser in two far-apart time zones: booking from the day modal (and a
-// past day refused), confirm and no-show in "Upcoming Appointments", the revenue modal
-// following sessions and a package in two currencies, and receipts read back from the
-// downloaded PDF with tax exclusive and inclusive.
+// past day refused), confirm and no-show in "Upcoming Appointments", the dashboard's cards
+// and the revenue modal following sessions and a package in two currencies, and receipts
+// read back from the downloaded PDF with tax exclusive and inclusive.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before, describe, it } from 'node:test';
@@ -44,6 +44,22 @@ async function book(page, { client, time, topic, fee }) {
   await form.locator('input[name="fee"]').fill(fee);
   await form.locator('select[name="currency"]').selectOption('€');
   await form.getByRole('button', { name: 'Schedule Session' }).click();
+}
+
+// The dashboard's session count and annual revenue ("€650 + $120") as currency → amount,
+// read once the summary holding `sessions` sessions has reached the cards.
+async function statCards(page, sessions) {
+  await page.waitForFunction(([label, wanted]) => {
+    const card = [...document.querySelectorAll('.stat-card')].find((c) => c.textContent.includes(label));
+    return card?.querySelector('.stat-figure')?.textContent === wanted;
+  }, ['Sessions Logged', String(sessions)]);
+  const text = await page.locator('.stat-card', { hasText: 'Annual Revenue Tracker' }).locator('.stat-figure').textContent();
+  const revenue = {};
+  for (const part of text.split(' + ')) {
+    const [, currency, amount] = part.match(/^(\D+?)([\d.,\u00a0 ]+)$/);
+    revenue[currency] = Number(amount.replace(/[^\d.]/g, ''));
+  }
+  return revenue;
 }
 
 function pdfText(path) {
@@ -103,9 +119,13 @@ for (const timeZone of ['America/Los_Angeles', 'Asia/Tokyo']) {
       await expectNoPageErrors(suite.browser);
     });
 
-    it('the revenue modal follows sessions and a package in two currencies; receipts download as PDFs', async () => {
+    it('the dashboard cards and the revenue modal follow sessions and a package in two currencies; receipts download as PDFs', async () => {
       const { server, page } = suite;
       const year = dayIn(timeZone, 0).year;
+      // The cards before: the two appointments booked above, whichever year they fall in.
+      await page.reload();
+      await openWorkspace(page, server);
+      const before = await statCards(page, 2);
       const client = (await server.call('addClient', { name: 'Bo Receipt', birth_date: '1985-02-02', birth_time: '12:00', birth_place: 'Paris' })).result.client.id;
       const session = (await server.call('logSession', { clientId: client, session_date: `${year}-01-15`, topic: 'Natal reading', fee: '120', currency: '$', notes: '' })).result.session.id;
       await server.call('sellPackage', { clientId: client, name: 'Three Pack', sessions: '3', price: '400', currency: '€', purchased_at: `${year}-01-20` });
@@ -113,6 +133,10 @@ for (const timeZone of ['America/Los_Angeles', 'Asia/Tokyo']) {
       await page.reload();
       await openWorkspace(page, server);
 
+      // The cards follow: one more session, $120 and the €400 package added, nothing converted.
+      const cards = await statCards(page, 3);
+      assert.equal(cards.$, (before.$ ?? 0) + 120, JSON.stringify({ before, cards }));
+      assert.equal(cards['€'], (before['€'] ?? 0) + 400, JSON.stringify({ before, cards }));
       await page.locator('.stat-card', { hasText: 'Annual Revenue Tracker' }).click();
       const modal = page.getByRole('dialog');
       await modal.locator('.revenue-total').first().waitFor();
