@@ -101,9 +101,19 @@ void runTestScriptWhenLoaded(WebKitWebView* view, WebKitLoadEvent event, gpointe
       nullptr);
 }
 
-// The page asks for notification permission before it shows the outreach reminders; the
-// page is the program's own, so its request is granted. Other requests keep WebKit's
-// default (denied).
+// The page is the program's own: its origin may show notifications (the outreach
+// reminders) from the start. Left to the page's request alone, WebKit sometimes answers
+// "denied" without asking the window at all, and no reminder would ever be shown.
+void grantOwnNotifications(WebKitWebContext* context, gpointer) {
+  WebKitSecurityOrigin* own = webkit_security_origin_new_for_uri(kStartPage);
+  GList* allowed = g_list_append(nullptr, own);
+  webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
+  g_list_free(allowed);
+  webkit_security_origin_unref(own);
+}
+
+// A request the page still makes is granted too. Other requests keep WebKit's default
+// (denied).
 gboolean allowOwnNotifications(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
   if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request) || !isAppUri(webkit_web_view_get_uri(view))) return FALSE;
   webkit_permission_request_allow(request);
@@ -133,6 +143,7 @@ int runDesktop(const api::AppOptions& options) {
 
   WebKitWebContext* context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(context, "orbisk", serveEmbeddedFile, nullptr, nullptr);
+  g_signal_connect(context, "initialize-notification-permissions", G_CALLBACK(grantOwnNotifications), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "orbisk");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "orbisk");

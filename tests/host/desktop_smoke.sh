@@ -2,11 +2,13 @@
 # The desktop window under Xvfb: the page loads from the embedded files under its
 # content policy (inline scripts do not run), the bridge answers, save_text writes
 # through the native dialog (driven with xdotool), a cancelled dialog gives false, a
-# misspelled argument fails before any dialog, SIGTERM ends the run cleanly, and
-# without a display the program points to `orbisk serve`.
-# Usage: desktop_smoke.sh <path to orbisk>
+# misspelled argument fails before any dialog, a birthday three days away raises one
+# notification that reaches the session bus's notification service, SIGTERM ends the run
+# cleanly, and without a display the program points to `orbisk serve`.
+# Usage: desktop_smoke.sh <path to orbisk> <path to orbisk_fake_notification_service>
 set -uo pipefail
 bin=$1
+notification_service=$2
 work=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
@@ -73,6 +75,40 @@ wait $dialog
 check "misspelled defaultName fails before any dialog" \
   "$(bridge "$send return JSON.parse(await m('save_text', {content: 'x', defaultname: 'a.csv'})).error.code;")" \
   'ORBISK_TEST_RESULT "bad_request"'
+
+# A client whose birthday is three days away: the page raises one outreach notification,
+# and WebKit hands it to the desktop's notification service. That runs on a private
+# session bus with a stand-in service (WebKit sends nothing when no service answers);
+# dbus-monitor counts the Notify calls that reach it.
+soon=$(date -u -d '+3 days' +%m-%d)
+istanbul="{label: 'Istanbul, Turkey', latitude: 41.01, longitude: 28.97, timezone: 'Europe/Istanbul', country: 'Turkey'}"
+check "a client with a birthday in three days" \
+  "$(bridge "$send const r = JSON.parse(await m('addClient', {name: 'Sol Soon', birth_date: '1990-$soon', birth_time: '12:00', birth_place: 'Istanbul, Turkey', pick: $istanbul, email: 'sol@example.com'})); return r.error ? r.error.message : 'added';")" \
+  'ORBISK_TEST_RESULT "added"'
+# Waits until the page's notification has been shown (WebKit reports it once the service
+# has it), then a moment longer for any second one.
+wait_for_notification='const shown = []; const Native = window.Notification;
+window.Notification = class extends Native { constructor(title, options) { super(title, options); this.addEventListener("show", () => shown.push(title)); } };
+for (let i = 0; i < 900 && shown.length === 0; i++) await new Promise(r => setTimeout(r, 100));
+await new Promise(r => setTimeout(r, 3000));
+return shown;'
+mkdir -p "$work/home"
+rule="interface='org.freedesktop.Notifications',member='Notify'"
+HOME=$work/home ORBISK_TEST_SCRIPT="$wait_for_notification" bin=$bin work=$work service=$notification_service rule=$rule \
+  dbus-run-session -- bash -c '
+  dbus-monitor "$rule" >"$work/notify.log" 2>&1 &
+  monitor=$!
+  "$service" >"$work/service.log" 2>&1 &
+  service_pid=$!
+  for _ in $(seq 1 50); do grep -q NameAcquired "$work/notify.log" && grep -q ready "$work/service.log" && break; sleep 0.1; done
+  timeout 120 "$bin" --data-dir "$work/data" 2>"$work/stderr.log" | grep "^ORBISK_TEST" | head -1 >"$work/notify_result.log"
+  sleep 0.5
+  kill $monitor $service_pid' >/dev/null 2> >(grep -v -e "Failed to set fd limit" -e "became a monitor" -e "Monitoring connection" -e "ctivat" >&2)
+check "the page shows one notification" "$(cat "$work/notify_result.log")" \
+  'ORBISK_TEST_RESULT ["Orbisk — Outreach Opportunity"]'
+check "one Notify reaches the session bus" "$(grep -c 'member=Notify' "$work/notify.log")" 1
+check "the Notify call carries the title" "$(grep -c 'string "Orbisk — Outreach Opportunity"' "$work/notify.log")" 1
+check "the Notify call names the client and the return" "$(grep -c 'string "Sol Soon · Solar Return"' "$work/notify.log")" 1
 
 # SIGTERM closes the window as the close button does: status 0, database server stopped.
 "$bin" --data-dir "$work/data" 2>"$work/stderr.log" &
