@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 
@@ -34,6 +35,11 @@ std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* ta
   return size * count;
 }
 
+std::atomic<bool> stopped{false};
+
+// libcurl asks this a few times a second while a transfer runs; non-zero ends it.
+int keepGoing(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return stopped.load() ? 1 : 0; }
+
 // One JSON POST. Throws ModelFailure with the transport's message when no answer came;
 // that message names the failure only, never the URL or the key.
 HttpAnswer post(const std::string& url, const std::string& key, const std::string& body, long timeoutMs) {
@@ -57,6 +63,9 @@ HttpAnswer post(const std::string& url, const std::string& key, const std::strin
   curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 0L);  // the key goes to the service only
   curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, "Orbisk");
+  curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, keepGoing);
+  curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+  if (stopped.load()) throw ModelFailure(curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK));
   const CURLcode code = curl_easy_perform(curl.get());
   if (code != CURLE_OK) throw ModelFailure(curl_easy_strerror(code));
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &answer.status);
@@ -131,5 +140,7 @@ std::string callModelForSessionAnalysis(const ModelService& service, const Model
                                         std::string_view languageCode) {
   return call(service, request, languageCode, SESSION_ANALYSIS);
 }
+
+void stopModelCalls() { stopped.store(true); }
 
 }  // namespace orbisk::ai

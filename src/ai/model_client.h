@@ -45,4 +45,10 @@ std::string callModel(const ModelService& service, const ModelRequest& request, 
 std::string callModelForSessionAnalysis(const ModelService& service, const ModelRequest& request,
                                         std::string_view languageCode);
 
+// The program is closing: calls under way end at once (failing with "Operation was
+// aborted by an application callback"), and so does any call made after this. Without it a
+// window closed while the service is still thinking would wait for the answer, up to the
+// five-minute limit.
+void stopModelCalls();
+
 }  // namespace orbisk::ai

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <thread>
 
+#include "ai/model_client.h"
 #include "api/app.h"
 #include "server/loopback_server.h"
 
@@ -62,6 +63,7 @@ int runServe(const Options& options) {
     char byte = 0;
     while (::read(stopPipe[0], &byte, 1) < 0 && errno == EINTR) {
     }
+    ai::stopModelCalls();  // the server waits for its calls; one may be waiting for the model
     server.stop();
   });
   server.run(app.commands());

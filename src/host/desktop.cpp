@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "ai/model_client.h"
 #include "host/bridge.h"
 #include "webfiles/embedded_files.h"
 #include "webfiles/page_headers.h"
@@ -176,6 +177,7 @@ int runDesktop(const api::AppOptions& options) {
   gtk_widget_show_all(window);
   gtk_main();
 
+  ai::stopModelCalls();  // a question still waiting for the service must not hold up closing
   bridge.reset();
   g_object_unref(content);
   return 0;

@@ -7,6 +7,11 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
 #include "ai/model_client.h"
 #include "fake_model_server.h"
 
@@ -131,6 +136,27 @@ TEST_F(ModelClient, NoAnswerFailsWithTheTransportsMessage) {
   ModelService closed = service();
   closed.baseUrl = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
   EXPECT_EQ(outcome([&] { return callModel(closed, REQUEST, "tr"); }), "!Couldn't connect to server");
+}
+
+// Closing the program while the service is still thinking ends the call at once instead of
+// waiting out the limit; calls after that fail the same way. Run in a child process, since
+// the stop lasts for the rest of the process.
+TEST_F(ModelClient, StoppingEndsACallStillWaitingAndEveryLaterOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        fake.answer({200, answerWithParts({"late"}), std::chrono::milliseconds(20000)});
+        std::string during;
+        std::thread asking([&] { during = outcome([&] { return callModel(service(), REQUEST, "en"); }); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the request is under way
+        stopModelCalls();
+        asking.join();
+        const std::string after = outcome([&] { return callModel(service(), REQUEST, "en"); });
+        const std::string aborted = "!Operation was aborted by an application callback";
+        std::cerr << "during: " << during << "\nafter: " << after << "\n";
+        std::exit(during == aborted && after == aborted ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "during: !Operation was aborted");
 }
 
 }  // namespace
