@@ -112,7 +112,8 @@ struct LoopbackServer::Impl {
     // A chunked body announces no length to check here, and the HTTP library would read
     // all of it before its own limit applies; the page always sends a length.
     if (chunked) return refuse(res, 411, ErrorCode::badRequest, "a command's body needs a Content-Length");
-    if (*length > kMaxBodyBytes) return refuse(res, 413, ErrorCode::tooLarge, "request body too large");
+    const std::size_t limit = req.path == kRestorePath ? kMaxRestoreBodyBytes : kMaxBodyBytes;
+    if (*length > limit) return refuse(res, 413, ErrorCode::tooLarge, "request body too large");
     return Screen::Unhandled;
   }
 
@@ -120,7 +121,7 @@ struct LoopbackServer::Impl {
     // Answers are written in more than one piece; without this, the second piece waits
     // for the browser's delayed acknowledgement (tens of milliseconds on every call).
     http.set_tcp_nodelay(true);
-    http.set_payload_max_length(kMaxBodyBytes);
+    http.set_payload_max_length(kMaxRestoreBodyBytes);  // each command's own limit is checked in screen()
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       const Screen screened = screen(req, res);
       // Answers go uncompressed: over loopback, compressing costs far more time than the

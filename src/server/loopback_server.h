@@ -12,9 +12,13 @@
 
 namespace orbisk::server {
 
-// The largest request body accepted. Commands carry forms and texts; a restore reads its
-// file from disk rather than from a request.
+// The largest request body accepted. Commands carry forms and texts.
 inline constexpr std::size_t kMaxBodyBytes = 8 * 1024 * 1024;
+// A restore carries a whole backup file (the browser hands the page a file's contents,
+// never its path), so that one command may send this much: a file of the largest size
+// the page reads (256 MB) with its JSON escaping.
+inline constexpr std::size_t kMaxRestoreBodyBytes = 512 * 1024 * 1024;
+inline constexpr std::string_view kRestorePath = "/api/restoreBackup";
 
 // A fresh random token (64 hex digits) from the kernel's random source.
 std::string makeToken();

@@ -39,6 +39,7 @@ class RequestLimits : public ::testing::Test {
  protected:
   void SetUp() override {
     table.add("echo", [](const Json& args) { return args; });
+    table.add("restoreBackup", [](const Json& args) { return Json{{"received", args.value("text", "").size()}}; });
     std::string error;
     ASSERT_TRUE(server.bind(0, error)) << error;
     thread = std::thread([this] { server.run(table); });
@@ -73,6 +74,8 @@ TEST_F(RequestLimits, RefusalsAnswerFromTheHeadAndCloseWithoutReadingTheBody) {
       {"too large", "POST /api/echo HTTP/1.1\r\n" + h + big + token, 413, "too_large"},
       {"one byte over", "POST /api/echo HTTP/1.1\r\n" + h + token + "Content-Length: " +
                             std::to_string(orbisk::server::kMaxBodyBytes + 1) + "\r\n", 413, "too_large"},
+      {"over a restore's own limit", "POST /api/restoreBackup HTTP/1.1\r\n" + h + token + "Content-Length: " +
+                            std::to_string(orbisk::server::kMaxRestoreBodyBytes + 1) + "\r\n", 413, "too_large"},
       {"length not a number", "POST /api/echo HTTP/1.1\r\n" + h + token + "Content-Length: 12x\r\n", 400,
        "bad_request"},
       {"chunked command", "POST /api/echo HTTP/1.1\r\n" + h + token + "Transfer-Encoding: chunked\r\n", 411,
@@ -104,6 +107,17 @@ TEST_F(RequestLimits, ABodyAtTheLimitIsServed) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
   EXPECT_EQ(Json::parse(res->body)["result"]["text"].get<std::string>().size(), body.size() - prefix.size() - suffix.size());
+}
+
+// A backup file larger than any other command's body may be restored from the page.
+TEST_F(RequestLimits, ARestoreMayCarryAFileAboveTheCommandLimit) {
+  const std::string text(orbisk::server::kMaxBodyBytes + 1, 'a');
+  httplib::Client client("127.0.0.1", server.port());
+  const auto res = client.Post("/api/restoreBackup", {{"X-Orbisk-Token", kToken}}, Json{{"text", text}}.dump(),
+                               "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(Json::parse(res->body)["result"]["received"], text.size());
 }
 
 // Eight clients without a token each announce and send 200 MB at once; the server
