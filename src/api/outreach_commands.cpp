@@ -8,6 +8,7 @@
 #include <chrono>
 #include <mutex>
 #include <set>
+#include <span>
 
 #include "api/commands.h"
 #include "chart/houses.h"
@@ -57,6 +58,7 @@ struct OutreachRun {
   std::mutex mutex;
   bool dismissedRead = false;
   outreach::DismissedMap dismissed;
+  std::uint64_t dismissedVersion = 0;  // grows with each dismissal
   std::set<std::string> notified;
 
   outreach::DismissedMap dismissals(State& state) {
@@ -71,16 +73,53 @@ struct OutreachRun {
   }
 };
 
-// The profection of a birthday from the client's natal Ascendant; none without a place.
-std::optional<chart::Profection> profectionOf(const Json& client, std::int64_t at) {
+// The panel's grouped rows, built once and kept while nothing they are built from has
+// changed: a large practice's rows take seconds to gather and build, and the page asks
+// for them again page by page as its list is scrolled.
+struct PanelRows {
+  struct Key {
+    workspace::TableVersions tables;  // clients, sessions (with their planned focus), packages
+    std::uint64_t alertList = 0, dismissed = 0;
+    std::string language;  // the dormant and follow-up titles
+    std::int64_t day = 0;  // every count of days moves at 00:00 UTC
+    bool operator==(const Key& o) const {
+      return tables.clients == o.tables.clients && tables.sessions == o.tables.sessions &&
+             tables.packages == o.tables.packages && tables.alerts == o.tables.alerts && alertList == o.alertList &&
+             dismissed == o.dismissed && language == o.language && day == o.day;
+    }
+  };
+  Key key;
+  outreach::PipelineInput input;  // the rows hold views into its clients and alerts
+  std::vector<outreach::OpportunityGroup> groups;
+  std::vector<std::string> currencies;  // of each group's value
+};
+
+struct PanelCache {
+  std::mutex mutex;  // one build at a time; a second caller waits for it and shares it
+  std::shared_ptr<const PanelRows> rows;
+};
+
+// What a birthday's profection needs of a client: the birth moment and place.
+struct BirthFacts {
+  std::string date, time, zone;
+  std::optional<double> latitude, longitude;
+};
+
+BirthFacts birthFactsOf(const Json& client) {
+  BirthFacts facts{text(client, "birth_date"), text(client, "birth_time"), text(client, "timezone"), {}, {}};
   const auto lat = client.find("latitude"), lon = client.find("longitude");
-  const std::string zone = text(client, "timezone");
-  if (lat == client.end() || !lat->is_number() || lon == client.end() || !lon->is_number() || zone.empty())
-    return std::nullopt;
+  if (lat != client.end() && lat->is_number()) facts.latitude = lat->get<double>();
+  if (lon != client.end() && lon->is_number()) facts.longitude = lon->get<double>();
+  return facts;
+}
+
+// The profection of a birthday from the client's natal Ascendant; none without a place.
+std::optional<chart::Profection> profectionOf(const BirthFacts& client, std::int64_t at) {
+  if (!client.latitude || !client.longitude || client.zone.empty()) return std::nullopt;
   try {
-    const auto birth = chart::localToUtc(text(client, "birth_date"), text(client, "birth_time"), zone);
+    const auto birth = chart::localToUtc(client.date, client.time, client.zone);
     if (!birth) return std::nullopt;
-    const chart::Angles angles = chart::computeAngles(*birth, lat->get<double>(), lon->get<double>());
+    const chart::Angles angles = chart::computeAngles(*birth, *client.latitude, *client.longitude);
     return chart::annualProfection(angles.ascendant, *birth, at);
   } catch (const std::exception&) {
     return std::nullopt;
@@ -110,12 +149,12 @@ outreach::PipelineInput pipelineInput(State& state, OutreachRun& run, const std:
     in.alerts.push_back({text(alert, "id"), text(alert, "client_id"), text(alert, "transit_name"),
                          text(alert, "target_date").substr(0, 10), text(alert, "status"), text(alert, "contacted_at")});
   state.syncPractice();
-  auto clientRows = std::make_shared<std::unordered_map<std::string, Json>>();
+  auto births = std::make_shared<std::unordered_map<std::string, BirthFacts>>();
   state.practice->read([&](const workspace::PracticeData& practice) {
     in.clients.reserve(practice.clients.size());
     for (const workspace::ClientEntry& c : practice.clients) {
       in.clients.push_back({c.id, c.name, text(c.row, "status"), text(c.row, "email"), text(c.row, "phone")});
-      clientRows->emplace(c.id, c.row);
+      births->emplace(c.id, birthFactsOf(c.row));
     }
     in.sessions.reserve(practice.sessions.size());
     for (const auto& [id, s] : practice.sessions) {
@@ -133,11 +172,41 @@ outreach::PipelineInput pipelineInput(State& state, OutreachRun& run, const std:
   std::sort(in.sessions.begin(), in.sessions.end(), [](const auto& a, const auto& b) {
     return a.sessionDate != b.sessionDate ? a.sessionDate > b.sessionDate : a.id < b.id;
   });
-  in.profectionAt = [clientRows](const std::string& clientId, std::int64_t at) -> std::optional<chart::Profection> {
-    const auto it = clientRows->find(clientId);
-    return it == clientRows->end() ? std::nullopt : profectionOf(it->second, at);
+  in.profectionAt = [births](const std::string& clientId, std::int64_t at) -> std::optional<chart::Profection> {
+    const auto it = births->find(clientId);
+    return it == births->end() ? std::nullopt : profectionOf(it->second, at);
   };
   return in;
+}
+
+// The grouped rows for `language` on the day of `now`: the kept ones while the practice,
+// the alert list and the dismissals are as they were, else built again.
+std::shared_ptr<const PanelRows> panelRows(State& state, OutreachRun& run, PanelCache& cache, const std::string& language,
+                                           std::int64_t now) {
+  awaitAlertList(state);
+  std::lock_guard lock(cache.mutex);
+  const auto currentKey = [&] {
+    state.syncPractice();
+    PanelRows::Key key{state.practice->versions(), state.database->alertListVersion(), 0, language,
+                       now >= 0 ? now / outreach::DAY_MS : (now - outreach::DAY_MS + 1) / outreach::DAY_MS};
+    std::lock_guard runLock(run.mutex);
+    key.dismissed = run.dismissedVersion;
+    return key;
+  };
+  PanelRows::Key key = currentKey();
+  if (cache.rows && cache.rows->key == key) return cache.rows;
+  auto rows = std::make_shared<PanelRows>();
+  rows->input = pipelineInput(state, run, language);
+  rows->groups = outreach::groupOpportunities(outreach::buildOpportunities(rows->input, now));
+  rows->currencies = outreach::groupCurrencies(rows->groups, rows->input.sessions, rows->input.packages);
+  // What the rows do not point into is not kept (a large practice's sessions are most of it).
+  rows->input.sessions = {};
+  rows->input.packages = {};
+  rows->input.profectionAt = nullptr;
+  // Kept only when nothing changed while it was gathered; else the next call builds again.
+  rows->key = std::move(key);
+  if (currentKey() == rows->key) cache.rows = rows;
+  return rows;
 }
 
 // A write on one alert row, then the refresh; a failure is logged with `logLabel` and
@@ -186,24 +255,24 @@ outreach::ComposerInput composerInput(const Json& args) {
 void registerOutreachCommands(CommandTable& table, Services& services) {
   std::shared_ptr<State> state = services.state;
   const auto run = std::make_shared<OutreachRun>();
+  const auto cache = std::make_shared<PanelCache>();
 
   // The dashboard panel: the groups with their rows and texts in the UI language, from
   // `offset` (0) at most `limit` (40) of them, and how many there are. A large practice has
   // thousands; the page asks for more as its list is scrolled.
-  table.add("outreachPanel", [state, run](const Json& args) {
+  table.add("outreachPanel", [state, run, cache](const Json& args) {
     const std::string language = messageLanguage(args);
     const int offset = optionalInt(args, "offset", 0), limit = optionalInt(args, "limit", 40);
     if (offset < 0 || limit < 1 || limit > 1000) throw ApiError("bad_request", "offset must be 0 or more and limit from 1 to 1000");
     const std::int64_t now = nowMs();
-    const outreach::PipelineInput in = pipelineInput(*state, *run, language);
-    auto groups = outreach::groupOpportunities(outreach::buildOpportunities(in, now));
-    const std::size_t total = groups.size();
+    const std::shared_ptr<const PanelRows> rows = panelRows(*state, *run, *cache, language, now);
+    const std::size_t total = rows->groups.size();
     const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(offset), total);
     const std::size_t to = std::min<std::size_t>(from + static_cast<std::size_t>(limit), total);
-    std::vector<outreach::OpportunityGroup> page(std::make_move_iterator(groups.begin() + static_cast<std::ptrdiff_t>(from)),
-                                                 std::make_move_iterator(groups.begin() + static_cast<std::ptrdiff_t>(to)));
     outreach::PanelSettings settings{language, store::systemNumberLocale(), optionalText(args, "astrologerName")};
-    return Json{{"groups", outreach::panelJson(page, in, now, settings)}, {"total", total}};
+    const std::span<const outreach::OpportunityGroup> page(rows->groups.data() + from, to - from);
+    const std::span<const std::string> currencies(rows->currencies.data() + from, to - from);
+    return Json{{"groups", outreach::panelJson(page, currencies, now, settings)}, {"total", total}};
   });
 
   table.add("markOpportunityContacted", writeCommand(state, [state](const Json& args) {
@@ -236,6 +305,7 @@ void registerOutreachCommands(CommandTable& table, Services& services) {
       std::lock_guard lock(run->mutex);
       stored = outreach::withDismissal(run->dismissed, key, nowMs());
       run->dismissed = outreach::parseDismissedMap(stored);
+      ++run->dismissedVersion;
     }
     try {
       state->preferences->set(std::string(store::PREF_DISMISSED_OPS), stored);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "outreach/calendar_days.h"
+#include "outreach/client_index.h"
 #include "outreach/plain_text.h"
 
 namespace orbisk::outreach {
@@ -81,56 +82,57 @@ std::optional<long long> daysUntil(const std::string& targetDate, Instant now) {
   return diff >= 0 ? (diff + DAY_MS - 1) / DAY_MS : -((-diff) / DAY_MS);
 }
 
+namespace {
+
+// What ranking needs of a row before the row itself is made: its score, where it comes
+// from and what was worked out for it. Sorting these rather than the rows moves 24 bytes
+// instead of a whole row, and each row is then made once, in its final place.
+struct Ranked {
+  double score;
+  std::uint32_t sequence;  // the order made in: equal scores keep it
+  std::uint32_t source;    // transit: the alert's place; others: the client's place
+  std::int32_t days;
+  std::uint32_t kind;      // TRANSIT, DORMANT or FOLLOWUP
+};
+enum : std::uint32_t { TRANSIT, DORMANT, FOLLOWUP };
+
+// Days are counted from dates of years 1000 to 9999: they fit in 32 bits.
+std::int32_t dayCount(long long days) {
+  return static_cast<std::int32_t>(std::clamp<long long>(days, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 std::vector<Opportunity> buildOpportunities(const PipelineInput& input, Instant now) {
-  // Per client, by its place in the list: one id lookup per session or alert.
-  std::unordered_map<std::string_view, std::size_t> clientAt;
-  clientAt.reserve(input.clients.size());
-  for (std::size_t i = 0; i < input.clients.size(); ++i) clientAt.try_emplace(input.clients[i].id, i);
-  const auto indexOf = [&](const std::string& id) -> std::optional<std::size_t> {
-    const auto it = clientAt.find(id);
-    return it == clientAt.end() ? std::nullopt : std::optional<std::size_t>(it->second);
-  };
+  const ClientIndex clientAt(input.clients.size(), [&](std::size_t i) { return std::string_view(input.clients[i].id); });
+  constexpr std::uint32_t NO_CLIENT = UINT32_MAX;
   std::vector<double> ltv(input.clients.size(), 0.0);
   std::vector<const OutreachSession*> latest(input.clients.size(), nullptr);  // first in the newest-first list
   for (const OutreachSession& s : input.sessions) {
-    const auto at = indexOf(s.clientId);
+    const auto at = clientAt.find(s.clientId);
     if (!at) continue;
     if (!s.fromPackage && std::isfinite(s.fee)) ltv[*at] += s.fee;
     if (!latest[*at]) latest[*at] = &s;
   }
   for (const OutreachPackage& p : input.packages)
-    if (const auto at = indexOf(p.clientId); at && std::isfinite(p.price)) ltv[*at] += p.price;
+    if (const auto at = clientAt.find(p.clientId); at && std::isfinite(p.price)) ltv[*at] += p.price;
 
-  std::vector<Opportunity> out;
-  out.reserve(input.alerts.size() + input.clients.size());
-  std::unordered_map<std::string, int> templateOf;  // the same few names come again and again
-  for (const OutreachAlert& alert : input.alerts) {
+  std::vector<Ranked> ranked;
+  ranked.reserve(input.alerts.size() + input.clients.size());
+  std::vector<std::uint32_t> alertClient(input.alerts.size(), NO_CLIENT);
+  for (std::size_t i = 0; i < input.alerts.size(); ++i) {
+    const OutreachAlert& alert = input.alerts[i];
     const auto days = daysUntil(alert.targetDate, now);
     if (!days) continue;  // the list only holds valid dates; a broken one has no place
-    const auto at = indexOf(alert.clientId);
-    Opportunity o;
-    o.key = "transit-" + alert.id;
-    o.kind = "transit";
-    o.clientId = alert.clientId;
-    o.client = at ? &input.clients[*at] : nullptr;
-    o.title = alert.transitName;
-    o.targetDate = alert.targetDate;
-    o.daysRef = *days;
-    o.alertId = alert.id;
-    o.status = alert.status;
-    o.contactedAt = alert.contactedAt;
-    o.ltv = at ? ltv[*at] : 0.0;
-    o.score = std::max(0.0, 210.0 - static_cast<double>(*days)) + std::min(o.ltv, 3000.0) / 10;
-    o.tier = transitTier(*days);
-    auto known = templateOf.find(alert.transitName);
-    if (known == templateOf.end()) known = templateOf.emplace(alert.transitName, templateIndexFor(alert.transitName)).first;
-    o.templateIndex = known->second;
-    if (alert.transitName == "Solar Return" && input.profectionAt)
-      o.profection = input.profectionAt(alert.clientId, *dayStart(alert.targetDate));
-    out.push_back(std::move(o));
+    const auto at = clientAt.find(alert.clientId);
+    const double value = at ? ltv[*at] : 0.0;
+    if (at) alertClient[i] = static_cast<std::uint32_t>(*at);
+    ranked.push_back({std::max(0.0, 210.0 - static_cast<double>(*days)) + std::min(value, 3000.0) / 10,
+                      static_cast<std::uint32_t>(ranked.size()), static_cast<std::uint32_t>(i), dayCount(*days), TRANSIT});
   }
-
   // Derived rows, in client list order.
+  std::vector<std::string> focusOf(input.clients.size());  // the trimmed focus of a follow-up
+  std::string scratch;  // a dismissal key, in one buffer for all
   for (std::size_t i = 0; i < input.clients.size(); ++i) {
     if (!latest[i]) continue;
     const OutreachClient& client = input.clients[i];
@@ -139,54 +141,73 @@ std::vector<Opportunity> buildOpportunities(const PipelineInput& input, Instant 
     if (!since) continue;
     const double value = ltv[i];
     const double capped = std::min(static_cast<double>(*since), 365.0);
-    if (client.status == "active" && *since >= 120 && !dismissedRecently(input.dismissed, "dormant-" + client.id, now)) {
-      Opportunity o;
-      o.key = "dormant-" + client.id;
-      o.kind = "dormant";
-      o.clientId = client.id;
-      o.client = &client;
-      o.title = input.dormantTitle;
-      o.daysRef = *since;
-      o.ltv = value;
-      o.score = 60 + capped / 4 + std::min(value, 3000.0) / 12;
-      o.tier = *since >= 240 ? "high" : "med";
-      o.templateIndex = 9;
-      out.push_back(std::move(o));
-    }
-    const std::string focus = trimmed(session.nextFocus);
-    if (!focus.empty() && *since >= 60 && !dismissedRecently(input.dismissed, "followup-" + session.id, now)) {
-      Opportunity o;
-      o.key = "followup-" + session.id;
-      o.kind = "followup";
-      o.clientId = client.id;
-      o.client = &client;
-      o.title = input.followupTitlePrefix + firstCharacters(focus, 60);
-      o.daysRef = *since;
-      o.ltv = value;
-      o.score = 50 + capped / 5 + std::min(value, 3000.0) / 15;
-      o.tier = "low";
-      o.templateIndex = 9;
-      out.push_back(std::move(o));
+    const auto place = static_cast<std::uint32_t>(i);
+    if (client.status == "active" && *since >= 120 &&
+        !dismissedRecently(input.dismissed, scratch.assign("dormant-").append(client.id), now))
+      ranked.push_back({60 + capped / 4 + std::min(value, 3000.0) / 12, static_cast<std::uint32_t>(ranked.size()), place,
+                        dayCount(*since), DORMANT});
+    if (*since < 60 || session.nextFocus.empty()) continue;
+    std::string focus = trimmed(session.nextFocus);
+    if (!focus.empty() && !dismissedRecently(input.dismissed, scratch.assign("followup-").append(session.id), now)) {
+      ranked.push_back({50 + capped / 5 + std::min(value, 3000.0) / 15, static_cast<std::uint32_t>(ranked.size()), place,
+                        dayCount(*since), FOLLOWUP});
+      focusOf[i] = std::move(focus);
     }
   }
-  // Sorted by position rather than moving whole records about.
-  std::vector<std::uint32_t> order(out.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return out[a].score > out[b].score; });
-  // Applied in place, cycle by cycle: no second list of records to allocate and touch.
-  std::vector<bool> placed(out.size(), false);
-  for (std::size_t start = 0; start < out.size(); ++start) {
-    if (placed[start]) continue;
-    Opportunity held = std::move(out[start]);
-    std::size_t at = start;
-    while (true) {
-      placed[at] = true;
-      const std::size_t from = order[at];
-      if (from == start) break;
-      out[at] = std::move(out[from]);
-      at = from;
+  // Highest score first; equal scores keep the order above.
+  std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+    return a.score != b.score ? a.score > b.score : a.sequence < b.sequence;
+  });
+
+  std::vector<Opportunity> out;
+  out.reserve(ranked.size());
+  std::unordered_map<std::string_view, int> templateOf;  // the same few names come again and again
+  for (std::size_t n = 0; n < ranked.size(); ++n) {
+    // The rows are made in score order, so their alerts are read out of order: ask for
+    // the ones a few rows on while this one is made.
+    if (n + 8 < ranked.size() && ranked[n + 8].kind == TRANSIT) __builtin_prefetch(&input.alerts[ranked[n + 8].source]);
+    const Ranked& r = ranked[n];
+    Opportunity& o = out.emplace_back();
+    o.score = r.score;
+    o.daysRef = r.days;
+    if (r.kind == TRANSIT) {
+      const OutreachAlert& alert = input.alerts[r.source];
+      const std::uint32_t at = alertClient[r.source];
+      o.key.reserve(8 + alert.id.size());
+      o.key.append("transit-").append(alert.id);
+      o.kind = "transit";
+      o.clientId = alert.clientId;
+      o.client = at == NO_CLIENT ? nullptr : &input.clients[at];
+      o.title = alert.transitName;
+      o.targetDate = alert.targetDate;
+      o.alertId = alert.id;
+      o.status = alert.status;
+      o.contactedAt = alert.contactedAt;
+      o.ltv = at == NO_CLIENT ? 0.0 : ltv[at];
+      o.tier = transitTier(r.days);
+      auto known = templateOf.find(alert.transitName);
+      if (known == templateOf.end()) known = templateOf.emplace(alert.transitName, templateIndexFor(alert.transitName)).first;
+      o.templateIndex = known->second;
+      if (alert.transitName == "Solar Return" && input.profectionAt)
+        o.profection = input.profectionAt(alert.clientId, *dayStart(alert.targetDate));
+      continue;
     }
-    out[at] = std::move(held);
+    const OutreachClient& client = input.clients[r.source];
+    o.clientId = client.id;
+    o.client = &client;
+    o.ltv = ltv[r.source];
+    o.templateIndex = 9;
+    if (r.kind == DORMANT) {
+      o.key = "dormant-" + client.id;
+      o.kind = "dormant";
+      o.title = input.dormantTitle;
+      o.tier = r.days >= 240 ? "high" : "med";
+    } else {
+      o.key = "followup-" + latest[r.source]->id;
+      o.kind = "followup";
+      o.title = input.followupTitlePrefix + firstCharacters(focusOf[r.source], 60);
+      o.tier = "low";
+    }
   }
   return out;
 }
@@ -218,12 +239,33 @@ std::vector<OpportunityGroup> groupOpportunities(std::vector<Opportunity> sorted
   std::vector<OpportunityGroup> groups;
   std::vector<std::uint32_t> groupOf(sorted.size());
   std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;  // ups, pasts
+  // The group of a client record. The records are those of one client list, so their
+  // places in it make a dense index into a small array; records from elsewhere (not one
+  // list) fall back to a map.
+  std::uintptr_t lowest = UINTPTR_MAX, highest = 0;
+  for (const Opportunity& o : sorted) {
+    if (!o.client) continue;
+    lowest = std::min(lowest, reinterpret_cast<std::uintptr_t>(o.client));
+    highest = std::max(highest, reinterpret_cast<std::uintptr_t>(o.client));
+  }
+  bool dense = highest >= lowest && (highest - lowest) / sizeof(OutreachClient) <= 4 * sorted.size();
+  for (std::size_t i = 0; dense && i < sorted.size(); ++i)
+    if (sorted[i].client && (reinterpret_cast<std::uintptr_t>(sorted[i].client) - lowest) % sizeof(OutreachClient) != 0)
+      dense = false;
+  constexpr std::uint32_t NONE = UINT32_MAX;
+  std::vector<std::uint32_t> atPlace(dense ? (highest - lowest) / sizeof(OutreachClient) + 1 : 0, NONE);
   std::unordered_map<const OutreachClient*, std::uint32_t> atClient;
   std::unordered_map<std::string, std::uint32_t> atId;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     const Opportunity& o = sorted[i];
     const auto next = static_cast<std::uint32_t>(groups.size());
     const auto [index, added] = [&] {
+      if (o.client && dense) {
+        std::uint32_t& group = atPlace[(reinterpret_cast<std::uintptr_t>(o.client) - lowest) / sizeof(OutreachClient)];
+        if (group != NONE) return std::pair(group, false);
+        group = next;
+        return std::pair(next, true);
+      }
       if (o.client) {
         const auto [it, inserted] = atClient.try_emplace(o.client, next);
         return std::pair(it->second, inserted);
@@ -271,28 +313,61 @@ std::vector<OpportunityGroup> groupOpportunities(std::vector<Opportunity> sorted
     insertionSort(g.pasts, [](const Opportunity& a, const Opportunity& b) { return a.daysRef > b.daysRef; });
     out.push_back(std::move(g));
   }
-  std::stable_sort(out.begin(), out.end(), [](const OpportunityGroup& a, const OpportunityGroup& b) { return a.score > b.score; });
+  // Groups come in the order of their first row; from a list sorted by score that is
+  // already their order (a group's score is that of its first row).
+  const auto byScore = [](const OpportunityGroup& a, const OpportunityGroup& b) { return a.score > b.score; };
+  if (!std::is_sorted(out.begin(), out.end(), byScore)) std::stable_sort(out.begin(), out.end(), byScore);
   return out;
 }
 
+namespace {
+
+// The symbols a client paid in, each with its count, in the order first counted.
+class CurrencyTally {
+ public:
+  void add(const std::string& currency) {
+    const std::string_view symbol = currency.empty() ? std::string_view("$") : std::string_view(currency);
+    for (auto& [s, n] : counts_)
+      if (s == symbol) return void(++n);
+    counts_.emplace_back(std::string(symbol), 1);
+  }
+  // The most counted; on a tie the one counted first.
+  std::string best() const {
+    std::string out = "$";
+    int bestCount = 0;
+    for (const auto& [symbol, n] : counts_)
+      if (n > bestCount) out = symbol, bestCount = n;
+    return out;
+  }
+
+ private:
+  std::vector<std::pair<std::string, int>> counts_;
+};
+
+}  // namespace
+
 std::string mostUsedCurrency(const std::string& clientId, const std::vector<OutreachSession>& sessions,
                              const std::vector<OutreachPackage>& packages) {
-  std::vector<std::pair<std::string, int>> counts;  // in the order first counted
-  const auto count = [&](const std::string& currency) {
-    const std::string symbol = currency.empty() ? "$" : currency;
-    for (auto& [s, n] : counts)
-      if (s == symbol) return void(++n);
-    counts.emplace_back(symbol, 1);
-  };
+  CurrencyTally tally;
   for (const OutreachSession& s : sessions)
-    if (s.clientId == clientId) count(s.currency);
+    if (s.clientId == clientId) tally.add(s.currency);
   for (const OutreachPackage& p : packages)
-    if (p.clientId == clientId) count(p.currency);
-  std::string best = "$";
-  int bestCount = 0;
-  for (const auto& [symbol, n] : counts)
-    if (n > bestCount) best = symbol, bestCount = n;
-  return best;
+    if (p.clientId == clientId) tally.add(p.currency);
+  return tally.best();
+}
+
+std::vector<std::string> groupCurrencies(std::span<const OpportunityGroup> groups, const std::vector<OutreachSession>& sessions,
+                                         const std::vector<OutreachPackage>& packages) {
+  const ClientIndex groupAt(groups.size(), [&](std::size_t i) { return std::string_view(groups[i].clientId); });
+  std::vector<CurrencyTally> tallies(groups.size());
+  for (const OutreachSession& s : sessions)
+    if (const auto at = groupAt.find(s.clientId); at && groups[*at].ltv > 0) tallies[*at].add(s.currency);
+  for (const OutreachPackage& p : packages)
+    if (const auto at = groupAt.find(p.clientId); at && groups[*at].ltv > 0) tallies[*at].add(p.currency);
+  std::vector<std::string> out(groups.size());
+  for (std::size_t i = 0; i < groups.size(); ++i)
+    if (groups[i].ltv > 0) out[i] = tallies[i].best();
+  return out;
 }
 
 }  // namespace orbisk::outreach

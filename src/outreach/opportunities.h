@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,8 @@ using DismissedMap = std::map<std::string, std::string>;
 // Its ids, dates and status are views into the PipelineInput it was built from, which
 // must outlive it (copying 30,000 rows' ids was most of the pipeline's time).
 struct Opportunity {
-  std::string key, kind;  // kind: "transit", "dormant", "followup"
+  std::string key;
+  std::string_view kind;  // "transit", "dormant", "followup"
   std::string_view clientId;
   const OutreachClient* client = nullptr;  // none when the client is not in the list
   std::string title;
@@ -60,7 +62,7 @@ struct Opportunity {
   int templateIndex = 9;
   double ltv = 0;
   double score = 0;
-  std::string tier;  // "high", "med", "low"
+  std::string_view tier;  // "high", "med", "low"
   std::optional<chart::Profection> profection;  // "Solar Return" rows only
 };
 
@@ -101,5 +103,8 @@ std::vector<OpportunityGroup> groupOpportunities(std::vector<Opportunity> sorted
 // currency counts as "$"; on a tie the one counted first wins.
 std::string mostUsedCurrency(const std::string& clientId, const std::vector<OutreachSession>& sessions,
                              const std::vector<OutreachPackage>& packages);
+// The same for every group with a value, in one pass (empty for a group without one).
+std::vector<std::string> groupCurrencies(std::span<const OpportunityGroup> groups, const std::vector<OutreachSession>& sessions,
+                                         const std::vector<OutreachPackage>& packages);
 
 }  // namespace orbisk::outreach

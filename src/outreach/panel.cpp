@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <memory>
-#include <unordered_map>
 
 #include "chart/zodiac.h"
 #include "i18n/strings.h"
@@ -72,28 +71,17 @@ Json rowJson(const Opportunity& o, bool past, std::int64_t now, const PanelSetti
 
 }  // namespace
 
-Json panelJson(const std::vector<OpportunityGroup>& groups, const PipelineInput& input, std::int64_t now,
+Json panelJson(std::span<const OpportunityGroup> groups, std::span<const std::string> currencies, std::int64_t now,
                const PanelSettings& settings) {
-  // Sessions and packages per client, for the currency of each group's value.
-  std::unordered_map<std::string, std::vector<OutreachSession>> sessionsOf;
-  std::unordered_map<std::string, std::vector<OutreachPackage>> packagesOf;
-  for (const OpportunityGroup& g : groups) {
-    if (g.ltv > 0) sessionsOf[g.clientId], packagesOf[g.clientId];
-  }
-  for (const OutreachSession& s : input.sessions)
-    if (auto it = sessionsOf.find(s.clientId); it != sessionsOf.end()) it->second.push_back(s);
-  for (const OutreachPackage& p : input.packages)
-    if (auto it = packagesOf.find(p.clientId); it != packagesOf.end()) it->second.push_back(p);
-
   Json out = Json::array();
-  for (const OpportunityGroup& g : groups) {
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const OpportunityGroup& g = groups[i];
     Json group = {{"clientId", g.clientId}, {"name", g.client ? g.client->name : ""},
                   {"email", g.client ? g.client->email : ""}, {"score", g.score}, {"ltv", g.ltv}};
     group["dotTier"] = g.ups.empty() ? "" : g.ups.front().tier;
     group["valueText"] = "";
     if (g.ltv > 0) {
-      group["valueText"] = i18n::text(settings.language, "valueLabel") + " ~" +
-                           mostUsedCurrency(g.clientId, sessionsOf[g.clientId], packagesOf[g.clientId]) +
+      group["valueText"] = i18n::text(settings.language, "valueLabel") + " ~" + currencies[i] +
                            groupedNumber(g.ltv, settings.numberLocale);
     }
     Json ups = Json::array(), pasts = Json::array();

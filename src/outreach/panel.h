@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ struct PanelSettings {
   std::string astrologerName;          // the WhatsApp signature
 };
 
-nlohmann::json panelJson(const std::vector<OpportunityGroup>& groups, const PipelineInput& input, std::int64_t now,
+// `groups`: the ones shown; `currencies`: the currency of each one's value (groupCurrencies).
+nlohmann::json panelJson(std::span<const OpportunityGroup> groups, std::span<const std::string> currencies, std::int64_t now,
                          const PanelSettings& settings);
 
 }  // namespace orbisk::outreach

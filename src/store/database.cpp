@@ -376,6 +376,7 @@ void Database::runRefresh(const std::vector<std::string>& clients) {
     {
       std::lock_guard lock(mutex_);
       std::swap(transitAlerts_, rows);
+      ++alertListVersion_;
       lastRefresh_ = stats;
       if (whole) {
         wholeListRead_ = true;
@@ -423,6 +424,11 @@ void Database::waitForRefreshes() {
 Json Database::transitAlerts() const {
   std::lock_guard lock(mutex_);
   return alertListJson(transitAlerts_);
+}
+
+std::uint64_t Database::alertListVersion() const {
+  std::lock_guard lock(mutex_);
+  return alertListVersion_;
 }
 
 Json Database::clientAlerts(const std::string& clientId) const {

@@ -103,6 +103,8 @@ class Database {
   // Blocks until every refresh asked for so far (the one at opening included) has finished.
   void waitForRefreshes();
   Json transitAlerts() const;
+  // Grows each time a refresh replaces the visible list: what was built from it is old then.
+  std::uint64_t alertListVersion() const;
   // The rows of the outreach list that belong to one client, soonest first.
   Json clientAlerts(const std::string& clientId) const;
   // Counts and timings of the last refresh that finished.
@@ -151,6 +153,7 @@ class Database {
   mutable std::condition_variable changed_;
   DatabaseState state_;
   std::vector<AlertRow> transitAlerts_;
+  std::uint64_t alertListVersion_ = 0;
   bool wholeListRead_ = false;          // a whole refresh has filled transitAlerts_
   std::int64_t wholeListDay_ = 0;       // the UTC day of that refresh
   AlertRefreshStats lastRefresh_;

@@ -5,7 +5,9 @@
 // model service).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "ai/fake_model_server.h"
 #include "api/app_test.h"
@@ -126,6 +128,33 @@ TEST_F(OutreachCommands, ThePanelComesInPagesThatMakeTheWholeList) {
   EXPECT_EQ(paged, whole["groups"]);
   for (const Json& bad : {Json{{"limit", 0}}, Json{{"offset", -1}}, Json{{"limit", 5000}}})
     EXPECT_EQ(call("outreachPanel", bad)["error"]["code"], "bad_request") << bad.dump();
+}
+
+// The panel's rows are kept between pages; a change made by another program, a rescan
+// and another language each give rows built again.
+TEST_F(OutreachCommands, ThePanelFollowsChangesMadeElsewhere) {
+  const auto followUp = [&](const char* language) {
+    const Json reply = call("outreachPanel", {{"language", language}});
+    for (const Json& g : reply["result"]["groups"])
+      for (const Json& row : g["ups"])
+        if (row["kind"] == "followup") return row["title"].get<std::string>() + " | " + row["dateLine"].get<std::string>();
+    return std::string("none");
+  };
+  EXPECT_EQ(followUp("en"), "Planned follow-up: Revisit the Saturn question | planned 200 days ago");
+  direct->query("INSERT INTO sessions (client_id, session_date, topic, fee, next_session_focus) "
+                "VALUES ($1, $2, 'Health', 300, 'Check the Mars transit')",
+                Json::array({client, dayFromToday(-90)}));
+  // The change reaches this run as a notice from the database, a moment after it is made.
+  std::string seen;
+  for (int i = 0; i < 50 && (seen = followUp("en")).find("Mars") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(seen, "Planned follow-up: Check the Mars transit | planned 90 days ago");
+  EXPECT_EQ(followUp("tr").rfind("Planlanan takip: Check the Mars transit", 0), 0u) << followUp("tr");
+
+  direct->query("UPDATE transit_alerts SET dismissed = TRUE WHERE id = $1", Json::array({soon}));
+  ASSERT_TRUE(call("refreshAlerts").contains("result"));
+  const auto keys = panelKeys();
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "transit-" + soon), 0) << keys.size();
 }
 
 TEST_F(OutreachCommands, ContactedSnoozedAndDismissedRows) {

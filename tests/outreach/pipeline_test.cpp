@@ -216,6 +216,12 @@ TEST(Currency, MostUsedSymbolAndTies) {
     sessions.push_back({"z", "other", "2026-01-01", 1, false, "¥", ""});
     for (const auto& p : c.packages) packages.push_back({"a", 1, p});
     EXPECT_EQ(mostUsedCurrency("a", sessions, packages), c.expected);
+    // The panel's pass over every group at once: the same symbol; none for a group without value.
+    std::vector<OpportunityGroup> groups(2);
+    groups[0].clientId = "other";
+    groups[1].clientId = "a";
+    groups[1].ltv = 1;
+    EXPECT_EQ(groupCurrencies(groups, sessions, packages), (std::vector<std::string>{"", c.expected}));
   }
 }
 
