@@ -9,7 +9,7 @@ APT_PACKAGES=(
   nodejs npm
   postgresql libpq-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  libcpp-httplib-dev nlohmann-json3-dev libcurl4-openssl-dev curl libicu-dev libcctz-dev
+  libcpp-httplib-dev nlohmann-json3-dev libsimdjson-dev libcurl4-openssl-dev curl libicu-dev libcctz-dev
   libsecret-1-dev librsvg2-dev libcairo2-dev libjpeg-dev libxml2-dev
   libswe-dev swe-basic-data
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -21,8 +21,8 @@ struct BackupFile {
 // (UTC milliseconds).
 BackupFile exportBackup(Database& db, std::int64_t nowMs);
 
-// Larger files are refused before they are parsed: the parsed document and its checked
-// rows take several times the text's size in memory.
+// Larger files are refused before they are parsed: the parsed document takes about
+// twice the text's size in memory.
 inline constexpr std::size_t MAX_BACKUP_BYTES = 256u * 1024 * 1024;
 
 // A file that cannot be restored; what() says why in English, naming the row and member.

@@ -1,16 +1,19 @@
+// Export: the document is written as text straight from the rows the database gives,
+// byte for byte what a two-space indented dump of the JSON document gives, without
+// building that document (it took several times the file's size in memory).
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "store/backup.h"
 #include "store/backup_columns.h"
 #include "store/backup_values.h"
 #include "store/database.h"
+#include "store/pg_link.h"
 
 namespace orbisk::store {
 
 namespace {
-
-using Ordered = nlohmann::ordered_json;
 
 std::string selectOf(const char* table, const std::vector<BackupColumn>& columns) {
   std::string sql = "SELECT ";
@@ -21,52 +24,83 @@ std::string selectOf(const char* table, const std::vector<BackupColumn>& columns
   return sql + " FROM " + table;
 }
 
-Ordered valueOf(const Json& value, ColumnKind kind) {
-  if (value.is_null()) return nullptr;
+// One cell in the file's form. Floating values take the JSON library's shortest form,
+// and what does not read as a number (NaN, Infinity) becomes null, as in a dump.
+void appendValue(std::string& out, const RowView& row, int column, ColumnKind kind) {
+  if (row.isNull(column)) {
+    out += "null";
+    return;
+  }
+  const std::string_view text = row.text(column);
   switch (kind) {
     case ColumnKind::Date:
-      return isoOfDate(value.get<std::string>());
+      appendJsonString(out, isoOfDate(text));
+      return;
     case ColumnKind::Timestamp:
-      return isoOfTimestamp(value.get<std::string>());
+      appendJsonString(out, isoOfTimestamp(text));
+      return;
     case ColumnKind::Time:
-      return value.get<std::string>().substr(0, 8);
-    default:
-      // Texts and numbers directly: a dump and parse of every cell doubled the export's time.
-      if (value.is_string()) return value.get_ref<const std::string&>();
-      if (value.is_boolean()) return value.get<bool>();
-      if (value.is_number_unsigned()) return value.get<std::uint64_t>();
-      if (value.is_number_integer()) return value.get<std::int64_t>();
-      if (value.is_number_float()) return value.get<double>();
-      return Ordered::parse(value.dump());
+      appendJsonString(out, text.substr(0, 8));
+      return;
+    case ColumnKind::Integer:
+      out += text;  // the server's integer text is already the JSON form
+      return;
+    case ColumnKind::Boolean:
+      out += text[0] == 't' ? "true" : "false";
+      return;
+    case ColumnKind::Double: {
+      const std::string copy(text);
+      char* end = nullptr;
+      const double value = std::strtod(copy.c_str(), &end);
+      if (end && *end == '\0') out += Json(value).dump();
+      else appendJsonString(out, text);
+      return;
+    }
+    case ColumnKind::Text:
+    case ColumnKind::Uuid:
+      appendJsonString(out, text);
+      return;
   }
 }
 
-// The rows in the order the database gives them, each with its columns in table order.
-Ordered rowsOf(Database& db, const char* table, const std::vector<BackupColumn>& columns) {
-  Ordered rows = Ordered::array();
-  for (const Json& row : db.query(selectOf(table, columns))) {
-    Ordered out = Ordered::object();
-    for (const BackupColumn& c : columns) {
-      const std::string name(c.name);
-      out[name] = valueOf(row.contains(name) ? row[name] : Json(nullptr), c.kind);
+// `"name": [rows]` as the dump indents it: objects at four spaces, members at six.
+void appendTable(std::string& out, Database& db, const char* member, const char* table,
+                 const std::vector<BackupColumn>& columns) {
+  out += ",\n  \"";
+  out += member;
+  out += "\": [";
+  bool any = false;
+  db.forEachRow(selectOf(table, columns), Json::array(), [&](const RowView& row) {
+    out += any ? ",\n    {" : "\n    {";
+    any = true;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      out += i ? ",\n      \"" : "\n      \"";
+      out += columns[i].name;
+      out += "\": ";
+      appendValue(out, row, static_cast<int>(i), columns[i].kind);
     }
-    rows.push_back(std::move(out));
-  }
-  return rows;
+    out += "\n    }";
+  });
+  out += any ? "\n  ]" : "]";
 }
 
 }  // namespace
 
 BackupFile exportBackup(Database& db, std::int64_t nowMs) {
-  Ordered doc = Ordered::object();
   const std::string exportedAt = isoOfMillis(nowMs);
-  doc["exportedAt"] = exportedAt;
-  doc["version"] = "1.1";
-  doc["clients"] = rowsOf(db, "clients", clientColumns());
-  doc["sessions"] = rowsOf(db, "sessions", sessionColumns());
-  doc["alerts"] = rowsOf(db, "transit_alerts", alertColumns());
-  doc["packages"] = rowsOf(db, "packages", packageColumns());
-  return BackupFile{doc.dump(2), "orbisk-backup-" + exportedAt.substr(0, 10) + ".json"};
+  std::string text = "{\n  \"exportedAt\": ";
+  appendJsonString(text, exportedAt);
+  text += ",\n  \"version\": \"1.1\"";
+  // One snapshot: the four tables as they were at one moment, whatever is written meanwhile.
+  db.transaction([&] {
+    db.query("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    appendTable(text, db, "clients", "clients", clientColumns());
+    appendTable(text, db, "sessions", "sessions", sessionColumns());
+    appendTable(text, db, "alerts", "transit_alerts", alertColumns());
+    appendTable(text, db, "packages", "packages", packageColumns());
+  });
+  text += "\n}";
+  return BackupFile{std::move(text), "orbisk-backup-" + exportedAt.substr(0, 10) + ".json"};
 }
 
 }  // namespace orbisk::store

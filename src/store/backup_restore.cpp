@@ -1,9 +1,13 @@
-// Restore: every row is checked and put into the form the database parses before
-// anything is touched; then the wipe and the inserts run as one transaction.
+// Restore: the file is parsed once, every row is checked and put into the form the
+// database parses before anything is touched; then the wipe and the rows (sent with
+// COPY, the server's fastest way in) run as one transaction.
+#include <simdjson.h>
+
 #include <cmath>
 #include <limits>
-#include <set>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "chart/birth_dates.h"
 #include "store/backup.h"
@@ -14,233 +18,355 @@ namespace orbisk::store {
 
 namespace {
 
-// Rows per insert statement: large enough that a big practice goes in a few hundred
-// statements, small enough that one statement's text stays a few megabytes.
-constexpr std::size_t ROWS_PER_INSERT = 2000;
+using simdjson::dom::element;
+using simdjson::dom::element_type;
 
-// Reads one row object of the file, naming the row in every refusal.
-class RowReader {
- public:
-  RowReader(const Json& row, const char* table, std::size_t index) : row_(row) {
-    where_ = std::string(table) + " row " + std::to_string(index + 1);
-    if (!row.is_object()) refuse("is not an object");
-    const auto id = row.find("id");
-    if (id != row.end() && id->is_string()) where_ += " (id " + id->get<std::string>() + ")";
-  }
+// Bytes of COPY data handed to the server at a time.
+constexpr std::size_t COPY_PIECE = 1u << 20;
 
-  [[noreturn]] void refuse(const std::string& why) const { throw BackupRefusal(where_ + ": " + why); }
+// A table's members as the restore reads them, in the order it checks them; the COPY
+// names its columns in this order too.
+const std::vector<std::string_view> CLIENT_MEMBERS{
+    "id",  "name",    "birth_date", "birth_time", "birth_place", "email",    "phone",    "referral_source",
+    "timezone", "country", "tags", "status", "created_at", "latitude", "longitude"};
+const std::vector<std::string_view> PACKAGE_MEMBERS{"id",    "client_id", "name",         "total_sessions",
+                                                    "price", "currency",  "purchased_at", "created_at"};
+const std::vector<std::string_view> SESSION_MEMBERS{
+    "id",    "client_id", "session_date", "topic",    "notes",     "next_session_focus", "summary",   "suggestions",
+    "comments", "session_time", "appt_status", "fee", "currency", "package_id", "created_at"};
 
-  // The member, or null when it is missing.
-  const Json& member(const char* name) const {
-    static const Json none;
-    const auto it = row_.find(name);
-    return it == row_.end() ? none : *it;
-  }
-
-  Json text(const char* name, bool required = false) const {
-    const Json& v = member(name);
-    if (v.is_null()) {
-      if (required) refuse(std::string("'") + name + "' is missing");
-      return nullptr;
-    }
-    if (!v.is_string()) refuse(std::string("'") + name + "' must be text");
-    if (v.get<std::string>().find('\0') != std::string::npos)
-      refuse(std::string("'") + name + "' holds the NUL character, which cannot be stored");
-    return v;
-  }
-
-  Json uuid(const char* name, bool required) const {
-    const Json v = text(name, required);
-    if (!v.is_null() && !isUuidText(v.get<std::string>())) refuse(std::string("'") + name + "' is not an id");
-    return v;
-  }
-
-  Json date(const char* name, bool required) const {
-    const Json v = text(name, required);
-    if (v.is_null()) return v;
-    const auto d = parseBackupDate(v.get<std::string>());
-    if (!d) refuse(std::string("'") + name + "' is not a date: " + v.get<std::string>());
-    return *d;
-  }
-
-  Json timestamp(const char* name) const {
-    const Json v = text(name);
-    if (v.is_null()) return v;
-    const auto t = parseBackupTimestamp(v.get<std::string>());
-    if (!t) refuse(std::string("'") + name + "' is not a date and time: " + v.get<std::string>());
-    return *t;
-  }
-
-  // A whole number of the INTEGER columns; `fallback` when missing or null.
-  Json integer(const char* name, std::optional<std::int64_t> fallback) const {
-    const Json& v = member(name);
-    if (v.is_null()) {
-      if (!fallback) refuse(std::string("'") + name + "' is missing");
-      return *fallback;
-    }
-    if (!v.is_number() || std::floor(v.get<double>()) != v.get<double>())
-      refuse(std::string("'") + name + "' must be a whole number");
-    const double n = v.get<double>();
-    if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
-      refuse(std::string("'") + name + "' is out of range");
-    return static_cast<std::int64_t>(n);
-  }
-
-  Json degrees(const char* name, double limit) const {
-    const Json& v = member(name);
-    if (v.is_null()) return nullptr;
-    if (!v.is_number()) refuse(std::string("'") + name + "' must be a number");
-    const double d = v.get<double>();
-    if (!(d >= -limit && d <= limit))
-      refuse(std::string("'") + name + "' must lie between " + std::to_string(static_cast<int>(-limit)) + " and " +
-             std::to_string(static_cast<int>(limit)));
-    return v;
-  }
-
-  // "$" when missing or empty; at most 10 characters, as the column holds.
-  Json currency() const {
-    const Json v = text("currency");
-    if (v.is_null() || v.get<std::string>().empty()) return "$";
-    std::size_t chars = 0;
-    for (unsigned char c : v.get<std::string>()) chars += (c & 0xC0) != 0x80;
-    if (chars > 10) refuse("'currency' is longer than 10 characters");
-    return v;
-  }
-
- private:
-  const Json& row_;
-  std::string where_;
-};
-
-void keepUnique(std::set<std::string>& seen, const Json& id, const RowReader& r) {
-  if (!seen.insert(id.get<std::string>()).second) r.refuse("the id appears twice in the file");
-}
-
-struct CheckedBackup {
-  Json clients = Json::array(), packages = Json::array(), sessions = Json::array();
-};
-
-Json checkClient(const RowReader& r) {
-  Json c = Json::object();
-  c["id"] = r.uuid("id", true);
-  c["name"] = r.text("name", true);
-  c["birth_date"] = r.date("birth_date", true);
-  if (!chart::isChartableBirthDate(c["birth_date"].get<std::string>()))
-    r.refuse("'birth_date' must lie between " + chart::firstBirthDate() + " and " + chart::lastBirthDate());
-  const Json time = r.text("birth_time", true);
-  const auto clock = parseBackupTime(time.get<std::string>());
-  if (!clock) r.refuse("'birth_time' is not a clock time: " + time.get<std::string>());
-  c["birth_time"] = *clock;
-  c["birth_place"] = r.text("birth_place", true);
-  for (const char* name : {"email", "phone", "referral_source", "timezone", "country", "tags"}) c[name] = r.text(name);
-  c["status"] = r.text("status");
-  if (!c["status"].is_null() && c["status"] != "active" && c["status"] != "passive")
-    r.refuse("'status' must be 'active' or 'passive', not '" + c["status"].get<std::string>() + "'");
-  c["created_at"] = r.timestamp("created_at");
-  c["latitude"] = r.degrees("latitude", 90);
-  c["longitude"] = r.degrees("longitude", 180);
-  return c;
-}
-
-Json checkPackage(const RowReader& r, const std::set<std::string>& clientIds) {
-  Json p = Json::object();
-  p["id"] = r.uuid("id", true);
-  p["client_id"] = r.uuid("client_id", true);
-  if (!clientIds.count(p["client_id"].get<std::string>())) r.refuse("'client_id' names no client in the file");
-  p["name"] = r.text("name", true);
-  p["total_sessions"] = r.integer("total_sessions", std::nullopt);
-  p["price"] = r.integer("price", 0);
-  p["currency"] = r.currency();
-  p["purchased_at"] = r.date("purchased_at", true);
-  p["created_at"] = r.timestamp("created_at");
-  return p;
-}
-
-Json checkSession(const RowReader& r, const std::set<std::string>& clientIds) {
-  Json s = Json::object();
-  s["id"] = r.uuid("id", true);
-  s["client_id"] = r.uuid("client_id", true);
-  if (!clientIds.count(s["client_id"].get<std::string>())) r.refuse("'client_id' names no client in the file");
-  s["session_date"] = r.date("session_date", true);
-  for (const char* name : {"topic", "notes", "next_session_focus", "summary", "suggestions", "comments",
-                           "session_time", "appt_status"})
-    s[name] = r.text(name);
-  s["fee"] = r.integer("fee", 120);
-  s["currency"] = r.currency();
-  s["package_id"] = r.uuid("package_id", false);  // no foreign key: may name no package
-  s["created_at"] = r.timestamp("created_at");
-  return s;
-}
-
-// The Part's test of the two required members: missing, null, false, 0 and "" fail.
-bool falsy(const Json& doc, const char* name) {
-  const auto it = doc.find(name);
-  if (it == doc.end() || it->is_null()) return true;
-  if (it->is_boolean()) return !it->get<bool>();
-  if (it->is_number()) return it->get<double>() == 0;
-  if (it->is_string()) return it->get<std::string>().empty();
-  return false;
-}
-
-CheckedBackup checkBackup(const std::string& text) {
-  if (text.size() > MAX_BACKUP_BYTES)
-    throw BackupRefusal("the file is larger than " + std::to_string(MAX_BACKUP_BYTES / (1024 * 1024)) + " MB");
-  Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    throw BackupRefusal(std::string("the file is not valid JSON (") + e.what() + ")");
-  }
-  if (!doc.is_object() || falsy(doc, "clients") || falsy(doc, "sessions"))
-    throw BackupRefusal("the file has no 'clients' or no 'sessions'", true);
-  for (const char* name : {"clients", "sessions"})
-    if (!doc[name].is_array()) throw BackupRefusal(std::string("'") + name + "' must be a list of rows");
-  const auto packages = doc.find("packages");
-  if (packages != doc.end() && !packages->is_null() && !packages->is_array())
-    throw BackupRefusal("'packages' must be a list of rows");
-
-  CheckedBackup out;
-  std::set<std::string> clientIds, packageIds, sessionIds;
-  const Json& clients = doc["clients"];
-  for (std::size_t i = 0; i < clients.size(); ++i) {
-    RowReader r(clients[i], "clients", i);
-    Json row = checkClient(r);
-    keepUnique(clientIds, row["id"], r);
-    out.clients.push_back(std::move(row));
-  }
-  if (packages != doc.end() && packages->is_array()) {
-    for (std::size_t i = 0; i < packages->size(); ++i) {
-      RowReader r((*packages)[i], "packages", i);
-      Json row = checkPackage(r, clientIds);
-      keepUnique(packageIds, row["id"], r);
-      out.packages.push_back(std::move(row));
-    }
-  }
-  const Json& sessions = doc["sessions"];
-  for (std::size_t i = 0; i < sessions.size(); ++i) {
-    RowReader r(sessions[i], "sessions", i);
-    Json row = checkSession(r, clientIds);
-    keepUnique(sessionIds, row["id"], r);
-    out.sessions.push_back(std::move(row));
+std::string columnList(const std::vector<std::string_view>& members) {
+  std::string out;
+  for (std::string_view m : members) {
+    if (!out.empty()) out += ", ";
+    out += m;
   }
   return out;
 }
 
-// The rows go in as JSON, a few thousand per statement; the columns the statement
-// names take the server's parsing of each value.
-void insertRows(Database& db, const char* table, const char* columns, const Json& rows) {
-  const std::string sql = std::string("INSERT INTO ") + table + " (" + columns + ") SELECT " + columns +
-                          " FROM json_populate_recordset(NULL::" + table + ", $1::json)";
-  for (std::size_t start = 0; start < rows.size(); start += ROWS_PER_INSERT) {
-    Json chunk = Json::array();
-    for (std::size_t i = start; i < rows.size() && i < start + ROWS_PER_INSERT; ++i) chunk.push_back(rows[i]);
-    db.query(sql, Json::array({chunk.dump()}));
+// A 128-bit id read from its text, so that ids compare as the database compares them.
+struct Id {
+  std::uint64_t hi = 0, lo = 0;
+  bool operator==(const Id&) const = default;
+};
+struct IdHash {
+  std::size_t operator()(const Id& id) const { return id.hi ^ (id.lo * 0x9E3779B97F4A7C15ull); }
+};
+using IdSet = std::unordered_set<Id, IdHash>;
+
+Id idOf(std::string_view uuid) {
+  Id id;
+  int digits = 0;
+  for (char c : uuid) {
+    if (c == '-') continue;
+    const int v = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    std::uint64_t& half = digits < 16 ? id.hi : id.lo;
+    half = half << 4 | static_cast<std::uint64_t>(v);
+    ++digits;
   }
+  return id;
 }
+
+// One COPY text line: values separated by tabs, \N for NULL, backslash escapes.
+class CopyLine {
+ public:
+  explicit CopyLine(std::string& out) : out_(out) {}
+  void null() {
+    separate();
+    out_ += "\\N";
+  }
+  void text(std::string_view v) {
+    separate();
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const char c = v[i];
+      const char* escaped = c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : nullptr;
+      if (!escaped) continue;
+      out_.append(v.data() + plain, i - plain);
+      out_ += escaped;
+      plain = i + 1;
+    }
+    out_.append(v.data() + plain, v.size() - plain);
+  }
+  void end() { out_ += '\n'; }
+
+ private:
+  void separate() {
+    if (any_) out_ += '\t';
+    any_ = true;
+  }
+  std::string& out_;
+  bool any_ = false;
+};
+
+// Reads one row object of the file into a COPY line, naming the row in every refusal.
+class RowReader {
+ public:
+  RowReader(element row, const char* table, std::size_t index, const std::vector<std::string_view>& members,
+            CopyLine& line)
+      : members_(members), values_(members.size()), line_(line) {
+    where_ = std::string(table) + " row " + std::to_string(index + 1);
+    simdjson::dom::object object;
+    if (row.get_object().get(object)) refuse("is not an object");
+    // A member named twice counts with its last value, as a JSON document reader keeps it.
+    for (const auto field : object) {
+      if (field.key == "id" && field.value.is_string())
+        idText_ = std::string(field.value.get_string().value_unsafe());
+      for (std::size_t m = 0; m < members.size(); ++m)
+        if (members[m] == field.key) values_[m] = field.value;
+    }
+    if (idText_) where_ += " (id " + *idText_ + ")";
+  }
+
+  [[noreturn]] void refuse(const std::string& why) const { throw BackupRefusal(where_ + ": " + why); }
+
+  // The member's value; none when it is missing or null.
+  std::optional<element> member(std::string_view name) const {
+    for (std::size_t m = 0; m < members_.size(); ++m)
+      if (members_[m] == name)
+        return values_[m] && !values_[m]->is_null() ? values_[m] : std::nullopt;
+    return std::nullopt;
+  }
+
+  std::optional<std::string_view> text(const char* name, bool required = false) const {
+    const auto v = member(name);
+    if (!v) {
+      if (required) refuse(std::string("'") + name + "' is missing");
+      return std::nullopt;
+    }
+    std::string_view s;
+    if (v->get_string().get(s)) refuse(std::string("'") + name + "' must be text");
+    if (s.find('\0') != std::string_view::npos)
+      refuse(std::string("'") + name + "' holds the NUL character, which cannot be stored");
+    return s;
+  }
+
+  void put(const std::optional<std::string_view>& value) {
+    if (value) line_.text(*value);
+    else line_.null();
+  }
+
+  void putText(const char* name, bool required = false) { put(text(name, required)); }
+
+  std::optional<Id> putUuid(const char* name, bool required) {
+    const auto v = text(name, required);
+    if (v && !isUuidText(*v)) refuse(std::string("'") + name + "' is not an id");
+    put(v);
+    return v ? std::optional<Id>(idOf(*v)) : std::nullopt;
+  }
+
+  std::optional<std::string> date(const char* name, bool required) const {
+    const auto v = text(name, required);
+    if (!v) return std::nullopt;
+    auto d = parseBackupDate(*v);
+    if (!d) refuse(std::string("'") + name + "' is not a date: " + std::string(*v));
+    return d;
+  }
+
+  void putDate(const char* name, bool required) {
+    const auto d = date(name, required);
+    put(d ? std::optional<std::string_view>(*d) : std::nullopt);
+  }
+
+  void putTimestamp(const char* name) {
+    const auto v = text(name);
+    if (!v) return line_.null();
+    const auto t = parseBackupTimestamp(*v);
+    if (!t) refuse(std::string("'") + name + "' is not a date and time: " + std::string(*v));
+    line_.text(*t);
+  }
+
+  // A whole number of the INTEGER columns; `fallback` when missing or null.
+  void putInteger(const char* name, std::optional<std::int64_t> fallback) {
+    const auto v = member(name);
+    std::int64_t n = 0;
+    if (!v) {
+      if (!fallback) refuse(std::string("'") + name + "' is missing");
+      n = *fallback;
+    } else {
+      double d = 0;
+      if (v->get_double().get(d) || std::floor(d) != d) refuse(std::string("'") + name + "' must be a whole number");
+      if (d < std::numeric_limits<std::int32_t>::min() || d > std::numeric_limits<std::int32_t>::max())
+        refuse(std::string("'") + name + "' is out of range");
+      n = static_cast<std::int64_t>(d);
+    }
+    line_.text(std::to_string(n));
+  }
+
+  void putDegrees(const char* name, double limit) {
+    const auto v = member(name);
+    if (!v) return line_.null();
+    double d = 0;
+    if (v->get_double().get(d)) refuse(std::string("'") + name + "' must be a number");
+    if (!(d >= -limit && d <= limit))
+      refuse(std::string("'") + name + "' must lie between " + std::to_string(static_cast<int>(-limit)) + " and " +
+             std::to_string(static_cast<int>(limit)));
+    // The shortest text that reads back as the same number.
+    std::int64_t whole = 0;
+    line_.text(v->get_int64().get(whole) ? Json(d).dump() : std::to_string(whole));
+  }
+
+  // "$" when missing or empty; at most 10 characters, as the column holds.
+  void putCurrency() {
+    const auto v = text("currency");
+    if (!v || v->empty()) return line_.text("$");
+    std::size_t chars = 0;
+    for (unsigned char c : *v) chars += (c & 0xC0) != 0x80;
+    if (chars > 10) refuse("'currency' is longer than 10 characters");
+    line_.text(*v);
+  }
+
+  void end() { line_.end(); }
+
+ private:
+  const std::vector<std::string_view>& members_;
+  std::vector<std::optional<element>> values_;
+  CopyLine& line_;
+  std::string where_;
+  std::optional<std::string> idText_;
+};
+
+void keepUnique(IdSet& seen, const std::optional<Id>& id, const RowReader& r) {
+  if (!seen.insert(*id).second) r.refuse("the id appears twice in the file");
+}
+
+void requireClient(const IdSet& clientIds, const std::optional<Id>& id, const RowReader& r) {
+  if (!clientIds.count(*id)) r.refuse("'client_id' names no client in the file");
+}
+
+// Each check writes the row's COPY line, columns in the order of its member list.
+std::optional<Id> checkClient(RowReader& r) {
+  const auto id = r.putUuid("id", true);
+  r.putText("name", true);
+  const auto birth = r.date("birth_date", true);
+  if (!chart::isChartableBirthDate(*birth))
+    r.refuse("'birth_date' must lie between " + chart::firstBirthDate() + " and " + chart::lastBirthDate());
+  r.put(*birth);
+  const auto time = r.text("birth_time", true);
+  const auto clock = parseBackupTime(*time);
+  if (!clock) r.refuse("'birth_time' is not a clock time: " + std::string(*time));
+  r.put(*clock);
+  r.putText("birth_place", true);
+  for (const char* name : {"email", "phone", "referral_source", "timezone", "country", "tags"}) r.putText(name);
+  const auto status = r.text("status");
+  if (status && *status != "active" && *status != "passive")
+    r.refuse("'status' must be 'active' or 'passive', not '" + std::string(*status) + "'");
+  r.put(status);
+  r.putTimestamp("created_at");
+  r.putDegrees("latitude", 90);
+  r.putDegrees("longitude", 180);
+  r.end();
+  return id;
+}
+
+std::optional<Id> checkPackage(RowReader& r, const IdSet& clientIds) {
+  const auto id = r.putUuid("id", true);
+  requireClient(clientIds, r.putUuid("client_id", true), r);
+  r.putText("name", true);
+  r.putInteger("total_sessions", std::nullopt);
+  r.putInteger("price", 0);
+  r.putCurrency();
+  r.putDate("purchased_at", true);
+  r.putTimestamp("created_at");
+  r.end();
+  return id;
+}
+
+std::optional<Id> checkSession(RowReader& r, const IdSet& clientIds) {
+  const auto id = r.putUuid("id", true);
+  requireClient(clientIds, r.putUuid("client_id", true), r);
+  r.putDate("session_date", true);
+  for (const char* name : {"topic", "notes", "next_session_focus", "summary", "suggestions", "comments",
+                           "session_time", "appt_status"})
+    r.putText(name);
+  r.putInteger("fee", 120);
+  r.putCurrency();
+  r.putUuid("package_id", false);  // no foreign key: may name no package
+  r.putTimestamp("created_at");
+  r.end();
+  return id;
+}
+
+// The Part's test of the two required members: missing, null, false, 0 and "" fail.
+bool falsy(const std::optional<element>& v) {
+  if (!v || v->is_null()) return true;
+  bool b = false;
+  double d = 0;
+  std::string_view s;
+  if (!v->get_bool().get(b)) return !b;
+  if (!v->get_double().get(d)) return d == 0;
+  if (!v->get_string().get(s)) return s.empty();
+  return false;
+}
+
+// The parsed file: its three lists of rows (an empty list for no packages).
+class ParsedBackup {
+ public:
+  explicit ParsedBackup(const std::string& text) {
+    if (text.size() > MAX_BACKUP_BYTES)
+      throw BackupRefusal("the file is larger than " + std::to_string(MAX_BACKUP_BYTES / (1024 * 1024)) + " MB");
+    element doc;
+    if (const auto error = parser_.parse(text).get(doc))
+      throw BackupRefusal(std::string("the file is not valid JSON (") + simdjson::error_message(error) + ")");
+    simdjson::dom::object object;
+    std::optional<element> clients, sessions, packages;
+    if (!doc.get_object().get(object)) {
+      for (const auto field : object) {  // the last of a member named twice counts
+        if (field.key == "clients") clients = field.value;
+        else if (field.key == "sessions") sessions = field.value;
+        else if (field.key == "packages") packages = field.value;
+      }
+    }
+    if (!doc.is_object() || falsy(clients) || falsy(sessions))
+      throw BackupRefusal("the file has no 'clients' or no 'sessions'", true);
+    if (clients->get_array().get(clients_)) throw BackupRefusal("'clients' must be a list of rows");
+    if (sessions->get_array().get(sessions_)) throw BackupRefusal("'sessions' must be a list of rows");
+    if (packages && !packages->is_null()) {
+      packages_.emplace();
+      if (packages->get_array().get(*packages_)) throw BackupRefusal("'packages' must be a list of rows");
+    }
+  }
+
+  // Checks every row, clients first, then packages, then sessions; for each table,
+  // `each(table, members, lines)` receives its COPY lines a piece at a time when given.
+  using Sink = std::function<void(const char* table, const std::vector<std::string_view>& members,
+                                  const std::function<bool(std::string&)>& lines)>;
+  RestoreCounts check(const Sink& sink = {}) const {
+    IdSet clientIds, packageIds, sessionIds;
+    auto table = [&](const char* name, const std::vector<std::string_view>& members,
+                     const simdjson::dom::array& rows, auto&& checkRow) {
+      auto it = rows.begin();
+      std::size_t index = 0;
+      auto lines = [&](std::string& out) {
+        for (; it != rows.end() && out.size() < COPY_PIECE; ++it, ++index) {
+          CopyLine line(out);
+          RowReader r(*it, name, index, members, line);
+          checkRow(r);
+        }
+        return it != rows.end();
+      };
+      if (sink) return sink(name, members, lines);
+      std::string scratch;
+      while (lines(scratch)) scratch.clear();
+    };
+    table("clients", CLIENT_MEMBERS, clients_, [&](RowReader& r) { keepUnique(clientIds, checkClient(r), r); });
+    if (packages_)
+      table("packages", PACKAGE_MEMBERS, *packages_,
+            [&](RowReader& r) { keepUnique(packageIds, checkPackage(r, clientIds), r); });
+    table("sessions", SESSION_MEMBERS, sessions_,
+          [&](RowReader& r) { keepUnique(sessionIds, checkSession(r, clientIds), r); });
+    return RestoreCounts{clients_.size(), sessions_.size(), packages_ ? packages_->size() : 0};
+  }
+
+ private:
+  simdjson::dom::parser parser_;
+  simdjson::dom::array clients_, sessions_;
+  std::optional<simdjson::dom::array> packages_;  // none when the file has no packages
+};
 
 }  // namespace
 
-void checkBackupFile(const std::string& text) { checkBackup(text); }
+void checkBackupFile(const std::string& text) { ParsedBackup(text).check(); }
 
 void wipePractice(Database& db) {
   db.query("LOCK TABLE transit_alerts, packages, sessions, clients IN ACCESS EXCLUSIVE MODE");
@@ -248,21 +374,24 @@ void wipePractice(Database& db) {
 }
 
 RestoreCounts restoreBackup(Database& db, const std::string& text) {
-  const CheckedBackup checked = checkBackup(text);
+  const ParsedBackup parsed(text);
+  parsed.check();  // everything is checked before the practice is touched
+  RestoreCounts counts;
   db.transaction([&] {
     wipePractice(db);
-    insertRows(db, "clients",
-               "id, name, birth_date, birth_time, birth_place, email, phone, referral_source, status, created_at, "
-               "tags, latitude, longitude, timezone, country",
-               checked.clients);
-    insertRows(db, "packages", "id, client_id, name, total_sessions, price, currency, purchased_at, created_at",
-               checked.packages);
-    insertRows(db, "sessions",
-               "id, client_id, session_date, topic, notes, next_session_focus, fee, currency, package_id, "
-               "appt_status, created_at, summary, suggestions, comments, session_time",
-               checked.sessions);
+    // The links between rows are checked above, and the wipe has sent its whole-table
+    // change notices: the per-row triggers (foreign-key checks, a notice per row) would
+    // only double that work, most of the server's time. Only a superuser (as on the
+    // private server) may switch them off; elsewhere they run.
+    const bool withoutTriggers = db.query("SELECT current_setting('is_superuser') = 'on' AS yes")[0]["yes"] == true;
+    if (withoutTriggers) db.query("SET LOCAL session_replication_role = replica");
+    counts = parsed.check([&](const char* table, const std::vector<std::string_view>& members,
+                              const std::function<bool(std::string&)>& lines) {
+      db.copyIn(std::string("COPY ") + table + " (" + columnList(members) + ") FROM STDIN", lines);
+    });
+    if (withoutTriggers) db.query("SET LOCAL session_replication_role = origin");
   });
-  return RestoreCounts{checked.clients.size(), checked.sessions.size(), checked.packages.size()};
+  return counts;
 }
 
 }  // namespace orbisk::store

@@ -27,4 +27,9 @@ std::optional<std::string> parseBackupTimestamp(std::string_view text);
 std::optional<std::string> parseBackupTime(std::string_view text);
 bool isUuidText(std::string_view text);
 
+// `text` as a JSON string, quoted and escaped as the JSON library's dump writes it
+// (control characters escaped, everything else as it is). Throws StoreError when the
+// text is not UTF-8.
+void appendJsonString(std::string& out, std::string_view text);
+
 }  // namespace orbisk::store

@@ -245,6 +245,14 @@ void Database::transaction(const std::function<void()>& body) {
   onWorker(run);
 }
 
+void Database::copyIn(const std::string& sql, const std::function<bool(std::string&)>& next) {
+  onWorker([&] {
+    if (!link_) throw StoreError(NOT_INITIALIZED);
+    if (!inTransaction_) keepLinked(link_);
+    link_->copyIn(sql, next);
+  });
+}
+
 void Database::onWorker(const std::function<void()>& run) {
   if (std::this_thread::get_id() == worker_.get_id()) return run();
   // Shared with the task, so a task dropped at shutdown breaks the promise instead of

@@ -80,6 +80,9 @@ class Database {
   // else runs on that connection meanwhile. Commits when `body` returns; rolls back and
   // rethrows when it throws. Inside a transaction, another one simply joins it.
   void transaction(const std::function<void()>& body);
+  // A "COPY ... FROM STDIN" on the worker's connection (inside a transaction, as part of
+  // it), its data filled in piece by piece by `next`; see PgLink::copyIn.
+  void copyIn(const std::string& sql, const std::function<bool(std::string&)>& next);
   // The same on a connection of its own, on the caller's thread, beside the worker's
   // statements: a large read that need neither wait behind them nor hold them up. One
   // such read at a time; waits for the opening.

@@ -46,6 +46,17 @@ void logStatementError(const std::string& sql, const std::string& sqlstate, cons
                 sql + " | " + (sqlstate.empty() ? "" : sqlstate + " ") + loggableMessage(sqlstate, message));
 }
 
+// Clears the failed statement's result `r`, logs the failure and throws it. Only the
+// primary message: the server's DETAIL line repeats row values.
+[[noreturn]] void failStatement(PGconn* conn, PGresult* r, const std::string& sql) {
+  std::string message = field(r, PG_DIAG_MESSAGE_PRIMARY);
+  const std::string sqlstate = field(r, PG_DIAG_SQLSTATE);
+  PQclear(r);
+  if (message.empty()) message = connectionError(conn);
+  logStatementError(sql, sqlstate, message);
+  throw StoreError(message);
+}
+
 PGconn* connectWith(const LinkSettings& s) {
   std::vector<const char*> k, v;
   for (size_t i = 0; i < s.keys.size(); ++i) {
@@ -201,13 +212,7 @@ PGresult* PgLink::execute(const std::string& sql, const Json& params) {
                              nullptr, nullptr, 0);
   const ExecStatusType status = PQresultStatus(r);
   if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return r;
-  // Only the primary message: the server's DETAIL line repeats row values.
-  std::string message = field(r, PG_DIAG_MESSAGE_PRIMARY);
-  const std::string sqlstate = field(r, PG_DIAG_SQLSTATE);
-  PQclear(r);
-  if (message.empty()) message = connectionError(conn_);
-  logStatementError(sql, sqlstate, message);
-  throw StoreError(message);
+  failStatement(conn_, r, sql);
 }
 
 Json PgLink::query(const std::string& sql, const Json& params) {
@@ -226,6 +231,41 @@ void PgLink::forEachRow(const std::string& sql, const Json& params, const std::f
     throw;
   }
   PQclear(r);
+}
+
+void PgLink::copyIn(const std::string& sql, const std::function<bool(std::string&)>& next) {
+  PGresult* r = PQexec(conn_, sql.c_str());
+  if (PQresultStatus(r) != PGRES_COPY_IN) failStatement(conn_, r, sql);
+  PQclear(r);
+  std::string data;
+  bool sent = true;
+  std::string failure;
+  try {
+    while (sent) {
+      data.clear();
+      const bool more = next(data);
+      if (!data.empty()) sent = PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) == 1;
+      if (!more) break;
+    }
+  } catch (const std::exception& e) {
+    failure = e.what();  // ends the COPY as failed, then rethrown below
+  }
+  PQputCopyEnd(conn_, failure.empty() && sent ? nullptr : "the data could not be sent");
+  std::string message, sqlstate;
+  while ((r = PQgetResult(conn_)) != nullptr) {
+    if (PQresultStatus(r) != PGRES_COMMAND_OK && message.empty()) {
+      message = field(r, PG_DIAG_MESSAGE_PRIMARY);
+      sqlstate = field(r, PG_DIAG_SQLSTATE);
+      if (message.empty()) message = connectionError(conn_);
+    }
+    PQclear(r);
+  }
+  if (!failure.empty()) throw StoreError(failure);
+  if (!sent && message.empty()) message = connectionError(conn_);
+  if (!message.empty()) {
+    logStatementError(sql, sqlstate, message);
+    throw StoreError(message);
+  }
 }
 
 int RowView::count() const { return PQntuples(result_); }

@@ -82,6 +82,11 @@ class PgLink {
   // stay.
   void queryEach(const std::string& sql, const std::function<bool(std::vector<Json>&)>& next);
 
+  // A "COPY ... FROM STDIN" statement fed with the data `next` fills in, piece by piece
+  // (false when there is none left): many rows at the server's fastest. Throws StoreError
+  // with the server's message when it refuses a row.
+  void copyIn(const std::string& sql, const std::function<bool(std::string&)>& next);
+
  private:
   explicit PgLink(PGconn* conn) : conn_(conn) {}
   // Runs the statement; returns its result (owned by the caller) or throws as `query` does.

@@ -155,6 +155,8 @@ TEST_F(Backup, TextsSurviveExportRestoreExportByteForByte) {
             "currency, package_id) VALUES ($1, $2, '2999-12-31', $3, $3, $3, $3, -5, '₺', $4)",
             {S1, C1, tricky, P1});
   const BackupFile first = exportBackup(*db, MAY_1_2026);
+  // The file is written directly; its bytes are the JSON library's two-space dump.
+  EXPECT_EQ(Ordered::parse(first.text).dump(2), first.text);
   restoreBackup(*db, first.text);
   EXPECT_EQ(exportBackup(*db, MAY_1_2026).text, first.text);
   EXPECT_EQ(db->query("SELECT name FROM clients")[0]["name"], tricky);
