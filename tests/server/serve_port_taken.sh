@@ -8,17 +8,11 @@ bin=$1
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; wait; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config ORBISK_NO_KEYRING=1
-fail=0
-check() { if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAIL: $1: expected [$3], got [$2]"; fail=1; fi; }
+source "$(dirname "$0")/../lib/serve.sh"
 
 "$bin" serve --port 0 --data-dir "$work/first" >"$work/first.out" 2>&1 &
-url=""
-for _ in $(seq 1 600); do
-  url=$(grep -o 'http://127\.0\.0\.1:[0-9]*/?token=[0-9a-f]*' "$work/first.out" | head -1)
-  [ -n "$url" ] && break
-  sleep 0.1
-done
-origin=${url%%/?token=*} token=${url##*token=} port=${origin##*:}
+url=$(serve_url "$work/first.out")
+origin=${url%%/?token=*} port=${origin##*:}
 check "the first server started" "$([ -n "$url" ] && echo yes)" yes
 
 timeout 60 "$bin" serve --port "$port" --data-dir "$work/second" >"$work/second.out" 2>&1
@@ -29,9 +23,7 @@ check "the second server opened no database" "$([ -e "$work/second/pgdata" ] && 
 
 answered=0
 for _ in $(seq 1 20); do
-  status=$(curl -s -o /dev/null -w '%{http_code}' -X POST -H 'Content-Type: application/json' \
-    -H "X-Orbisk-Token: $token" -d '{}' "$origin/api/appInfo")
-  [ "$status" = 200 ] && answered=$((answered + 1))
+  case $(serve_call "$url" appInfo) in *'"result"'*) answered=$((answered + 1)) ;; esac
 done
 check "calls answered by the first server" "$answered" 20
 exit $fail

@@ -8,24 +8,18 @@ bin=$1
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config ORBISK_NO_KEYRING=1
-fail=0
-check() { if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAIL: $1: expected [$3], got [$2]"; fail=1; fi; }
+source "$(dirname "$0")/../lib/serve.sh"
 
 # $1 = signal, $2 = "opening" (stop at once) or "open" (stop after the database opened)
 run_case() {
   local data=$work/data-$1-$2 out=$work/out-$1-$2
   "$bin" serve --port 0 --data-dir "$data" >"$out" 2>&1 &
-  local pid=$! url=""
-  for _ in $(seq 1 600); do
-    url=$(grep -o 'http://127\.0\.0\.1:[0-9]*/?token=[0-9a-zA-Z]*' "$out" | head -1)
-    [ -n "$url" ] && break
-    sleep 0.1
-  done
+  local pid=$! url
+  url=$(serve_url "$out")
   if [ "$2" = open ]; then
-    local origin=${url%%/?token=*} token=${url##*token=} state=""
+    local state=""
     for _ in $(seq 1 1200); do
-      state=$(curl -s -X POST -H 'Content-Type: application/json' -H "X-Orbisk-Token: $token" \
-        -d '{}' "$origin/api/databaseState")
+      state=$(serve_call "$url" databaseState)
       case $state in *'"loading":false'*) break ;; esac
       sleep 0.1
     done

@@ -22,23 +22,15 @@ if ! mount -t tmpfs -o size=24m,mode=0755 tmpfs "$small" 2>/dev/null; then
   exit 77
 fi
 export XDG_CONFIG_HOME=$work/config ORBISK_NO_KEYRING=1
-fail=0
-check() { if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAIL: $1: expected [$3], got [$2]"; fail=1; fi; }
+source "$(dirname "$0")/../lib/serve.sh"
 
-server=""; origin=""; token=""
+server=""; url=""
 start() {
   "$bin" serve --port 0 --data-dir "$small/data" >"$work/out" 2>&1 &
   server=$!
-  local url=""
-  for _ in $(seq 1 300); do
-    url=$(grep -o 'http://127\.0\.0\.1:[0-9]*/?token=[0-9a-zA-Z]*' "$work/out" | head -1)
-    [ -n "$url" ] && break
-    sleep 0.1
-  done
-  origin=${url%%/?token=*}
-  token=${url##*token=}
+  url=$(serve_url "$work/out")
 }
-call() { curl -s -X POST -H 'Content-Type: application/json' -H "X-Orbisk-Token: $token" -d "${2:-{\}}" "$origin/api/$1"; }
+call() { serve_call "$url" "$@"; }
 # Waits until databaseState's answer matches the pattern; prints the last answer.
 wait_state() {
   local state=""
