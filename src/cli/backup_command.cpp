@@ -6,7 +6,6 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "api/app.h"
 #include "store/atomic_file.h"
@@ -77,10 +76,9 @@ bool readBackupFile(const std::string& path, std::string& text, std::string& err
                    " MB); nothing was restored",
            false;
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (!in && !in.eof()) return error = "cannot read " + path, false;
-  text = buffer.str();
+  text.resize(static_cast<std::size_t>(info.st_size));  // read in place: no second copy of a large file
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!in) return error = "cannot read " + path, false;
   return true;
 }
 

@@ -3,6 +3,7 @@
 // COPY, the server's fastest way in) run as one transaction.
 #include <simdjson.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -104,21 +105,26 @@ class RowReader {
  public:
   RowReader(element row, const char* table, std::size_t index, const std::vector<std::string_view>& members,
             CopyLine& line)
-      : members_(members), values_(members.size()), line_(line) {
-    where_ = std::string(table) + " row " + std::to_string(index + 1);
+      : members_(members), line_(line), table_(table), index_(index) {
     simdjson::dom::object object;
     if (row.get_object().get(object)) refuse("is not an object");
     // A member named twice counts with its last value, as a JSON document reader keeps it.
     for (const auto field : object) {
-      if (field.key == "id" && field.value.is_string())
-        idText_ = std::string(field.value.get_string().value_unsafe());
+      std::string_view id;
+      if (field.key == "id") id_ = field.value.get_string().get(id) ? std::string_view() : id;
       for (std::size_t m = 0; m < members.size(); ++m)
-        if (members[m] == field.key) values_[m] = field.value;
+        if (members[m] == field.key) {
+          values_[m] = field.value;
+          break;
+        }
     }
-    if (idText_) where_ += " (id " + *idText_ + ")";
   }
 
-  [[noreturn]] void refuse(const std::string& why) const { throw BackupRefusal(where_ + ": " + why); }
+  [[noreturn]] void refuse(const std::string& why) const {
+    std::string where = std::string(table_) + " row " + std::to_string(index_ + 1);
+    if (!id_.empty()) where += " (id " + std::string(id_) + ")";
+    throw BackupRefusal(where + ": " + why);
+  }
 
   // The member's value; none when it is missing or null.
   std::optional<element> member(std::string_view name) const {
@@ -220,10 +226,11 @@ class RowReader {
 
  private:
   const std::vector<std::string_view>& members_;
-  std::vector<std::optional<element>> values_;
+  std::array<std::optional<element>, 16> values_;  // by position in members_
   CopyLine& line_;
-  std::string where_;
-  std::optional<std::string> idText_;
+  const char* table_;
+  std::size_t index_;
+  std::string_view id_;  // the row's id as written, when it is text: refusals name it
 };
 
 void keepUnique(IdSet& seen, const std::optional<Id>& id, const RowReader& r) {
@@ -299,6 +306,21 @@ bool falsy(const std::optional<element>& v) {
   return false;
 }
 
+// The checked rows of each table as COPY text.
+struct CopyData {
+  std::string clients, packages, sessions;
+};
+
+// Hands `data` to `next`'s caller a piece at a time.
+std::function<bool(std::string&)> piecesOf(const std::string& data) {
+  return [&data, at = std::size_t{0}](std::string& out) mutable {
+    const std::size_t n = std::min(COPY_PIECE, data.size() - at);
+    out.append(data, at, n);
+    at += n;
+    return at < data.size();
+  };
+}
+
 // The parsed file: its three lists of rows (an empty list for no packages).
 class ParsedBackup {
  public:
@@ -327,33 +349,28 @@ class ParsedBackup {
     }
   }
 
-  // Checks every row, clients first, then packages, then sessions; for each table,
-  // `each(table, members, lines)` receives its COPY lines a piece at a time when given.
-  using Sink = std::function<void(const char* table, const std::vector<std::string_view>& members,
-                                  const std::function<bool(std::string&)>& lines)>;
-  RestoreCounts check(const Sink& sink = {}) const {
+  // Checks every row, clients first, then packages, then sessions; with `keep`, holds
+  // each table's rows as COPY data.
+  RestoreCounts check(CopyData* keep = nullptr) const {
     IdSet clientIds, packageIds, sessionIds;
+    std::string scratch;
     auto table = [&](const char* name, const std::vector<std::string_view>& members,
-                     const simdjson::dom::array& rows, auto&& checkRow) {
-      auto it = rows.begin();
+                     const simdjson::dom::array& rows, std::string* data, auto&& checkRow) {
+      std::string& out = data ? *data : scratch;
       std::size_t index = 0;
-      auto lines = [&](std::string& out) {
-        for (; it != rows.end() && out.size() < COPY_PIECE; ++it, ++index) {
-          CopyLine line(out);
-          RowReader r(*it, name, index, members, line);
-          checkRow(r);
-        }
-        return it != rows.end();
-      };
-      if (sink) return sink(name, members, lines);
-      std::string scratch;
-      while (lines(scratch)) scratch.clear();
+      for (element row : rows) {
+        if (!data) scratch.clear();
+        CopyLine line(out);
+        RowReader r(row, name, index++, members, line);
+        checkRow(r);
+      }
     };
-    table("clients", CLIENT_MEMBERS, clients_, [&](RowReader& r) { keepUnique(clientIds, checkClient(r), r); });
+    table("clients", CLIENT_MEMBERS, clients_, keep ? &keep->clients : nullptr,
+          [&](RowReader& r) { keepUnique(clientIds, checkClient(r), r); });
     if (packages_)
-      table("packages", PACKAGE_MEMBERS, *packages_,
+      table("packages", PACKAGE_MEMBERS, *packages_, keep ? &keep->packages : nullptr,
             [&](RowReader& r) { keepUnique(packageIds, checkPackage(r, clientIds), r); });
-    table("sessions", SESSION_MEMBERS, sessions_,
+    table("sessions", SESSION_MEMBERS, sessions_, keep ? &keep->sessions : nullptr,
           [&](RowReader& r) { keepUnique(sessionIds, checkSession(r, clientIds), r); });
     return RestoreCounts{clients_.size(), sessions_.size(), packages_ ? packages_->size() : 0};
   }
@@ -374,9 +391,10 @@ void wipePractice(Database& db) {
 }
 
 RestoreCounts restoreBackup(Database& db, const std::string& text) {
-  const ParsedBackup parsed(text);
-  parsed.check();  // everything is checked before the practice is touched
-  RestoreCounts counts;
+  // Everything is checked before the practice is touched; the parsed document goes
+  // before the rows are sent.
+  CopyData data;
+  const RestoreCounts counts = ParsedBackup(text).check(&data);
   db.transaction([&] {
     wipePractice(db);
     // The links between rows are checked above, and the wipe has sent its whole-table
@@ -385,10 +403,16 @@ RestoreCounts restoreBackup(Database& db, const std::string& text) {
     // private server) may switch them off; elsewhere they run.
     const bool withoutTriggers = db.query("SELECT current_setting('is_superuser') = 'on' AS yes")[0]["yes"] == true;
     if (withoutTriggers) db.query("SET LOCAL session_replication_role = replica");
-    counts = parsed.check([&](const char* table, const std::vector<std::string_view>& members,
-                              const std::function<bool(std::string&)>& lines) {
-      db.copyIn(std::string("COPY ") + table + " (" + columnList(members) + ") FROM STDIN", lines);
-    });
+    const struct {
+      const char* name;
+      const std::vector<std::string_view>& members;
+      const std::string& rows;
+    } tables[] = {{"clients", CLIENT_MEMBERS, data.clients},
+                  {"packages", PACKAGE_MEMBERS, data.packages},
+                  {"sessions", SESSION_MEMBERS, data.sessions}};
+    for (const auto& t : tables)
+      if (!t.rows.empty())
+        db.copyIn(std::string("COPY ") + t.name + " (" + columnList(t.members) + ") FROM STDIN", piecesOf(t.rows));
     if (withoutTriggers) db.query("SET LOCAL session_replication_role = origin");
   });
   return counts;
