@@ -12,8 +12,10 @@ namespace orbisk::api {
 namespace {
 
 // Quiet this long after the last command before the pages go back: a burst of commands
-// (a page load asks for a dozen answers) is released once, after its last answer is sent.
-constexpr auto QUIET = std::chrono::milliseconds(150);
+// (a page load asks for a dozen answers, typing asks once per key) is released once, after
+// its last answer is sent. Handing pages back takes 10-20 ms on a large practice, and a
+// command starting meanwhile may wait for it: typing stays clear of it.
+constexpr auto QUIET = std::chrono::milliseconds(500);
 
 class Releaser {
  public:
