@@ -36,11 +36,16 @@ std::string formatDay(const std::string& date, const std::string& skeleton, cons
   return DayFormatter(skeleton, language)(date);
 }
 
-std::string countdownText(long long days, const std::string& targetDate, const std::string& language) {
+std::string countdownText(long long days, const std::string& targetDate, const std::string& language,
+                          const DayFormatter& shortDay) {
   if (days == 0) return i18n::text(language, "todayAlert");
   if (days == 30 || days == 7 || days == 3) return i18n::countdownLabel(static_cast<int>(days), language);
   if (days < 0) return std::to_string(-days) + " " + i18n::text(language, "daysAgoAlert");
-  return std::to_string(days) + " " + i18n::text(language, "daysLaterAlert") + " (" + formatDay(targetDate, "dMMM", language) + ")";
+  return std::to_string(days) + " " + i18n::text(language, "daysLaterAlert") + " (" + shortDay(targetDate) + ")";
+}
+
+std::string countdownText(long long days, const std::string& targetDate, const std::string& language) {
+  return countdownText(days, targetDate, language, DayFormatter("dMMM", language));
 }
 
 std::string countdownText(const std::string& targetDate, std::int64_t now, const std::string& language) {

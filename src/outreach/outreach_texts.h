@@ -25,6 +25,9 @@ class DayFormatter {
 // The countdown chip: "Happening today!", the fixed 30/7/3-day texts, "n days ago", or
 // "n days from now (day short-month)".
 std::string countdownText(long long days, const std::string& targetDate, const std::string& language);
+// The same with the formatter of the short day ("dMMM") made once for many chips.
+std::string countdownText(long long days, const std::string& targetDate, const std::string& language,
+                          const DayFormatter& shortDay);
 // The same with the days counted from `now`.
 std::string countdownText(const std::string& targetDate, std::int64_t now, const std::string& language);
 

@@ -18,19 +18,27 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string groupedNumber(double value, const std::string& localeTag) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Locale locale = icu::Locale::forLanguageTag(localeTag, status);
-  status = U_ZERO_ERROR;
-  std::unique_ptr<icu::NumberFormat> fmt(icu::NumberFormat::createInstance(locale, status));
-  if (U_FAILURE(status) || !fmt) return std::to_string(std::llround(value));
-  fmt->setMaximumFractionDigits(0);
-  icu::UnicodeString out;
-  fmt->format(static_cast<double>(std::llround(value)), out);
-  std::string text;
-  out.toUTF8String(text);
-  return text;
-}
+// The formatters a page of the panel shares: making one costs far more than using it.
+struct Formats {
+  explicit Formats(const PanelSettings& s) : longDay("yMMMMd", s.language), shortDay("dMMM", s.language) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icu::Locale::forLanguageTag(s.numberLocale, status);
+    status = U_ZERO_ERROR;
+    number.reset(icu::NumberFormat::createInstance(locale, status));
+    if (U_FAILURE(status)) number.reset();
+    if (number) number->setMaximumFractionDigits(0);
+  }
+  std::string groupedNumber(double value) const {
+    if (!number) return std::to_string(std::llround(value));
+    icu::UnicodeString out;
+    number->format(static_cast<double>(std::llround(value)), out);
+    std::string text;
+    out.toUTF8String(text);
+    return text;
+  }
+  DayFormatter longDay, shortDay;
+  std::unique_ptr<icu::NumberFormat> number;
+};
 
 // "· house 5 ♌︎ · Lord of the Year ☉︎"
 std::string profectionLine(const chart::Profection& p, const std::string& language) {
@@ -40,7 +48,7 @@ std::string profectionLine(const chart::Profection& p, const std::string& langua
          TEXT_PRESENTATION;
 }
 
-Json rowJson(const Opportunity& o, bool past, std::int64_t now, const PanelSettings& s) {
+Json rowJson(const Opportunity& o, bool past, std::int64_t now, const PanelSettings& s, const Formats& formats) {
   const std::string& lang = s.language;
   Json row = {{"key", o.key},         {"kind", o.kind},   {"clientId", o.clientId}, {"title", o.title},
               {"daysRef", o.daysRef}, {"tier", o.tier},   {"templateIndex", o.templateIndex},
@@ -53,8 +61,10 @@ Json rowJson(const Opportunity& o, bool past, std::int64_t now, const PanelSetti
     row["targetDate"] = o.targetDate;
     row["solarReturn"] = birthday;
     row["dateLine"] = i18n::text(lang, birthday ? "birthdayDateLabel" : "exactDateLabel") + " " +
-                      formatDay(std::string(o.targetDate), "yMMMMd", lang);
-    row["countdown"] = countdownText(std::string(o.targetDate), now, lang);
+                      formats.longDay(std::string(o.targetDate));
+    const std::string target(o.targetDate);
+    if (const auto days = daysUntil(target, now)) row["countdown"] = countdownText(*days, target, lang, formats.shortDay);
+    else row["countdown"] = "";
     if (o.profection) {
       row["profection"] = {{"house", o.profection->house}, {"sign", o.profection->sign}, {"timeLord", o.profection->timeLord}};
       row["profectionLine"] = profectionLine(*o.profection, lang);
@@ -73,6 +83,7 @@ Json rowJson(const Opportunity& o, bool past, std::int64_t now, const PanelSetti
 
 Json panelJson(std::span<const OpportunityGroup> groups, std::span<const std::string> currencies, std::int64_t now,
                const PanelSettings& settings) {
+  const Formats formats(settings);
   Json out = Json::array();
   for (std::size_t i = 0; i < groups.size(); ++i) {
     const OpportunityGroup& g = groups[i];
@@ -81,12 +92,11 @@ Json panelJson(std::span<const OpportunityGroup> groups, std::span<const std::st
     group["dotTier"] = g.ups.empty() ? "" : g.ups.front().tier;
     group["valueText"] = "";
     if (g.ltv > 0) {
-      group["valueText"] = i18n::text(settings.language, "valueLabel") + " ~" + currencies[i] +
-                           groupedNumber(g.ltv, settings.numberLocale);
+      group["valueText"] = i18n::text(settings.language, "valueLabel") + " ~" + currencies[i] + formats.groupedNumber(g.ltv);
     }
     Json ups = Json::array(), pasts = Json::array();
-    for (const Opportunity& o : g.ups) ups.push_back(rowJson(o, false, now, settings));
-    for (const Opportunity& o : g.pasts) pasts.push_back(rowJson(o, true, now, settings));
+    for (const Opportunity& o : g.ups) ups.push_back(rowJson(o, false, now, settings, formats));
+    for (const Opportunity& o : g.pasts) pasts.push_back(rowJson(o, true, now, settings, formats));
     group["ups"] = std::move(ups);
     group["pasts"] = std::move(pasts);
     out.push_back(std::move(group));
