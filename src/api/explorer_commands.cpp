@@ -1,10 +1,14 @@
 #include "api/explorer_commands.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <numeric>
 #include <mutex>
 
 #include "i18n/strings.h"
 #include "outreach/outreach_texts.h"
+#include "store/pg_link.h"
 #include "store/revenue_text.h"
 #include "workspace/referrals.h"
 
@@ -70,6 +74,42 @@ Json sessionRow(const workspace::ExplorerIndex& index, std::size_t i, const outr
             orDash(columnText(s, "next_session_focus")), orDash(columnText(s, "notes"))}}};
 }
 
+// Every session row with its client's name, newest first, with the columns the explorer
+// shows, searches and sums. Read beside the worker's statements, and put in date order
+// here: the server's sort of every row with its notes spilled to disk and took seconds.
+Json explorerSessions(store::Database& db) {
+  static const char* const names[] = {"id",    "client_id",          "client_name", "session_date", "topic",
+                                      "notes", "next_session_focus", "fee",         "currency",     "package_id"};
+  constexpr int FEE = 7;
+  std::vector<Json> rows;
+  std::vector<std::string> dates;
+  db.forEachRowAside(
+      "SELECT s.id, s.client_id, c.name, s.session_date, s.topic, s.notes, s.next_session_focus, s.fee, s.currency, "
+      "s.package_id FROM sessions s INNER JOIN clients c ON s.client_id = c.id",
+      Json::array(), [&](const store::RowView& row) {
+        if (rows.empty()) {
+          rows.reserve(static_cast<std::size_t>(row.count()));
+          dates.reserve(static_cast<std::size_t>(row.count()));
+        }
+        Json r = Json::object();
+        for (int i = 0; i < static_cast<int>(std::size(names)); ++i) {
+          if (row.isNull(i)) r[names[i]] = nullptr;
+          else if (i == FEE) r[names[i]] = std::strtoll(std::string(row.text(i)).c_str(), nullptr, 10);
+          else r[names[i]] = std::string(row.text(i));
+        }
+        dates.emplace_back(row.text(3));
+        rows.push_back(std::move(r));
+      });
+  std::vector<std::size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return dates[a] > dates[b]; });
+  Json sorted = Json::array();
+  auto& out = sorted.get_ref<Json::array_t&>();
+  out.reserve(rows.size());
+  for (std::size_t i : order) out.push_back(std::move(rows[i]));
+  return sorted;
+}
+
 std::shared_ptr<const workspace::ExplorerIndex> currentIndex(Services::State& state, IndexCache& cache,
                                                              const std::string& language) {
   state.syncPractice();
@@ -78,9 +118,7 @@ std::shared_ptr<const workspace::ExplorerIndex> currentIndex(Services::State& st
   if (cache.index && cache.language == language && sameVersions(cache.versions, now)) return cache.index;
   store::Database& db = state.openedDatabase();
   Json clients = db.query("SELECT * FROM clients ORDER BY name ASC");
-  Json sessions = db.query(
-      "SELECT s.*, c.name AS client_name FROM sessions s INNER JOIN clients c ON s.client_id = c.id "
-      "ORDER BY s.session_date DESC");
+  Json sessions = explorerSessions(db);
   const Json packages = db.query("SELECT * FROM packages");
   cache.index = std::make_shared<const workspace::ExplorerIndex>(std::move(clients), std::move(sessions), packages,
                                                                  language);

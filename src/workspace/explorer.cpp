@@ -18,6 +18,14 @@ namespace orbisk::workspace {
 namespace {
 
 std::string lower(const std::string& s) {
+  // Most texts are plain ASCII: lower-cased here without ICU's conversions, which made up
+  // most of the index's building time on a large practice.
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out = s;
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
   std::string out;
   icu::UnicodeString::fromUTF8(s).toLower(icu::Locale::getRoot()).toUTF8String(out);
   return out;
@@ -32,8 +40,15 @@ std::string trimmed(const std::string& s) {
 // A YYYY-MM-DD day as a number that orders like its time value; 0 when empty.
 double dayNumber(const std::string& text) {
   if (text.size() < 10) return 0;
-  return std::atof(text.substr(0, 4).c_str()) * 10000 + std::atof(text.substr(5, 2).c_str()) * 100 +
-         std::atof(text.substr(8, 2).c_str());
+  const auto digits = [&](std::size_t at, std::size_t n) {
+    double v = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+      if (text[i] < '0' || text[i] > '9') return v;
+      v = v * 10 + (text[i] - '0');
+    }
+    return v;
+  };
+  return digits(0, 4) * 10000 + digits(5, 2) * 100 + digits(8, 2);
 }
 
 // The searched columns lower-cased and joined by NUL, which no stored text and no search
