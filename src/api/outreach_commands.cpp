@@ -19,6 +19,7 @@
 #include "outreach/outreach_state.h"
 #include "outreach/panel.h"
 #include "store/diagnostic_log.h"
+#include "store/pg_link.h"
 #include "store/preference_keys.h"
 #include "store/revenue_text.h"
 
@@ -141,13 +142,18 @@ outreach::PipelineInput pipelineInput(State& state, OutreachRun& run, const std:
   in.dismissed = run.dismissals(state);
   in.dormantTitle = i18n::text(language, "dormantTitle");
   in.followupTitlePrefix = i18n::text(language, "followupTitlePrefix");
+  // Both read as the rows are held, without JSON between: at 10,000 clients that took most
+  // of the time.
   std::unordered_map<std::string, std::string> focus;
-  for (const Json& row : state.openedDatabase().query(
-           "SELECT id::text AS id, next_session_focus FROM sessions WHERE btrim(next_session_focus) <> ''"))
-    focus.emplace(text(row, "id"), text(row, "next_session_focus"));
-  for (const Json& alert : state.database->transitAlerts())
-    in.alerts.push_back({text(alert, "id"), text(alert, "client_id"), text(alert, "transit_name"),
-                         text(alert, "target_date").substr(0, 10), text(alert, "status"), text(alert, "contacted_at")});
+  state.openedDatabase().forEachRow(
+      "SELECT id::text AS id, next_session_focus FROM sessions WHERE btrim(next_session_focus) <> ''", Json::array(),
+      [&](const store::RowView& row) { focus.emplace(row.text(0), row.text(1)); });
+  state.database->readTransitAlerts([&](const std::vector<store::AlertRow>& rows) {
+    in.alerts.reserve(rows.size());
+    for (const store::AlertRow& a : rows)
+      in.alerts.push_back({a.id, a.clientId, a.transitName, a.targetDate.substr(0, 10), a.status.value_or(""),
+                           a.contactedAt.value_or("")});
+  });
   state.syncPractice();
   auto births = std::make_shared<std::unordered_map<std::string, BirthFacts>>();
   state.practice->read([&](const workspace::PracticeData& practice) {

@@ -434,6 +434,11 @@ Json Database::transitAlerts() const {
   return alertListJson(transitAlerts_);
 }
 
+void Database::readTransitAlerts(const std::function<void(const std::vector<AlertRow>&)>& read) const {
+  std::lock_guard lock(mutex_);
+  read(transitAlerts_);
+}
+
 std::uint64_t Database::alertListVersion() const {
   std::lock_guard lock(mutex_);
   return alertListVersion_;

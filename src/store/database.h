@@ -106,6 +106,8 @@ class Database {
   // Blocks until every refresh asked for so far (the one at opening included) has finished.
   void waitForRefreshes();
   Json transitAlerts() const;
+  // The same rows handed to `read` as they are held (no JSON between), under the list's lock.
+  void readTransitAlerts(const std::function<void(const std::vector<AlertRow>&)>& read) const;
   // Grows each time a refresh replaces the visible list: what was built from it is old then.
   std::uint64_t alertListVersion() const;
   // The rows of the outreach list that belong to one client, soonest first.
