@@ -64,6 +64,23 @@ TEST(BackupValues, InstantsInTheFileFormEitherSideOf1970) {
   for (const auto& [ms, iso] : cases) EXPECT_EQ(isoOfMillis(ms), iso) << ms;
 }
 
+// The file's texts are written without the JSON library: the same bytes as its dump.
+TEST(BackupValues, TextsAreWrittenAsTheJsonLibraryDumpsThem) {
+  std::string controls;
+  for (char c = 1; c < 0x20; ++c) controls += c;
+  const std::string cases[] = {"", "plain", std::string("nul \0 inside", 12), controls, "\"quoted\" \\ / \x7f",
+                               "Ä ş 日本 🌙 שלום", "tab\tcr\r\nend"};
+  for (const std::string& text : cases) {
+    std::string out;
+    appendJsonString(out, text);
+    EXPECT_EQ(out, Json(text).dump()) << text;
+  }
+  for (const char* broken : {"\xff", "a\xc3", "\xed\xa0\x80", "\xc0\xaf"}) {
+    std::string out;
+    EXPECT_THROW(appendJsonString(out, broken), StoreError) << broken;
+  }
+}
+
 TEST_F(Backup, EmptyDatabaseGivesFourEmptyListsInOrderAndTheDatedFileName) {
   const BackupFile file = exportBackup(*db, MAY_1_2026);
   EXPECT_EQ(file.fileName, "orbisk-backup-2026-05-01.json");
