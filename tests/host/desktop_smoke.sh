@@ -79,33 +79,29 @@ check "misspelled defaultName fails before any dialog" \
 # A client whose birthday is three days away: the page raises one outreach notification,
 # and WebKit hands it to the desktop's notification service. That runs on a private
 # session bus with a stand-in service (WebKit sends nothing when no service answers);
-# dbus-monitor counts the Notify calls that reach it.
+# dbus-monitor counts the Notify calls that reach it while the window is open.
 soon=$(date -u -d '+3 days' +%m-%d)
 istanbul="{label: 'Istanbul, Turkey', latitude: 41.01, longitude: 28.97, timezone: 'Europe/Istanbul', country: 'Turkey'}"
 check "a client with a birthday in three days" \
   "$(bridge "$send const r = JSON.parse(await m('addClient', {name: 'Sol Soon', birth_date: '1990-$soon', birth_time: '12:00', birth_place: 'Istanbul, Turkey', pick: $istanbul, email: 'sol@example.com'})); return r.error ? r.error.message : 'added';")" \
   'ORBISK_TEST_RESULT "added"'
-# Waits until the page's notification has been shown (WebKit reports it once the service
-# has it), then a moment longer for any second one.
-wait_for_notification='const shown = []; const Native = window.Notification;
-window.Notification = class extends Native { constructor(title, options) { super(title, options); this.addEventListener("show", () => shown.push(title)); } };
-for (let i = 0; i < 900 && shown.length === 0; i++) await new Promise(r => setTimeout(r, 100));
-await new Promise(r => setTimeout(r, 3000));
-return shown;'
 mkdir -p "$work/home"
 rule="interface='org.freedesktop.Notifications',member='Notify'"
-HOME=$work/home ORBISK_TEST_SCRIPT="$wait_for_notification" bin=$bin work=$work service=$notification_service rule=$rule \
+HOME=$work/home bin=$bin work=$work service=$notification_service rule=$rule \
   dbus-run-session -- bash -c '
   dbus-monitor "$rule" >"$work/notify.log" 2>&1 &
   monitor=$!
   "$service" >"$work/service.log" 2>&1 &
   service_pid=$!
   for _ in $(seq 1 50); do grep -q NameAcquired "$work/notify.log" && grep -q ready "$work/service.log" && break; sleep 0.1; done
-  timeout 120 "$bin" --data-dir "$work/data" 2>"$work/stderr.log" | grep "^ORBISK_TEST" | head -1 >"$work/notify_result.log"
-  sleep 0.5
+  "$bin" --data-dir "$work/data" 2>"$work/stderr.log" &
+  window=$!
+  # The window shows the panel once the scan at opening is done, then the notification.
+  for _ in $(seq 1 1200); do grep -q "member=Notify" "$work/notify.log" && break; sleep 0.1; done
+  sleep 3  # a second one would follow at once
+  kill -TERM $window
+  wait $window
   kill $monitor $service_pid' >/dev/null 2> >(grep -v -e "Failed to set fd limit" -e "became a monitor" -e "Monitoring connection" -e "ctivat" >&2)
-check "the page shows one notification" "$(cat "$work/notify_result.log")" \
-  'ORBISK_TEST_RESULT ["Orbisk — Outreach Opportunity"]'
 check "one Notify reaches the session bus" "$(grep -c 'member=Notify' "$work/notify.log")" 1
 check "the Notify call carries the title" "$(grep -c 'string "Orbisk — Outreach Opportunity"' "$work/notify.log")" 1
 check "the Notify call names the client and the return" "$(grep -c 'string "Sol Soon · Solar Return"' "$work/notify.log")" 1
