@@ -147,33 +147,48 @@ workspace::ReceiptInput receiptInputFor(store::Database& db, const std::string& 
 
 // The dashboard's two lists: appointments and birthdays of the coming 30 days. They
 // change only with the clients, the sessions or the UTC day, so the last lists are kept
-// until one of those moves on.
+// until one of those moves on. A birthday's profection (a chart computation) is made only
+// for the rows an answer carries.
+struct UpcomingLists {
+  Json appointments = Json::array();
+  std::vector<workspace::UpcomingBirthday> birthdays;  // without their profections
+  std::vector<bool> hasPhone;                          // one per birthday
+};
 struct UpcomingCache {
   std::mutex mutex;
   std::string key;
-  Json answer;
+  std::shared_ptr<const UpcomingLists> lists;
 };
 
-Json wholeUpcoming(Services::State& state, UpcomingCache& cache) {
-  state.syncPractice();
-  const std::int64_t now = nowMs();
-  return state.practice->read([&](const workspace::PracticeData& p) {
-    const std::string key = std::to_string(p.tables.clients) + '|' + std::to_string(p.tables.sessions) + '|' +
-                            std::to_string(now / workspace::DAY_MS);
-    std::lock_guard lock(cache.mutex);
-    if (cache.key == key) return cache.answer;
-    Json appointments = Json::array(), birthdays = Json::array();
-    for (const auto& a : workspace::upcomingAppointments(p, now)) appointments.push_back(workspace::toJson(a));
-    for (const auto& b : workspace::upcomingBirthdays(p, now)) {
-      Json entry = workspace::toJson(b);
-      const workspace::ClientEntry* c = p.client(b.id);
-      entry["hasPhone"] = c && !outreach::phoneDigits(cell(c->row, "phone")).empty();
-      birthdays.push_back(entry);
-    }
-    cache.answer = Json{{"appointments", appointments}, {"birthdays", birthdays}};
-    cache.key = key;
-    return cache.answer;
-  });
+std::shared_ptr<const UpcomingLists> upcomingLists(const workspace::PracticeData& p, std::int64_t now,
+                                                   UpcomingCache& cache) {
+  const std::string key = std::to_string(p.tables.clients) + '|' + std::to_string(p.tables.sessions) + '|' +
+                          std::to_string(now / workspace::DAY_MS);
+  std::lock_guard lock(cache.mutex);
+  if (cache.lists && cache.key == key) return cache.lists;
+  auto lists = std::make_shared<UpcomingLists>();
+  for (const auto& a : workspace::upcomingAppointments(p, now)) lists->appointments.push_back(workspace::toJson(a));
+  lists->birthdays = workspace::upcomingBirthdays(p, now, 30, false);
+  for (const auto& b : lists->birthdays) {
+    const workspace::ClientEntry* c = p.client(b.id);
+    lists->hasPhone.push_back(c && !outreach::phoneDigits(cell(c->row, "phone")).empty());
+  }
+  cache.lists = lists;
+  cache.key = key;
+  return lists;
+}
+
+// The first `limit` birthdays with their profections.
+Json birthdayRows(const workspace::PracticeData& p, const UpcomingLists& lists, std::size_t limit) {
+  Json rows = Json::array();
+  for (std::size_t i = 0; i < lists.birthdays.size() && i < limit; ++i) {
+    workspace::UpcomingBirthday b = lists.birthdays[i];
+    if (const workspace::ClientEntry* c = p.client(b.id)) b.prof = workspace::birthdayProfection(*c, b.nextMs);
+    Json entry = workspace::toJson(b);
+    entry["hasPhone"] = static_cast<bool>(lists.hasPhone[i]);
+    rows.push_back(std::move(entry));
+  }
+  return rows;
 }
 
 }  // namespace
@@ -288,11 +303,15 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
     const auto firstOf = [](const Json& list, std::size_t limit) {
       return list.size() <= limit ? list : Json(Json::array_t(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(limit)));
     };
-    const Json whole = wholeUpcoming(*state, *cache);
-    return Json{{"appointments", firstOf(whole["appointments"], appointmentLimit)},
-                {"appointmentCount", whole["appointments"].size()},
-                {"birthdays", firstOf(whole["birthdays"], birthdayLimit)},
-                {"birthdayCount", whole["birthdays"].size()}};
+    state->syncPractice();
+    const std::int64_t now = nowMs();
+    return state->practice->read([&](const workspace::PracticeData& p) {
+      const auto lists = upcomingLists(p, now, *cache);
+      return Json{{"appointments", firstOf(lists->appointments, appointmentLimit)},
+                  {"appointmentCount", lists->appointments.size()},
+                  {"birthdays", birthdayRows(p, *lists, birthdayLimit)},
+                  {"birthdayCount", lists->birthdays.size()}};
+    });
   });
 
   // {language, targetAmount (the field's text), targetCurrency} → the series, its chart,

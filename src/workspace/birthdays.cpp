@@ -107,10 +107,14 @@ std::vector<UpcomingBirthday> upcomingBirthdays(const PracticeData& practice, st
   std::vector<UpcomingBirthday> out;
   out.reserve(found.size());
   for (auto& [client, b] : found) {
-    if (withProfection) b.prof = profectionAt(client->row, b.nextMs);
+    if (withProfection) b.prof = birthdayProfection(*client, b.nextMs);
     out.push_back(std::move(b));
   }
   return out;
+}
+
+std::optional<chart::Profection> birthdayProfection(const ClientEntry& client, std::int64_t birthdayMs) {
+  return profectionAt(client.row, birthdayMs);
 }
 
 nlohmann::json toJson(const UpcomingBirthday& b) {

@@ -31,4 +31,9 @@ std::vector<UpcomingBirthday> upcomingBirthdays(const PracticeData& practice, st
                                                 int horizonDays = 30, bool withProfection = true);
 nlohmann::json toJson(const UpcomingBirthday& b);
 
+// The profection of the year the birthday at `birthdayMs` opens, from the client's natal
+// Ascendant; nullopt without a birth place. Kept for later asks: a list shows a few rows
+// at a time, so callers may leave `withProfection` off and ask for the rows they show.
+std::optional<chart::Profection> birthdayProfection(const ClientEntry& client, std::int64_t birthdayMs);
+
 }  // namespace orbisk::workspace

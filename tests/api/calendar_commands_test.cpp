@@ -81,6 +81,40 @@ TEST_F(CalendarCommands, BookingIsCheckedAndWritesNothingWhenRefused) {
   EXPECT_EQ(tr["error"]["message"], "Önce bir danışan seçin.");
 }
 
+// The birthday rows carry their profection, whether the page asks for a few rows or all.
+TEST_F(CalendarCommands, UpcomingBirthdaysCarryTheirProfectionInEveryPage) {
+  // Born in a leap year, so every month and day of the coming days is a real birth date.
+  const struct {
+    const char* name;
+    int inDays;
+    bool place;
+  } clients[] = {{"Bea Place", 3, true}, {"Cem Noplace", 4, false}, {"Dia Place", 5, true}};
+  for (const auto& c : clients)
+    direct->query(c.place ? "INSERT INTO clients (name, birth_date, birth_time, birth_place, latitude, longitude, timezone) "
+                            "VALUES ($1, $2, '08:30', 'Istanbul', 41.01, 28.97, 'Europe/Istanbul')"
+                          : "INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ($1, $2, '08:30', 'Unknown')",
+                  Json::array({c.name, "1988" + localDay(c.inDays).substr(4)}));
+  const Json all = result("upcoming", {{"birthdayLimit", 100}});
+  const Json firstTwo = result("upcoming", {{"birthdayLimit", 2}});
+  ASSERT_GE(all["birthdays"].size(), 3u);
+  EXPECT_EQ(firstTwo["birthdayCount"], all["birthdays"].size());
+  ASSERT_EQ(firstTwo["birthdays"].size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(firstTwo["birthdays"][i], all["birthdays"][i]) << i;
+  for (const auto& c : clients) {
+    const Json* row = nullptr;
+    for (const Json& b : all["birthdays"])
+      if (b["name"] == c.name) row = &b;
+    ASSERT_NE(row, nullptr) << c.name;
+    if (!c.place) {
+      EXPECT_TRUE((*row)["prof"].is_null()) << c.name;
+      continue;
+    }
+    ASSERT_TRUE((*row)["prof"].is_object()) << c.name;
+    EXPECT_EQ((*row)["prof"]["age"], (*row)["turningAge"]) << c.name;
+    EXPECT_EQ((*row)["prof"]["house"], (*row)["profectionHouse"]) << c.name;
+  }
+}
+
 TEST_F(CalendarCommands, UpcomingConfirmNoShowAndTheCalendar) {
   const std::string tomorrow = localDay(1);
   const std::string a = result("bookAppointment", {{"clientId", client}, {"date", tomorrow}, {"time", "09:30"},
