@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "api/explorer_commands.h"
+#include "api/prepared_files.h"
 
 #include "i18n/strings.h"
 #include "store/backup.h"
@@ -26,10 +27,15 @@ void registerBackupCommands(CommandTable& table, Services& services) {
   std::shared_ptr<Services::State> state = services.state;
   const ExplorerIndexSource explorerIndex = registerExplorerCommands(table, services);
 
-  // The page offers the text as a download (in the desktop window, the save dialog).
-  table.add("exportBackup", [state](const Json&) {
+  // The backup's text and file name. With `prepare`, the file is kept for the page to save
+  // (the desktop window's save dialog, or the download) and only its id is answered: a
+  // large practice's file never travels through the page inside a JSON answer.
+  table.add("exportBackup", [state](const Json& args) {
     try {
       store::BackupFile file = store::exportBackup(state->openedDatabase(), nowMillis());
+      if (args.value("prepare", false))
+        return Json{{"fileId", prepareFile(std::move(file.text), file.fileName, "application/json")},
+                    {"fileName", file.fileName}};
       return Json{{"text", std::move(file.text)}, {"fileName", std::move(file.fileName)}};
     } catch (const std::exception& e) {
       store::logDiagnostic("Yedek alınamadı:", e.what());

@@ -53,15 +53,6 @@ export async function saveCsvFile(content: string, fileName: string): Promise<vo
   }
 }
 
-// The backup file: the save dialog in the desktop window, else an in-page download.
-export async function saveBackupFile(text: string, fileName: string): Promise<void> {
-  if (desktopBridge()) {
-    await call('save_text', { content: text, defaultName: fileName });
-    return;
-  }
-  downloadBlob(new Blob([text], { type: 'application/json' }), fileName);
-}
-
 export async function openExternalLink(url: string): Promise<void> {
   if (desktopBridge()) {
     try {

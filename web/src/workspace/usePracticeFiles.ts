@@ -3,7 +3,7 @@
 // checks and restores; the page asks, shows its messages and reloads every view.
 import { useCallback, useState } from 'react';
 import { call } from '../api/api';
-import { saveBackupFile } from '../api/native';
+import { savePreparedFile } from '../api/native';
 import { useI18n } from '../i18n/I18nContext';
 import { useWrite } from './dataContext';
 
@@ -18,8 +18,8 @@ export function usePracticeFiles(onPracticeReplaced: () => void) {
   const exportBackup = useCallback(async () => {
     setBusy('export');
     try {
-      const file = await call<{ text: string; fileName: string }>('exportBackup');
-      await saveBackupFile(file.text, file.fileName);
+      const file = await call<{ fileId: string; fileName: string }>('exportBackup', { prepare: true });
+      await savePreparedFile(file);
     } catch (error) {
       console.error('Yedek alınamadı:', error);
     } finally {
