@@ -83,11 +83,7 @@ struct PanelRows {
     std::uint64_t alertList = 0, dismissed = 0;
     std::string language;  // the dormant and follow-up titles
     std::int64_t day = 0;  // every count of days moves at 00:00 UTC
-    bool operator==(const Key& o) const {
-      return tables.clients == o.tables.clients && tables.sessions == o.tables.sessions &&
-             tables.packages == o.tables.packages && tables.alerts == o.tables.alerts && alertList == o.alertList &&
-             dismissed == o.dismissed && language == o.language && day == o.day;
-    }
+    bool operator==(const Key&) const = default;
   };
   Key key;
   outreach::PipelineInput input;  // the rows hold views into its clients and alerts

@@ -76,6 +76,7 @@ struct PackageFacts {
 // How often each table's rows in the copy have changed (a whole read counts for all).
 struct TableVersions {
   std::uint64_t clients = 0, sessions = 0, packages = 0, alerts = 0;
+  bool operator==(const TableVersions&) const = default;
 };
 
 struct PracticeData {
