@@ -185,6 +185,9 @@ bool PgLink::collectNotices() {
 }
 
 std::vector<std::string> PgLink::takeNotices(bool& dropped) {
+  // A round trip first: the server sends the notices of every transaction committed
+  // before it answers, so a write another connection has finished is never missed.
+  PQclear(PQexec(conn_, ""));
   PQconsumeInput(conn_);
   collectNotices();
   dropped = std::exchange(noticesDropped_, false);

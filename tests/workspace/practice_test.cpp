@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <random>
 #include <sstream>
-#include <thread>
 
 #include "store/revenue_text.h"
 #include "store/test_cluster.h"
@@ -46,17 +44,13 @@ std::string freshRead(store::Database& db) {
   return fresh.read([](const PracticeData& p) { return describe(p); });
 }
 
-// Notices of another program's writes arrive a moment after its commit.
+// A write another program has committed is seen by the very next sync: the dashboard
+// asks right after a restore or a refresh on another connection, and must not read an
+// older copy.
 void expectCaughtUp(Practice& practice, store::Database& reference, const std::string& when) {
   const std::string expected = freshRead(reference);
-  std::string seen;
-  for (int tries = 0; tries < 100; ++tries) {
-    practice.sync();
-    seen = practice.read([](const PracticeData& p) { return describe(p); });
-    if (seen == expected) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_EQ(seen, expected) << when;
+  practice.sync();
+  EXPECT_EQ(practice.read([](const PracticeData& p) { return describe(p); }), expected) << when;
 }
 
 // Random writes of every kind the workspace makes, by either of two programs.
@@ -163,7 +157,7 @@ TEST(Practice, EqualsAFreshReadAfterRandomWritesOfTwoPrograms) {
   std::string done;
   for (int n = 0; n < 240; ++n) {
     done += writer.step(n) + "; ";
-    if (n % 12 == 11) {
+    if (n % 3 == 2) {
       expectCaughtUp(practice, *reference, "after: " + done);
       done.clear();
     }
