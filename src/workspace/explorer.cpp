@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <string_view>
+#include <tuple>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -111,18 +113,64 @@ std::string ltvText(const ClientMetrics& metrics, const std::string& numberLocal
   return out;
 }
 
-// One sortable column: numbers, or the collation's sort keys (compared byte by byte,
-// which orders as the collator does).
+// One sortable column as each row's rank among the column's distinct values (equal
+// values, or texts the collation holds equal, share a rank): an order in either direction
+// is then a counting sort, and the costly collation keys are made once per distinct text.
 struct ExplorerIndex::SortColumn {
-  bool numeric = true;
-  std::vector<double> numbers;
-  std::vector<std::string> keys;
-  int compare(std::size_t a, std::size_t b) const {
-    if (numeric) return numbers[a] < numbers[b] ? -1 : numbers[a] > numbers[b] ? 1 : 0;
-    const int c = std::strcmp(keys[a].c_str(), keys[b].c_str());
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
-  }
+  std::vector<std::uint32_t> rank;
+  std::uint32_t distinct = 0;
 };
+
+namespace {
+
+using SortColumnRanks = std::pair<std::vector<std::uint32_t>, std::uint32_t>;
+
+// Each value's rank among the distinct values (equal values share one).
+template <typename T>
+SortColumnRanks ranksOf(const std::vector<T>& values) {
+  std::vector<std::uint32_t> order(values.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return values[a] < values[b]; });
+  std::vector<std::uint32_t> rank(values.size());
+  std::uint32_t next = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (i > 0 && values[order[i - 1]] < values[order[i]]) ++next;
+    rank[order[i]] = next;
+  }
+  return {std::move(rank), values.empty() ? 0 : next + 1};
+}
+
+// Texts rank by their collation keys (compared byte by byte, which orders as the
+// collator does), made once per distinct text.
+SortColumnRanks textRanks(const std::vector<std::string>& texts, const icu::Collator& collator) {
+  std::unordered_map<std::string_view, std::uint32_t> idOf;
+  std::vector<std::string_view> distinct;
+  std::vector<std::uint32_t> ids(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const auto [it, added] = idOf.try_emplace(texts[i], static_cast<std::uint32_t>(distinct.size()));
+    if (added) distinct.push_back(texts[i]);
+    ids[i] = it->second;
+  }
+  std::vector<std::string> keys(distinct.size());
+  for (std::size_t d = 0; d < distinct.size(); ++d) {
+    const icu::UnicodeString u =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(distinct[d].data(), static_cast<int32_t>(distinct[d].size())));
+    std::string& key = keys[d];
+    key.resize(64);
+    int32_t n = collator.getSortKey(u, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    if (n > static_cast<int32_t>(key.size())) {
+      key.resize(n);
+      n = collator.getSortKey(u, reinterpret_cast<uint8_t*>(key.data()), n);
+    }
+    key.resize(n > 0 ? n - 1 : 0);  // without its closing NUL
+  }
+  auto [rankOfId, distinctKeys] = ranksOf(keys);
+  std::vector<std::uint32_t> rank(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) rank[i] = rankOfId[ids[i]];
+  return {std::move(rank), distinctKeys};
+}
+
+}  // namespace
 
 ExplorerIndex::ExplorerIndex(Json clients, Json sessions, const Json& packages, const std::string& language)
     : language_(language), clients_(std::move(clients)), sessions_(std::move(sessions)) {
@@ -141,11 +189,9 @@ ExplorerIndex::ExplorerIndex(Json clients, Json sessions, const Json& packages, 
     const auto at = clientAt.find(columnText(p, "client_id"));
     if (at != clientAt.end()) add(metrics_[at->second], currencyOf(p), numberOf(p, "price"));
   }
-  clientHay_.reserve(clients_.size());
   for (const Json& c : clients_)
-    clientHay_.push_back(hayOf(c, {"name", "birth_place", "email", "phone", "referral_source", "country", "status"}));
-  sessionHay_.reserve(sessions_.size());
-  for (const Json& s : sessions_) sessionHay_.push_back(hayOf(s, {"client_name", "topic", "notes", "next_session_focus"}));
+    clientTexts_.add(hayOf(c, {"name", "birth_place", "email", "phone", "referral_source", "country", "status"}));
+  for (const Json& s : sessions_) sessionTexts_.add(hayOf(s, {"client_name", "topic", "notes", "next_session_focus"}));
 }
 
 ExplorerIndex::~ExplorerIndex() = default;
@@ -153,74 +199,72 @@ ExplorerIndex::~ExplorerIndex() = default;
 const ExplorerIndex::SortColumn& ExplorerIndex::column(const std::string& kind, const std::string& key) const {
   auto& slot = columns_[kind + "/" + key];
   if (slot) return *slot;
-  auto col = std::make_unique<SortColumn>();
-  const std::unique_ptr<icu::Collator> collator = numericCollator(language_);
-  auto text = [&](const std::string& s) {
-    col->numeric = false;
-    const icu::UnicodeString u = icu::UnicodeString::fromUTF8(s);
-    std::string key(64, '\0');
-    int32_t n = collator->getSortKey(u, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
-    if (n > static_cast<int32_t>(key.size())) {
-      key.resize(n);
-      n = collator->getSortKey(u, reinterpret_cast<uint8_t*>(key.data()), n);
-    }
-    key.resize(n > 0 ? n - 1 : 0);  // without its closing NUL
-    col->keys.push_back(std::move(key));
-  };
+  std::vector<double> numbers;
+  std::vector<std::string> texts;
   if (kind == "clients") {
     for (std::size_t i = 0; i < clients_.size(); ++i) {
       const Json& c = clients_[i];
       const ClientMetrics& m = metrics_[i];
-      if (key == "status") text(columnText(c, "status"));
-      else if (key == "birthDate") col->numbers.push_back(dayNumber(columnText(c, "birth_date")));
-      else if (key == "birthPlace") text(columnText(c, "birth_place"));
-      else if (key == "sessions") col->numbers.push_back(static_cast<double>(m.count));
-      else if (key == "value") col->numbers.push_back(m.ltvTotal);
-      else if (key == "lastSession") col->numbers.push_back(dayNumber(m.last));
-      else text(lower(columnText(c, "name")));
+      if (key == "status") texts.push_back(columnText(c, "status"));
+      else if (key == "birthDate") numbers.push_back(dayNumber(columnText(c, "birth_date")));
+      else if (key == "birthPlace") texts.push_back(columnText(c, "birth_place"));
+      else if (key == "sessions") numbers.push_back(static_cast<double>(m.count));
+      else if (key == "value") numbers.push_back(m.ltvTotal);
+      else if (key == "lastSession") numbers.push_back(dayNumber(m.last));
+      else texts.push_back(lower(columnText(c, "name")));
     }
   } else {
     for (const Json& s : sessions_) {
-      if (key == "client") text(lower(columnText(s, "client_name")));
-      else if (key == "topic") text(lower(columnText(s, "topic")));
-      else if (key == "fee") col->numbers.push_back(numberOf(s, "fee"));
-      else col->numbers.push_back(dayNumber(columnText(s, "session_date")));
+      if (key == "client") texts.push_back(lower(columnText(s, "client_name")));
+      else if (key == "topic") texts.push_back(lower(columnText(s, "topic")));
+      else if (key == "fee") numbers.push_back(numberOf(s, "fee"));
+      else numbers.push_back(dayNumber(columnText(s, "session_date")));
     }
   }
+  auto col = std::make_unique<SortColumn>();
+  std::tie(col->rank, col->distinct) =
+      texts.empty() ? ranksOf(numbers) : textRanks(texts, *numericCollator(language_));
   slot = std::move(col);
   return *slot;
 }
 
+// Rows by rank, rows of equal rank in the list's order: a stable counting sort.
 const std::vector<std::size_t>& ExplorerIndex::sorted(const std::string& kind, const std::string& key,
                                                       bool descending) const {
   auto& order = orders_[{kind, key, descending}];
   if (!order.empty() || (kind == "clients" ? clients_.empty() : sessions_.empty())) return order;
   const SortColumn& col = column(kind, key);
-  order.resize(kind == "clients" ? clients_.size() : sessions_.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const int c = col.compare(a, b);
-    return descending ? c > 0 : c < 0;
-  });
+  const auto bucket = [&](std::size_t i) { return descending ? col.distinct - 1 - col.rank[i] : col.rank[i]; };
+  std::vector<std::size_t> next(col.distinct + 1, 0);
+  for (std::size_t i = 0; i < col.rank.size(); ++i) ++next[bucket(i) + 1];
+  std::partial_sum(next.begin(), next.end(), next.begin());
+  order.resize(col.rank.size());
+  for (std::size_t i = 0; i < col.rank.size(); ++i) order[next[bucket(i)]++] = i;
   return order;
+}
+
+const std::vector<std::uint8_t>& ExplorerIndex::matches(const std::string& kind, const std::string& needle) const {
+  const RowTexts& texts = kind == "clients" ? clientTexts_ : sessionTexts_;
+  LastSearch& last = lastSearch_[kind];
+  if (last.needle == needle && !last.matched.empty()) return last.matched;
+  // Rows holding the longer text are among those that held its beginning.
+  const bool narrows = !last.needle.empty() && needle.rfind(last.needle, 0) == 0;
+  last.matched = narrows ? texts.matchingWithin(needle, last.matched) : texts.matching(needle);
+  last.needle = needle;
+  return last.matched;
 }
 
 std::vector<std::size_t> ExplorerIndex::rows(const ExplorerQuery& query) const {
   if (query.kind != "clients" && query.kind != "sessions")
     throw std::invalid_argument("kind must be 'clients' or 'sessions'");
   const std::string needle = lower(trimmed(query.searchText));
-  const std::vector<std::string>& hay = query.kind == "clients" ? clientHay_ : sessionHay_;
   std::lock_guard lock(mutex_);
   const std::vector<std::size_t>& order = sorted(query.kind, query.sortKey, query.descending);
   if (needle.empty()) return order;
-  // Rows holding the longer text are among those that held its beginning, in the same order.
-  const std::tuple<std::string, std::string, bool> key{query.kind, query.sortKey, query.descending};
-  const bool narrows = last_.order == key && !last_.needle.empty() && needle.rfind(last_.needle, 0) == 0;
-  const std::vector<std::size_t>& from = narrows ? last_.rows : order;
+  const std::vector<std::uint8_t>& matched = matches(query.kind, needle);
   std::vector<std::size_t> out;
-  for (std::size_t i : from)
-    if (hay[i].find(needle) != std::string::npos) out.push_back(i);
-  last_ = {key, needle, out};
+  for (std::size_t i : order)
+    if (matched[i]) out.push_back(i);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 #include <unicode/coll.h>
+
+#include "workspace/row_search.h"
 
 namespace orbisk::workspace {
 
@@ -75,20 +78,21 @@ class ExplorerIndex {
   const SortColumn& column(const std::string& kind, const std::string& key) const;
   const std::vector<std::size_t>& sorted(const std::string& kind, const std::string& key, bool descending) const;
 
+  const std::vector<std::uint8_t>& matches(const std::string& kind, const std::string& needle) const;
+
   std::string language_;
   Json clients_, sessions_;
   std::vector<ClientMetrics> metrics_;
-  std::vector<std::string> clientHay_, sessionHay_;  // the searched columns, lower-cased, NUL-joined
+  RowTexts clientTexts_, sessionTexts_;  // the searched columns, lower-cased, NUL-joined
   mutable std::mutex mutex_;
   mutable std::map<std::string, std::unique_ptr<SortColumn>> columns_;
   mutable std::map<std::tuple<std::string, std::string, bool>, std::vector<std::size_t>> orders_;
-  // The last search's answer: typing on narrows it rather than searching everything again.
+  // Each tab's last search: typing on narrows it, and a new sort order reuses it.
   struct LastSearch {
-    std::tuple<std::string, std::string, bool> order;
     std::string needle;
-    std::vector<std::size_t> rows;
+    std::vector<std::uint8_t> matched;  // one flag per row
   };
-  mutable LastSearch last_;
+  mutable std::map<std::string, LastSearch> lastSearch_;
 };
 
 }  // namespace orbisk::workspace

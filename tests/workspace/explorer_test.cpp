@@ -61,6 +61,9 @@ TEST(Explorer, ClientSortOrdersPerLanguage) {
       {en, {"clients", "türk", "name", false}, {"Çelik"}},
       {en, {"clients", "passive", "name", false}, {"Çelik"}},
       {en, {"clients", "nobody", "name", false}, {}},
+      // A new order keeps the search; equal counts keep name order in either direction.
+      {en, {"clients", "c", "sessions", true}, {"Zeynep", "Client 10", "Cem", "client 9"}},
+      {en, {"clients", "c", "sessions", false}, {"Cem", "client 9", "Client 10", "Zeynep"}},
       // Sessions: by fee; an unknown column orders by date.
       {en, {"sessions", "", "fee", false}, {"b", "a", "c"}},
       {en, {"sessions", "", "whatever", false}, {"b", "c", "a"}},
