@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "api/app.h"
 #include "store/atomic_file.h"
@@ -134,12 +135,14 @@ int runRestore(const std::vector<std::string>& args) {
     return 1;
   }
   // The file's checks come before the question, so a broken file is refused unasked.
+  std::optional<store::CheckedBackup> checked;
   try {
-    store::checkBackupFile(text);
+    checked.emplace(store::checkBackup(text));
   } catch (const std::exception& e) {
     std::cerr << "orbisk restore: " << path << " was not restored: " << e.what() << "\n";
     return 1;
   }
+  std::string().swap(text);  // the checked rows hold all that is restored
   if (!p.yes) {
     if (!::isatty(STDIN_FILENO)) {
       std::cerr << "orbisk restore: not asking without a terminal; add --yes to replace the practice\n";
@@ -157,7 +160,7 @@ int runRestore(const std::vector<std::string>& args) {
   }
   store::RestoreCounts counts;
   try {
-    counts = store::restoreBackup(*db, text);
+    counts = store::restoreBackup(*db, *checked);
   } catch (const std::exception& e) {
     std::cerr << "orbisk restore: " << path << " was not restored: " << e.what() << "\n";
     return 1;

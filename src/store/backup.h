@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "store/store_error.h"
@@ -37,13 +38,32 @@ struct RestoreCounts {
   std::size_t clients = 0, sessions = 0, packages = 0;
 };
 
-// Only the checks of restoreBackup: throws BackupRefusal saying why, touches nothing.
-void checkBackupFile(const std::string& text);
+// A file whose every row has been checked, held ready to be restored (without the
+// parsed document, which is dropped after the checks).
+class CheckedBackup {
+ public:
+  ~CheckedBackup();
+  CheckedBackup(CheckedBackup&&) noexcept;
+  const RestoreCounts& counts() const { return counts_; }
 
-// Checks the whole document first (throws BackupRefusal, nothing touched), then wipes
-// the practice and inserts the file's rows as one transaction: a failure leaves the
-// database as it was. The outreach refresh is the caller's to run afterwards.
-RestoreCounts restoreBackup(Database& db, const std::string& text);
+ private:
+  friend CheckedBackup checkBackup(const std::string& text);
+  friend RestoreCounts restoreBackup(Database& db, const CheckedBackup& checked);
+  struct Rows;
+  CheckedBackup();
+  std::unique_ptr<Rows> rows_;
+  RestoreCounts counts_;
+};
+
+// The checks of a restore: throws BackupRefusal saying why, touches nothing.
+CheckedBackup checkBackup(const std::string& text);
+inline void checkBackupFile(const std::string& text) { checkBackup(text); }
+
+// Wipes the practice and inserts the checked rows as one transaction: a failure leaves
+// the database as it was. The outreach refresh is the caller's to run afterwards.
+RestoreCounts restoreBackup(Database& db, const CheckedBackup& checked);
+// Both steps: a refused file touches nothing.
+inline RestoreCounts restoreBackup(Database& db, const std::string& text) { return restoreBackup(db, checkBackup(text)); }
 
 // Empties the four practice tables; for use inside Database::transaction. It takes the
 // locks of all four before it wipes, so an outreach refresh writing meanwhile finishes

@@ -383,18 +383,25 @@ class ParsedBackup {
 
 }  // namespace
 
-void checkBackupFile(const std::string& text) { ParsedBackup(text).check(); }
+struct CheckedBackup::Rows : CopyData {};
+
+CheckedBackup::CheckedBackup() : rows_(std::make_unique<Rows>()) {}
+CheckedBackup::CheckedBackup(CheckedBackup&&) noexcept = default;
+CheckedBackup::~CheckedBackup() = default;
+
+CheckedBackup checkBackup(const std::string& text) {
+  CheckedBackup checked;
+  checked.counts_ = ParsedBackup(text).check(checked.rows_.get());
+  return checked;
+}
 
 void wipePractice(Database& db) {
   db.query("LOCK TABLE transit_alerts, packages, sessions, clients IN ACCESS EXCLUSIVE MODE");
   db.query("TRUNCATE transit_alerts, packages, sessions, clients");
 }
 
-RestoreCounts restoreBackup(Database& db, const std::string& text) {
-  // Everything is checked before the practice is touched; the parsed document goes
-  // before the rows are sent.
-  CopyData data;
-  const RestoreCounts counts = ParsedBackup(text).check(&data);
+RestoreCounts restoreBackup(Database& db, const CheckedBackup& checked) {
+  const CopyData& data = *checked.rows_;
   db.transaction([&] {
     wipePractice(db);
     // The links between rows are checked above, and the wipe has sent its whole-table
@@ -415,7 +422,7 @@ RestoreCounts restoreBackup(Database& db, const std::string& text) {
         db.copyIn(std::string("COPY ") + t.name + " (" + columnList(t.members) + ") FROM STDIN", piecesOf(t.rows));
     if (withoutTriggers) db.query("SET LOCAL session_replication_role = origin");
   });
-  return counts;
+  return checked.counts();
 }
 
 }  // namespace orbisk::store

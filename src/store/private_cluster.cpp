@@ -281,7 +281,11 @@ void PrivateCluster::launch(const std::string& binDir) {
                // text and no DETAIL lines (a failing row is shown there in full).
                "-c", "log_min_error_statement=panic",
                "-c", "log_error_verbosity=terse",
-               "-c", "max_connections=20"};
+               "-c", "max_connections=20",
+               // Nothing replicates from a private server: the least WAL lets a restore's
+               // COPY into the tables it has just emptied skip the log altogether.
+               "-c", "wal_level=minimal",
+               "-c", "max_wal_senders=0"};
 
   // Backends of a server that was killed may hold its shared memory for a moment and
   // make the new server refuse to start; a few quick retries cover that.
