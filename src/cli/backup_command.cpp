@@ -108,7 +108,9 @@ int runBackup(const std::vector<std::string>& args) {
     return 1;
   }
   try {
-    store::writeFileAtomically(p.out, store::exportBackup(*db, nowMillis()).text);
+    store::AtomicFileWriter file(p.out);
+    store::exportBackup(*db, nowMillis(), [&](std::string_view piece) { file.write(piece); });
+    file.commit();
   } catch (const std::exception& e) {
     std::cerr << "orbisk backup: " << e.what() << "\n";
     return 1;

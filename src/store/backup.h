@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "store/store_error.h"
 
@@ -21,6 +23,10 @@ struct BackupFile {
 // Every row of clients, sessions, transit_alerts and packages, exported at `nowMs`
 // (UTC milliseconds).
 BackupFile exportBackup(Database& db, std::int64_t nowMs);
+// The same document handed to `sink` a piece at a time (a few MB each), so a large
+// practice's file is never held whole in memory; returns the file's name.
+using BackupSink = std::function<void(std::string_view)>;
+std::string exportBackup(Database& db, std::int64_t nowMs, const BackupSink& sink);
 
 // Larger files are refused before they are parsed: the parsed document takes about
 // twice the text's size in memory.

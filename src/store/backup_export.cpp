@@ -63,9 +63,13 @@ void appendValue(std::string& out, const RowView& row, int column, ColumnKind ki
   }
 }
 
-// `"name": [rows]` as the dump indents it: objects at four spaces, members at six.
+// Text handed on to a writer once this much has gathered.
+constexpr std::size_t PIECE_BYTES = 4u << 20;
+
+// `"name": [rows]` as the dump indents it: objects at four spaces, members at six. With
+// a `sink`, the text gathered so far goes to it whenever a piece is full.
 void appendTable(std::string& out, Database& db, const char* member, const char* table,
-                 const std::vector<BackupColumn>& columns) {
+                 const std::vector<BackupColumn>& columns, const BackupSink* sink) {
   out += ",\n  \"";
   out += member;
   out += "\": [";
@@ -80,27 +84,48 @@ void appendTable(std::string& out, Database& db, const char* member, const char*
       appendValue(out, row, static_cast<int>(i), columns[i].kind);
     }
     out += "\n    }";
+    if (sink && out.size() >= PIECE_BYTES) {
+      (*sink)(out);
+      out.clear();
+    }
   });
   out += any ? "\n  ]" : "]";
 }
 
-}  // namespace
-
-BackupFile exportBackup(Database& db, std::int64_t nowMs) {
+// The whole document into `text`, or through `sink` a piece at a time; returns the
+// file's name.
+std::string writeBackup(Database& db, std::int64_t nowMs, std::string& text, const BackupSink* sink) {
   const std::string exportedAt = isoOfMillis(nowMs);
-  std::string text = "{\n  \"exportedAt\": ";
+  text = "{\n  \"exportedAt\": ";
   appendJsonString(text, exportedAt);
   text += ",\n  \"version\": \"1.1\"";
   // One snapshot: the four tables as they were at one moment, whatever is written meanwhile.
   db.transaction([&] {
     db.query("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
-    appendTable(text, db, "clients", "clients", clientColumns());
-    appendTable(text, db, "sessions", "sessions", sessionColumns());
-    appendTable(text, db, "alerts", "transit_alerts", alertColumns());
-    appendTable(text, db, "packages", "packages", packageColumns());
+    appendTable(text, db, "clients", "clients", clientColumns(), sink);
+    appendTable(text, db, "sessions", "sessions", sessionColumns(), sink);
+    appendTable(text, db, "alerts", "transit_alerts", alertColumns(), sink);
+    appendTable(text, db, "packages", "packages", packageColumns(), sink);
   });
   text += "\n}";
-  return BackupFile{std::move(text), "orbisk-backup-" + exportedAt.substr(0, 10) + ".json"};
+  if (sink) {
+    (*sink)(text);
+    text.clear();
+  }
+  return "orbisk-backup-" + exportedAt.substr(0, 10) + ".json";
+}
+
+}  // namespace
+
+BackupFile exportBackup(Database& db, std::int64_t nowMs) {
+  BackupFile file;
+  file.fileName = writeBackup(db, nowMs, file.text, nullptr);
+  return file;
+}
+
+std::string exportBackup(Database& db, std::int64_t nowMs, const BackupSink& sink) {
+  std::string piece;
+  return writeBackup(db, nowMs, piece, &sink);
 }
 
 }  // namespace orbisk::store

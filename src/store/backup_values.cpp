@@ -1,7 +1,9 @@
 #include "store/backup_values.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "store/store_error.h"
@@ -151,6 +153,17 @@ std::size_t utf8Length(std::string_view s, std::size_t at) {
   return n;
 }
 
+// True when none of eight bytes needs a look of its own: each is printable ASCII and
+// neither a quote nor a backslash. Most of a practice's text is, and skipping it eight
+// bytes at a time makes the export's escaping several times quicker.
+bool plainWord(std::uint64_t w) {
+  constexpr std::uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
+  const auto anyZero = [&](std::uint64_t v) { return ((v - ONES) & ~v & HIGHS) != 0; };
+  if (w & HIGHS) return false;                          // a byte from 0x80
+  if (((w - ONES * 0x20) & ~w & HIGHS) != 0) return false;  // a byte below 0x20
+  return !anyZero(w ^ (ONES * '"')) && !anyZero(w ^ (ONES * '\\'));
+}
+
 }  // namespace
 
 void appendJsonString(std::string& out, std::string_view text) {
@@ -158,6 +171,9 @@ void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
   std::size_t plain = 0;  // start of the run not yet copied
   for (std::size_t i = 0; i < text.size();) {
+    std::uint64_t word;
+    while (i + 8 <= text.size() && (std::memcpy(&word, text.data() + i, 8), plainWord(word))) i += 8;
+    if (i >= text.size()) break;
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
       ++i;

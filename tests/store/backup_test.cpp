@@ -75,7 +75,17 @@ TEST(BackupValues, TextsAreWrittenAsTheJsonLibraryDumpsThem) {
     appendJsonString(out, text);
     EXPECT_EQ(out, Json(text).dump()) << text;
   }
-  for (const char* broken : {"\xff", "a\xc3", "\xed\xa0\x80", "\xc0\xaf"}) {
+  // Plain text is skipped eight bytes at a time: each kind of byte that needs a look is
+  // placed at every offset of a long plain run, so every position in a word is tried.
+  const std::string special[] = {"\"", "\\", "\n", std::string(1, '\0'), "\x1f", "\x7f", "ş", "🌙", " ", "!", "#", "[", "]"};
+  for (const std::string& odd : special)
+    for (std::size_t at = 0; at <= 17; ++at) {
+      const std::string text = std::string(at, 'a') + odd + std::string(17 - at, 'b');
+      std::string out;
+      appendJsonString(out, text);
+      EXPECT_EQ(out, Json(text).dump()) << at;
+    }
+  for (const std::string broken : {"\xff", "a\xc3", "\xed\xa0\x80", "\xc0\xaf", "0123456789abcdef\xff"}) {
     std::string out;
     EXPECT_THROW(appendJsonString(out, broken), StoreError) << broken;
   }
@@ -116,6 +126,28 @@ TEST_F(Backup, RowsKeepTableColumnOrderAndTheValueForms) {
 }
 
 // The Part's restore cases, each a file and what the database holds afterwards.
+// The command line writes the file in pieces as the rows come: the same bytes as the
+// whole text, whether a piece ends inside a table or not.
+TEST_F(Backup, PiecesMakeTheSameFileAsTheWholeText) {
+  Ordered sessions = Ordered::array();
+  for (const char* id : {S1, S2}) {
+    Ordered s = session(id, C1);
+    s["notes"] = std::string(3u << 20, 'n') + "\n\"end\"";  // two rows pass a piece's size
+    sessions.push_back(s);
+  }
+  restoreBackup(*db, fileOf(Ordered::array({client(C1, "Ada")}), sessions));
+  std::string pieced;
+  std::size_t pieces = 0;
+  const std::string name = exportBackup(*db, MAY_1_2026, [&](std::string_view piece) {
+    pieced += piece;
+    ++pieces;
+  });
+  const BackupFile whole = exportBackup(*db, MAY_1_2026);
+  EXPECT_EQ(name, whole.fileName);
+  EXPECT_GT(pieces, 1u);
+  EXPECT_EQ(pieced, whole.text);
+}
+
 TEST_F(Backup, RestoreBringsBackTheFileWithItsDefaults) {
   Ordered c1 = client(C1, "Ada");
   c1["latitude"] = 0;
