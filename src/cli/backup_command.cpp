@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -19,19 +20,35 @@ namespace {
 
 // The practice database of the data folder, with the outreach scan the program runs at
 // opening held back: a backup has no use for it, a restore runs it once it has finished.
-// Null, with `error` set, when it cannot be opened.
-std::unique_ptr<store::Database> openPractice(const Options& options, std::string& error) {
+// The opening goes on in the background until opened() is asked.
+std::unique_ptr<store::Database> startOpening(const Options& options) {
   const api::AppOptions app = api::appOptionsFromEnvironment(options.dataDir);
   store::DatabaseOptions db;
   db.dataDir = app.dataDir;
   db.databaseUrl = app.databaseUrl;
   db.holdRefreshes = true;
-  auto database = std::make_unique<store::Database>(db);
-  if (!database->waitUntilOpened()) {
-    error = database->state().error.value_or(store::INIT_FAILED);
-    return nullptr;
-  }
-  return database;
+  return std::make_unique<store::Database>(db);
+}
+
+// Waits for the opening; false, with `error` set, when it failed.
+bool opened(store::Database& db, std::string& error) {
+  if (db.waitUntilOpened()) return true;
+  error = db.state().error.value_or(store::INIT_FAILED);
+  return false;
+}
+
+// Null, with `error` set, when it cannot be opened.
+std::unique_ptr<store::Database> openPractice(const Options& options, std::string& error) {
+  auto db = startOpening(options);
+  return opened(*db, error) ? std::move(db) : nullptr;
+}
+
+// Whether opening the practice only starts what exists: another server's database, or
+// a private one already made. (A refused restore must not leave a new one behind.)
+bool practiceExists(const Options& options) {
+  const api::AppOptions app = api::appOptionsFromEnvironment(options.dataDir);
+  std::error_code ec;
+  return !app.databaseUrl.empty() || std::filesystem::exists(app.dataDir + "/pgdata/PG_VERSION", ec);
 }
 
 std::int64_t nowMillis() {
@@ -127,6 +144,8 @@ int runRestore(const std::vector<std::string>& args) {
     return 2;
   }
   const std::string& path = p.positional[0];
+  // The database server starts while the file is read and checked.
+  std::unique_ptr<store::Database> db = practiceExists(p.options) ? startOpening(p.options) : nullptr;
   std::string text;
   if (!readBackupFile(path, text, error)) {
     std::cerr << "orbisk restore: " << error << "\n";
@@ -155,8 +174,8 @@ int runRestore(const std::vector<std::string>& args) {
       return 1;
     }
   }
-  const std::unique_ptr<store::Database> db = openPractice(p.options, error);
-  if (!db) {
+  if (!db) db = startOpening(p.options);
+  if (!opened(*db, error)) {
     std::cerr << "orbisk restore: " << error << "\n";
     return 1;
   }

@@ -62,6 +62,11 @@ check "no terminal, no --yes: says why" "$(grep -c 'add --yes' "$work/err")" 1
 "$bin" backup --data-dir "$data" --out "$work/third.json"
 check "refused restores changed nothing" "$(same "$work/first.json" "$work/third.json")" same
 
+# A refused file in a folder without a practice leaves no new database behind.
+"$bin" restore "$work/truncated.json" --yes --data-dir "$work/none" 2>"$work/err"
+check "refused into no practice: exit status" "$?" 1
+check "refused into no practice: no database made" "$([ -e "$work/none/pgdata" ] && echo made || echo none)" none
+
 "$bin" backup --data-dir "$data" 2>"$work/err"
 check "backup without --out: usage" "$?" 2
 exit $fail
