@@ -69,11 +69,12 @@ void registerBackupCommands(CommandTable& table, Services& services) {
     }
     state->database->releaseRefreshes();
     state->database->refreshAlerts();
+    // The outreach views ask for their own pages: the whole alert list (megabytes for a
+    // large practice) is not part of the answer.
     return Json{{"restored", true},
                 {"clients", counts.clients},
                 {"sessions", counts.sessions},
-                {"packages", counts.packages},
-                {"transitAlerts", state->database->transitAlerts()}};
+                {"packages", counts.packages}};
   }));
 
   // The explorer's rows as CSV: the text to copy, and the file (byte-order mark first)
@@ -105,7 +106,7 @@ void registerBackupCommands(CommandTable& table, Services& services) {
     }
     state->database->releaseRefreshes();
     state->database->refreshAlerts();
-    return Json{{"transitAlerts", state->database->transitAlerts()}};
+    return Json{{"loaded", true}};
   }));
 }
 
