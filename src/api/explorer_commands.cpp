@@ -61,52 +61,46 @@ Json clientRow(const workspace::ExplorerIndex& index, std::size_t i, const std::
 }
 
 Json sessionRow(const workspace::ExplorerIndex& index, std::size_t i, const outreach::DayFormatter& days) {
-  using workspace::columnText;
-  const Json& s = index.sessions()[i];
-  const double fee = workspace::numberOf(s, "fee");
+  const workspace::ExplorerSession& s = index.sessions()[i];
   char feeText[48];
-  std::snprintf(feeText, sizeof feeText, "%.15g", fee);
-  return {{"id", columnText(s, "id")},
-          {"clientId", columnText(s, "client_id")},
+  std::snprintf(feeText, sizeof feeText, "%.15g", s.fee);
+  return {{"id", s.id},
+          {"clientId", s.clientId},
           {"cells",
-           {day(columnText(s, "session_date"), days), orDash(columnText(s, "client_name")),
-            orDash(columnText(s, "topic")), fee != 0 ? workspace::currencyOf(s) + feeText : DASH,
-            orDash(columnText(s, "next_session_focus")), orDash(columnText(s, "notes"))}}};
+           {day(s.date, days), orDash(s.clientName), orDash(s.topic), s.fee != 0 ? s.currency + feeText : DASH,
+            orDash(s.focus), orDash(s.notes)}}};
 }
 
 // Every session row with its client's name, newest first, with the columns the explorer
 // shows, searches and sums. Read beside the worker's statements, and put in date order
 // here: the server's sort of every row with its notes spilled to disk and took seconds.
-Json explorerSessions(store::Database& db) {
-  static const char* const names[] = {"id",    "client_id",          "client_name", "session_date", "topic",
-                                      "notes", "next_session_focus", "fee",         "currency",     "package_id"};
-  constexpr int FEE = 7;
-  std::vector<Json> rows;
-  std::vector<std::string> dates;
+std::vector<workspace::ExplorerSession> explorerSessions(store::Database& db) {
+  std::vector<workspace::ExplorerSession> rows;
   db.forEachRowAside(
       "SELECT s.id, s.client_id, c.name, s.session_date, s.topic, s.notes, s.next_session_focus, s.fee, s.currency, "
       "s.package_id FROM sessions s INNER JOIN clients c ON s.client_id = c.id",
       Json::array(), [&](const store::RowView& row) {
-        if (rows.empty()) {
-          rows.reserve(static_cast<std::size_t>(row.count()));
-          dates.reserve(static_cast<std::size_t>(row.count()));
-        }
-        Json r = Json::object();
-        for (int i = 0; i < static_cast<int>(std::size(names)); ++i) {
-          if (row.isNull(i)) r[names[i]] = nullptr;
-          else if (i == FEE) r[names[i]] = std::strtoll(std::string(row.text(i)).c_str(), nullptr, 10);
-          else r[names[i]] = std::string(row.text(i));
-        }
-        dates.emplace_back(row.text(3));
-        rows.push_back(std::move(r));
+        if (rows.empty()) rows.reserve(static_cast<std::size_t>(row.count()));
+        const auto text = [&](int column) { return row.isNull(column) ? std::string() : std::string(row.text(column)); };
+        workspace::ExplorerSession& s = rows.emplace_back();
+        s.id = text(0);
+        s.clientId = text(1);
+        s.clientName = text(2);
+        s.date = text(3).substr(0, 10);
+        s.topic = text(4);
+        s.notes = text(5);
+        s.focus = text(6);
+        s.fee = row.isNull(7) ? 0 : static_cast<double>(std::strtoll(text(7).c_str(), nullptr, 10));
+        s.currency = row.isNull(8) || row.text(8).empty() ? "$" : text(8);
+        const bool fromPackage = !row.isNull(9) && !row.text(9).empty();
+        s.revenue = fromPackage ? 0 : s.fee;
       });
   std::vector<std::size_t> order(rows.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return dates[a] > dates[b]; });
-  Json sorted = Json::array();
-  auto& out = sorted.get_ref<Json::array_t&>();
-  out.reserve(rows.size());
-  for (std::size_t i : order) out.push_back(std::move(rows[i]));
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rows[a].date > rows[b].date; });
+  std::vector<workspace::ExplorerSession> sorted;
+  sorted.reserve(rows.size());
+  for (std::size_t i : order) sorted.push_back(std::move(rows[i]));
   return sorted;
 }
 
@@ -118,7 +112,7 @@ std::shared_ptr<const workspace::ExplorerIndex> currentIndex(Services::State& st
   if (cache.index && cache.language == language && sameVersions(cache.versions, now)) return cache.index;
   store::Database& db = state.openedDatabase();
   Json clients = db.query("SELECT * FROM clients ORDER BY name ASC");
-  Json sessions = explorerSessions(db);
+  std::vector<workspace::ExplorerSession> sessions = explorerSessions(db);
   const Json packages = db.query("SELECT * FROM packages");
   cache.index = std::make_shared<const workspace::ExplorerIndex>(std::move(clients), std::move(sessions), packages,
                                                                  language);

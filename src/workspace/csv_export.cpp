@@ -61,12 +61,11 @@ std::string sessionsCsv(const ExplorerIndex& index, const CsvRequest& r, const s
   std::string out =
       joinRow({T("colDate"), T("colClient"), T("colTopic"), T("colFee"), T("colNextFocus"), T("colNotes")});
   for (std::size_t i : order) {
-    const Json& s = index.sessions()[i];
+    const ExplorerSession& s = index.sessions()[i];
     char fee[32];
-    std::snprintf(fee, sizeof fee, "%.15g", numberOf(s, "fee"));
+    std::snprintf(fee, sizeof fee, "%.15g", s.fee);
     out += '\n';
-    out += joinRow({dayOf(s, "session_date"), columnText(s, "client_name"), columnText(s, "topic"), currencyOf(s) + fee,
-                    columnText(s, "next_session_focus"), columnText(s, "notes")});
+    out += joinRow({s.date, s.clientName, s.topic, s.currency + fee, s.focus, s.notes});
   }
   return out;
 }

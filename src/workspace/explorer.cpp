@@ -172,18 +172,58 @@ SortColumnRanks textRanks(const std::vector<std::string>& texts, const icu::Coll
 
 }  // namespace
 
-ExplorerIndex::ExplorerIndex(Json clients, Json sessions, const Json& packages, const std::string& language)
+ExplorerSession explorerSessionOf(const Json& row) {
+  ExplorerSession s;
+  s.id = columnText(row, "id");
+  s.clientId = columnText(row, "client_id");
+  s.clientName = columnText(row, "client_name");
+  s.date = columnText(row, "session_date").substr(0, 10);
+  s.topic = columnText(row, "topic");
+  s.notes = columnText(row, "notes");
+  s.focus = columnText(row, "next_session_focus");
+  s.currency = currencyOf(row);
+  s.fee = numberOf(row, "fee");
+  s.revenue = store::sessionRevenue(row);
+  return s;
+}
+
+namespace {
+
+std::vector<ExplorerSession> explorerSessionsOf(const Json& rows) {
+  std::vector<ExplorerSession> out;
+  out.reserve(rows.size());
+  for (const Json& row : rows) out.push_back(explorerSessionOf(row));
+  return out;
+}
+
+// The searched texts of a session, lower-cased and joined as hayOf joins a row's.
+std::string sessionHay(const ExplorerSession& s) {
+  std::string joined;
+  for (const std::string* text : {&s.clientName, &s.topic, &s.notes, &s.focus}) {
+    joined += *text;
+    joined += '\0';
+  }
+  return lower(joined);
+}
+
+}  // namespace
+
+ExplorerIndex::ExplorerIndex(Json clients, const Json& sessions, const Json& packages, const std::string& language)
+    : ExplorerIndex(std::move(clients), explorerSessionsOf(sessions), packages, language) {}
+
+ExplorerIndex::ExplorerIndex(Json clients, std::vector<ExplorerSession> sessions, const Json& packages,
+                             const std::string& language)
     : language_(language), clients_(std::move(clients)), sessions_(std::move(sessions)) {
   std::unordered_map<std::string, std::size_t> clientAt;
   for (std::size_t i = 0; i < clients_.size(); ++i) clientAt.emplace(columnText(clients_[i], "id"), i);
   metrics_.resize(clients_.size());
-  for (const Json& s : sessions_) {
-    const auto at = clientAt.find(columnText(s, "client_id"));
+  for (const ExplorerSession& s : sessions_) {
+    const auto at = clientAt.find(s.clientId);
     if (at == clientAt.end()) continue;
     ClientMetrics& m = metrics_[at->second];
     ++m.count;
-    m.last = std::max(m.last, columnText(s, "session_date").substr(0, 10));
-    add(m, currencyOf(s), store::sessionRevenue(s));
+    if (s.date > m.last) m.last = s.date;
+    add(m, s.currency, s.revenue);
   }
   for (const Json& p : packages) {
     const auto at = clientAt.find(columnText(p, "client_id"));
@@ -191,7 +231,7 @@ ExplorerIndex::ExplorerIndex(Json clients, Json sessions, const Json& packages, 
   }
   for (const Json& c : clients_)
     clientTexts_.add(hayOf(c, {"name", "birth_place", "email", "phone", "referral_source", "country", "status"}));
-  for (const Json& s : sessions_) sessionTexts_.add(hayOf(s, {"client_name", "topic", "notes", "next_session_focus"}));
+  for (const ExplorerSession& s : sessions_) sessionTexts_.add(sessionHay(s));
 }
 
 ExplorerIndex::~ExplorerIndex() = default;
@@ -214,11 +254,11 @@ const ExplorerIndex::SortColumn& ExplorerIndex::column(const std::string& kind, 
       else texts.push_back(lower(columnText(c, "name")));
     }
   } else {
-    for (const Json& s : sessions_) {
-      if (key == "client") texts.push_back(lower(columnText(s, "client_name")));
-      else if (key == "topic") texts.push_back(lower(columnText(s, "topic")));
-      else if (key == "fee") numbers.push_back(numberOf(s, "fee"));
-      else numbers.push_back(dayNumber(columnText(s, "session_date")));
+    for (const ExplorerSession& s : sessions_) {
+      if (key == "client") texts.push_back(lower(s.clientName));
+      else if (key == "topic") texts.push_back(lower(s.topic));
+      else if (key == "fee") numbers.push_back(s.fee);
+      else numbers.push_back(dayNumber(s.date));
     }
   }
   auto col = std::make_unique<SortColumn>();

@@ -49,6 +49,19 @@ struct ClientMetrics {
 // The per-currency sums as "$1,200 + €300" with the locale's digit grouping; "" when none.
 std::string ltvText(const ClientMetrics& metrics, const std::string& numberLocale);
 
+// A session as the explorer shows, searches, sorts and sums it: a few texts rather than
+// a JSON object per row, which made up most of the index's building time and memory.
+struct ExplorerSession {
+  std::string id, clientId, clientName;
+  std::string date;      // YYYY-MM-DD, or empty
+  std::string topic, notes, focus;
+  std::string currency;  // "$" when missing
+  double fee = 0;        // 0 when not a number
+  double revenue = 0;    // what the session adds to its client's value (0 when from a package)
+};
+// The same from a row as loadWorkspaceData reads it (client_name included).
+ExplorerSession explorerSessionOf(const Json& row);
+
 struct ExplorerQuery {
   std::string kind;        // "clients" or "sessions"
   std::string searchText;  // as typed; trimmed and lower-cased here
@@ -60,7 +73,8 @@ struct ExplorerQuery {
 class ExplorerIndex {
  public:
   // Keeps the rows; `language` chooses the collation.
-  ExplorerIndex(Json clients, Json sessions, const Json& packages, const std::string& language);
+  ExplorerIndex(Json clients, std::vector<ExplorerSession> sessions, const Json& packages, const std::string& language);
+  ExplorerIndex(Json clients, const Json& sessions, const Json& packages, const std::string& language);
   ~ExplorerIndex();
 
   // Positions in the clients or sessions list of the rows passing the search, in sort
@@ -69,7 +83,7 @@ class ExplorerIndex {
   std::vector<std::size_t> rows(const ExplorerQuery& query) const;
 
   const Json& clients() const { return clients_; }
-  const Json& sessions() const { return sessions_; }
+  const std::vector<ExplorerSession>& sessions() const { return sessions_; }
   const ClientMetrics& metrics(std::size_t client) const { return metrics_[client]; }
   const std::string& language() const { return language_; }
 
@@ -81,7 +95,8 @@ class ExplorerIndex {
   const std::vector<std::uint8_t>& matches(const std::string& kind, const std::string& needle) const;
 
   std::string language_;
-  Json clients_, sessions_;
+  Json clients_;
+  std::vector<ExplorerSession> sessions_;
   std::vector<ClientMetrics> metrics_;
   RowTexts clientTexts_, sessionTexts_;  // the searched columns, lower-cased, NUL-joined
   mutable std::mutex mutex_;

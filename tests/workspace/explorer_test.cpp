@@ -19,8 +19,7 @@ Json client(const std::string& id, const std::string& name, const std::string& e
 std::vector<std::string> names(const ExplorerIndex& index, const ExplorerQuery& q) {
   std::vector<std::string> out;
   for (std::size_t i : index.rows(q)) {
-    const Json& row = q.kind == "clients" ? index.clients()[i] : index.sessions()[i];
-    out.push_back(columnText(row, q.kind == "clients" ? "name" : "topic"));
+    out.push_back(q.kind == "clients" ? columnText(index.clients()[i], "name") : index.sessions()[i].topic);
   }
   return out;
 }

@@ -2,6 +2,8 @@
 // no hit, and narrowing looks only at the rows that matched before.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "workspace/row_search.h"
 
 namespace orbisk::workspace {
@@ -40,6 +42,32 @@ TEST(RowTexts, RowsHoldingSeparatorsAndLongTexts) {
   EXPECT_EQ(texts.matching(std::string("ada\0paris", 9)), flags({1, 0, 0}));
   RowTexts none;
   EXPECT_TRUE(none.matching("a").empty());
+}
+
+// Random rows over a few letters, so near misses (first and last letter right, middle
+// wrong) and hits across sixteen-byte steps and row ends are common: every answer equals
+// a plain search of each row.
+TEST(RowTexts, AgreesWithAPlainSearchOfEachRow) {
+  std::mt19937 random(20261217);
+  const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  const std::string letters = "amr";
+  for (int round = 0; round < 20; ++round) {
+    RowTexts texts;
+    std::vector<std::string> rows(1 + pick(60));
+    for (std::string& row : rows) {
+      row.resize(pick(round % 2 ? 80 : 20));
+      for (char& c : row) c = letters[pick(letters.size())];
+      texts.add(row);
+    }
+    for (int k = 0; k < 20; ++k) {
+      std::string needle(1 + pick(6), ' ');
+      for (char& c : needle) c = letters[pick(letters.size())];
+      std::vector<std::uint8_t> expected;
+      for (const std::string& row : rows) expected.push_back(row.find(needle) != std::string::npos);
+      ASSERT_EQ(texts.matching(needle), expected) << needle;
+      ASSERT_EQ(texts.matchingWithin(needle, texts.matching(needle.substr(0, 1))), expected) << needle;
+    }
+  }
 }
 
 }  // namespace
