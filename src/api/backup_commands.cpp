@@ -1,9 +1,12 @@
 #include "api/backup_commands.h"
 
 #include <chrono>
+#include <mutex>
+#include <optional>
 
 #include "api/explorer_commands.h"
 #include "api/prepared_files.h"
+#include "api/random_id.h"
 
 #include "i18n/strings.h"
 #include "store/backup.h"
@@ -20,6 +23,42 @@ std::int64_t nowMillis() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
+
+// The file the page checked before asking to wipe: kept, so the restore that follows the
+// user's yes does not send, parse and check a large file a second time. One at a time,
+// for ten minutes at most.
+class KeptCheck {
+ public:
+  std::string keep(store::CheckedBackup checked) {
+    std::lock_guard lock(mutex_);
+    id_ = randomHex(16);
+    checked_.emplace(std::move(checked));
+    at_ = std::chrono::steady_clock::now();
+    return id_;
+  }
+  // The kept file if `id` names it and it is still fresh; it is handed over once.
+  std::optional<store::CheckedBackup> take(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    std::optional<store::CheckedBackup> out;
+    if (checked_ && id == id_ && std::chrono::steady_clock::now() - at_ < std::chrono::minutes(10)) out.emplace(std::move(*checked_));
+    if (id == id_) forget();
+    return out;
+  }
+  void drop(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    if (id == id_) forget();
+  }
+
+ private:
+  void forget() {
+    checked_.reset();
+    id_.clear();
+  }
+  std::mutex mutex_;
+  std::string id_;
+  std::optional<store::CheckedBackup> checked_;
+  std::chrono::steady_clock::time_point at_;
+};
 
 }  // namespace
 
@@ -45,23 +84,34 @@ void registerBackupCommands(CommandTable& table, Services& services) {
 
   // Replaces the practice with the file's; an empty text does nothing. Refused files
   // change nothing and say why. The outreach list is found again for the new clients.
-  table.add("restoreBackup", writeCommand(state, [state](const Json& args) {
-    const std::string text = requireString(args, "text");
-    if (text.empty()) return Json{{"restored", false}};
-    // checkOnly: the file's checks alone, before the page asks to wipe.
+  // checkOnly: the file's checks alone, before the page asks to wipe; the checked file is
+  // kept under the answer's `checkId`, which the restore may name instead of the text.
+  const auto kept = std::make_shared<KeptCheck>();
+  table.add("restoreBackup", writeCommand(state, [state, kept](const Json& args) {
+    const std::string checkId = args.value("checkId", "");
+    const std::string text = checkId.empty() ? requireString(args, "text") : std::string();
+    if (checkId.empty() && text.empty()) return Json{{"restored", false}};
     const bool checkOnly = args.value("checkOnly", false);
     store::RestoreCounts counts;
     try {
       if (checkOnly) {
-        store::checkBackupFile(text);
-        return Json{{"restored", false}, {"checked", true}};
+        if (!checkId.empty()) throw ApiError("bad_request", "checkOnly takes the file's text");
+        return Json{{"restored", false}, {"checked", true}, {"checkId", kept->keep(store::checkBackup(text))}};
       }
-      counts = store::restoreBackup(state->openedDatabase(), text);
+      if (checkId.empty()) {
+        counts = store::restoreBackup(state->openedDatabase(), text);
+      } else {
+        std::optional<store::CheckedBackup> checked = kept->take(checkId);
+        if (!checked) throw ApiError("bad_request", i18n::text(messageLanguage(args), "backupCheckExpired"));
+        counts = store::restoreBackup(state->openedDatabase(), *checked);
+      }
     } catch (const store::BackupRefusal& e) {
       store::logDiagnostic("Yedek yüklenirken hata:", e.what());
       if (e.formatInvalid)
         throw ApiError("bad_request", i18n::englishOrTurkish("invalidBackupFile", messageLanguage(args)));
       throw workspace::Refusal("backupRefused", {{"reason", e.what()}});
+    } catch (const ApiError&) {
+      throw;
     } catch (const std::exception& e) {
       store::logDiagnostic("Yedek yüklenirken hata:", e.what());
       throw ApiError("failed", i18n::substitute(i18n::text(messageLanguage(args), "backupRefused"),
@@ -95,6 +145,12 @@ void registerBackupCommands(CommandTable& table, Services& services) {
     } catch (const std::invalid_argument& e) {
       throw ApiError("bad_request", e.what());
     }
+  });
+
+  // The user said no to the wipe: the kept file is let go at once.
+  table.add("forgetCheckedBackup", [kept](const Json& args) {
+    kept->drop(requireString(args, "checkId"));
+    return Json{{"forgotten", true}};
   });
 
   table.add("loadSampleData", writeCommand(state, [state](const Json& args) {

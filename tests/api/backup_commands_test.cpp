@@ -85,6 +85,41 @@ TEST_F(BackupCommands, EmptyAndRefusedFilesChangeNothing) {
   EXPECT_EQ(result(app, "loadWorkspaceData")["clients"], before["clients"]);
 }
 
+// The page checks a file, asks, then restores it by the check's id: the file is kept in
+// between, handed over once, and let go when the user says no.
+TEST_F(BackupCommands, TheCheckedFileIsRestoredByItsIdOnce) {
+  App app(options);
+  result(app, "loadSampleData", {{"language", "en"}});
+  const Json exported = result(app, "exportBackup");
+  const Json before = result(app, "loadWorkspaceData");
+  const auto checkOf = [&](const Json& text) {
+    const Json checked = result(app, "restoreBackup", {{"text", text}, {"checkOnly", true}});
+    EXPECT_EQ(checked["checked"], true);
+    return checked["checkId"].get<std::string>();
+  };
+  const auto refusal = [&](const std::string& id, const char* language) {
+    return call(app, "restoreBackup", {{"checkId", id}, {"language", language}})
+        .value("/error/message"_json_pointer, std::string());
+  };
+
+  // Checked, then declined: the kept file is gone; a made-up id never names one.
+  const std::string declined = checkOf(R"({"clients": [], "sessions": []})");
+  result(app, "forgetCheckedBackup", {{"checkId", declined}});
+  EXPECT_EQ(refusal(declined, "en"), "The checked backup is no longer at hand. Please choose the file again; your data is unchanged.");
+  EXPECT_EQ(refusal("0123456789abcdef0123456789abcdef", "tr").rfind("Kontrol edilen yedek", 0), 0u);
+  EXPECT_EQ(result(app, "loadWorkspaceData")["clients"], before["clients"]);
+
+  // A newer check replaces an older one; the restore takes the newer, once.
+  const std::string older = checkOf(R"({"clients": [], "sessions": []})");
+  const std::string newer = checkOf(exported["text"]);
+  EXPECT_NE(refusal(older, "en"), "");
+  const Json restored = result(app, "restoreBackup", {{"checkId", newer}});
+  EXPECT_EQ(restored["clients"], 3);
+  EXPECT_EQ(restored["sessions"], 4);
+  EXPECT_NE(refusal(newer, "en"), "");
+  EXPECT_EQ(result(app, "workspaceSummary")["stats"]["totalClients"], 3);
+}
+
 TEST_F(BackupCommands, CsvOfTheExplorersRows) {
   App app(options);
   result(app, "loadSampleData", {{"language", "en"}});

@@ -36,10 +36,14 @@ export function usePracticeFiles(onPracticeReplaced: () => void) {
     if (text === '') return; // an empty file does nothing
     setBusy('import');
     try {
-      // A file the core refuses is named before the user is asked to wipe anything.
-      await call('restoreBackup', { text, language: language.code, checkOnly: true });
-      if (!window.confirm(t('confirmWipe'))) return;
-      await write('restoreBackup', { text, language: language.code });
+      // A file the core refuses is named before the user is asked to wipe anything. The
+      // core keeps the checked file, so the restore names it rather than sending it again.
+      const { checkId } = await call<{ checkId: string }>('restoreBackup', { text, language: language.code, checkOnly: true });
+      if (!window.confirm(t('confirmWipe'))) {
+        void call('forgetCheckedBackup', { checkId }).catch((error) => console.error('Yedek yüklenirken hata:', error));
+        return;
+      }
+      await write('restoreBackup', { checkId, language: language.code });
       onPracticeReplaced();
       window.alert(t('backupLoaded'));
     } catch (error) {
