@@ -1,7 +1,5 @@
 #include "outreach/calendar_days.h"
 
-#include <charconv>
-
 #include "chart/instant.h"
 #include "chart/timezone.h"
 
@@ -9,11 +7,15 @@ namespace orbisk::outreach {
 
 namespace {
 
+// The digits text[from, from + length) as a number; none when any is not a digit. (The
+// pipeline reads tens of thousands of dates per build.)
 std::optional<int> number(const std::string& text, std::size_t from, std::size_t length) {
   int value = 0;
-  const char* begin = text.data() + from;
-  const auto [end, ec] = std::from_chars(begin, begin + length, value);
-  if (ec != std::errc() || end != begin + length) return std::nullopt;
+  for (std::size_t i = from; i < from + length; ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
   return value;
 }
 

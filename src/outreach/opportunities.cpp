@@ -173,14 +173,12 @@ std::vector<Opportunity> buildOpportunities(const PipelineInput& input, Instant 
     if (r.kind == TRANSIT) {
       const OutreachAlert& alert = input.alerts[r.source];
       const std::uint32_t at = alertClient[r.source];
-      o.key.reserve(8 + alert.id.size());
-      o.key.append("transit-").append(alert.id);
       o.kind = "transit";
+      o.keyId = alert.id;
       o.clientId = alert.clientId;
       o.client = at == NO_CLIENT ? nullptr : &input.clients[at];
-      o.title = alert.transitName;
+      o.sharedTitle = alert.transitName;
       o.targetDate = alert.targetDate;
-      o.alertId = alert.id;
       o.status = alert.status;
       o.contactedAt = alert.contactedAt;
       o.ltv = at == NO_CLIENT ? 0.0 : ltv[at];
@@ -198,14 +196,14 @@ std::vector<Opportunity> buildOpportunities(const PipelineInput& input, Instant 
     o.ltv = ltv[r.source];
     o.templateIndex = 9;
     if (r.kind == DORMANT) {
-      o.key = "dormant-" + client.id;
       o.kind = "dormant";
-      o.title = input.dormantTitle;
+      o.keyId = client.id;
+      o.sharedTitle = input.dormantTitle;
       o.tier = r.days >= 240 ? "high" : "med";
     } else {
-      o.key = "followup-" + latest[r.source]->id;
       o.kind = "followup";
-      o.title = input.followupTitlePrefix + firstCharacters(focusOf[r.source], 60);
+      o.followup = std::make_shared<const Opportunity::FollowupTexts>(Opportunity::FollowupTexts{
+          latest[r.source]->id, input.followupTitlePrefix + firstCharacters(focusOf[r.source], 60)});
       o.tier = "low";
     }
   }
@@ -229,7 +227,7 @@ void insertionSort(std::vector<Opportunity>& rows, Before before) {
   }
 }
 
-bool isPast(const Opportunity& o) { return o.kind == "transit" && o.daysRef < 0; }
+bool isPast(const Opportunity& o) { return o.isTransit() && o.daysRef < 0; }
 
 }  // namespace
 
@@ -295,9 +293,9 @@ std::vector<OpportunityGroup> groupOpportunities(std::vector<Opportunity> sorted
     g.ltv = std::max(g.ltv, o.ltv);
     // One transit per title: the nearest coming date, or the most recent past one.
     bool kept = false;
-    if (o.kind == "transit") {
+    if (o.isTransit()) {
       for (Opportunity& other : list) {
-        if (other.kind != "transit" || other.title != o.title) continue;
+        if (!other.isTransit() || other.sharedTitle != o.sharedTitle) continue;
         if (past ? o.daysRef > other.daysRef : o.daysRef < other.daysRef) other = std::move(o);
         kept = true;
         break;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,20 +51,37 @@ using DismissedMap = std::map<std::string, std::string>;
 
 // Its ids, dates and status are views into the PipelineInput it was built from, which
 // must outlive it (copying 30,000 rows' ids was most of the pipeline's time).
+// A row names the pipeline input's clients and alerts rather than copying their texts (the
+// input's clients and alerts outlive the rows; its sessions may not): at 30,000 rows the
+// copies were most of the building's time.
 struct Opportunity {
-  std::string key;
   std::string_view kind;  // "transit", "dormant", "followup"
   std::string_view clientId;
+  std::string_view keyId;  // the alert's or client's id its key names
   const OutreachClient* client = nullptr;  // none when the client is not in the list
-  std::string title;
+  std::string_view sharedTitle;  // the transit's name or the dormant title
+  // A follow-up's own texts: the session whose planned focus it is, and the title made
+  // of that focus.
+  struct FollowupTexts {
+    std::string sessionId, title;
+  };
+  std::shared_ptr<const FollowupTexts> followup;
   std::string_view targetDate;  // transit only
   long long daysRef = 0;        // transit: days until the target date; others: days since the session
-  std::string_view alertId, status, contactedAt;  // transit only
+  std::string_view status, contactedAt;  // transit only
   int templateIndex = 9;
   double ltv = 0;
   double score = 0;
   std::string_view tier;  // "high", "med", "low"
   std::optional<chart::Profection> profection;  // "Solar Return" rows only
+
+  // "transit-<alert id>", "dormant-<client id>" or "followup-<session id>".
+  std::string key() const { return std::string(kind).append("-").append(followup ? followup->sessionId : keyId); }
+  std::string_view title() const { return followup ? std::string_view(followup->title) : sharedTitle; }
+  // Of the three kinds only "transit" has seven letters and begins with t: a check cheap
+  // enough for the grouping's every row.
+  bool isTransit() const { return kind.size() == 7 && kind[0] == 't'; }
+  std::string_view alertId() const { return isTransit() ? keyId : std::string_view(); }
 };
 
 struct OpportunityGroup {

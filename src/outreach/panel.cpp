@@ -50,13 +50,13 @@ std::string profectionLine(const chart::Profection& p, const std::string& langua
 
 Json rowJson(const Opportunity& o, bool past, std::int64_t now, const PanelSettings& s, const Formats& formats) {
   const std::string& lang = s.language;
-  Json row = {{"key", o.key},         {"kind", o.kind},   {"clientId", o.clientId}, {"title", o.title},
+  Json row = {{"key", o.key()},       {"kind", o.kind},   {"clientId", o.clientId}, {"title", o.title()},
               {"daysRef", o.daysRef}, {"tier", o.tier},   {"templateIndex", o.templateIndex},
               {"past", past},         {"score", o.score}};
   row["canEmail"] = o.client && !o.client->email.empty();
   if (o.kind == "transit") {
-    const bool birthday = o.title == "Solar Return";
-    row["alertId"] = o.alertId;
+    const bool birthday = o.title() == "Solar Return";
+    row["alertId"] = o.alertId();
     row["status"] = o.status;
     row["targetDate"] = o.targetDate;
     row["solarReturn"] = birthday;
@@ -74,7 +74,7 @@ Json rowJson(const Opportunity& o, bool past, std::int64_t now, const PanelSetti
     row["dateLine"] = i18n::substitute(i18n::text(lang, o.kind == "dormant" ? "dormantSub" : "followupSub"), {{"n", n}});
   }
   if (o.client) {
-    if (auto link = whatsAppLink(o.client->phone, o.client->name, o.title, s.astrologerName, lang)) row["whatsApp"] = *link;
+    if (auto link = whatsAppLink(o.client->phone, o.client->name, std::string(o.title()), s.astrologerName, lang)) row["whatsApp"] = *link;
   }
   return row;
 }

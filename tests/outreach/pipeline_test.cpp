@@ -39,7 +39,7 @@ TEST(Pipeline, TransitScoresAndTiersAtTheBoundaries) {
     EXPECT_EQ(ops[0].daysRef, c.daysRef) << c.days;
     EXPECT_DOUBLE_EQ(ops[0].score, c.score) << c.days;
     EXPECT_EQ(ops[0].tier, c.tier) << c.days;
-    EXPECT_EQ(ops[0].key, "transit-x");
+    EXPECT_EQ(ops[0].key(), "transit-x");
   }
 }
 
@@ -80,10 +80,10 @@ TEST(Pipeline, DerivedRowsAtTheirDayLimits) {
       EXPECT_EQ(ops[i].templateIndex, 9);
       if (ops[i].kind == "dormant") {
         EXPECT_EQ(ops[i].tier, c.dormantTier);
-        EXPECT_EQ(ops[i].key, "dormant-a");
+        EXPECT_EQ(ops[i].key(), "dormant-a");
       } else {
         EXPECT_EQ(ops[i].tier, "low");
-        EXPECT_EQ(ops[i].key, "followup-s1");
+        EXPECT_EQ(ops[i].key(), "followup-s1");
       }
     }
   }
@@ -96,7 +96,7 @@ TEST(Pipeline, FollowupTitleKeepsSixtyCharactersOfTheTrimmedFocus) {
   in.sessions = {{"s1", "a", dayOffset(-61), 0, false, "", focus}};
   const auto ops = buildOpportunities(in, NOON);
   ASSERT_EQ(ops.size(), 1u);
-  EXPECT_EQ(ops[0].title, "Planned follow-up: Ünïcode " + std::string(52, 'x'));
+  EXPECT_EQ(ops[0].title(), "Planned follow-up: Ünïcode " + std::string(52, 'x'));
 }
 
 TEST(Pipeline, OnlyTheLatestSessionCounts) {
@@ -164,7 +164,7 @@ TEST(Pipeline, SolarReturnRowsCarryTheProfectionAtTheTargetDate) {
   const auto ops = buildOpportunities(in, NOON);
   ASSERT_EQ(ops.size(), 2u);
   EXPECT_EQ(asked, *dayStart("2027-03-02"));
-  for (const auto& o : ops) EXPECT_EQ(o.profection.has_value(), o.title == "Solar Return");
+  for (const auto& o : ops) EXPECT_EQ(o.profection.has_value(), o.title() == "Solar Return");
 }
 
 TEST(Grouping, PastAndUpcomingRowsDeduplicatedAndSorted) {
@@ -184,8 +184,8 @@ TEST(Grouping, PastAndUpcomingRowsDeduplicatedAndSorted) {
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[0].clientId, "a");  // the past row scores above 210
   std::vector<std::string> ups, pasts;
-  for (const auto& o : groups[0].ups) ups.emplace_back(o.alertId);
-  for (const auto& o : groups[0].pasts) pasts.emplace_back(o.alertId);
+  for (const auto& o : groups[0].ups) ups.emplace_back(o.alertId());
+  for (const auto& o : groups[0].pasts) pasts.emplace_back(o.alertId());
   EXPECT_EQ(ups, (std::vector<std::string>{"a3", "a2"}));
   EXPECT_EQ(pasts, (std::vector<std::string>{"a5", "a6"}));
   EXPECT_DOUBLE_EQ(groups[0].score, 230);  // the older duplicate counts before it is dropped
