@@ -1,7 +1,8 @@
 // Backup, restore and the explorer on a generated practice (bench/page/generate-practice.mjs):
 // `orbisk backup` and `orbisk restore` as whole processes (wall time and the orbisk
 // process's peak memory, the database server apart), the export as a command of a running
-// core, and the explorer's search and sort as the page asks for them per keystroke.
+// core with the page's import (check, then restore by the check's id), and the explorer's
+// search and sort as the page asks for them per keystroke.
 // Usage: node bench/explorer/explorer-bench.mjs --practice DIR [--runs N] [--json FILE]
 import { spawnSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
@@ -51,16 +52,22 @@ try {
   const orbisk = await startOrbisk(work);
   try {
     await orbisk.waitForDatabase();
-    const exportMs = [];
-    let text = '';
+    // Export and import as the page makes them: the core prepares the file and the page
+    // fetches it; an import is checked (the file sent once), then restored by the check's id.
+    const exportMs = [], checkMs = [], importMs = [];
+    let bytes = Buffer.alloc(0);
     for (let i = 0; i < runs; i++) {
-      const [t, r] = await ms(() => orbisk.call('exportBackup'));
+      const [t, file] = await ms(async () => orbisk.download((await orbisk.call('exportBackup', { prepare: true })).fileId));
       exportMs.push(t);
-      text = r.text;
+      bytes = file;
     }
-    // A restore of this size is larger than the loopback server takes in one request; the
-    // page's import of such a file is refused there, and the command line measures it.
-    figures.core = { exportBackupMs: stats(exportMs), backupMB: +(text.length / 1048576).toFixed(1) };
+    const text = bytes.toString('utf8');
+    for (let i = 0; i < runs; i++) {
+      const [c, checked] = await ms(() => orbisk.call('restoreBackup', { text, language: 'en', checkOnly: true }));
+      checkMs.push(c);
+      importMs.push(c + (await ms(() => orbisk.call('restoreBackup', { checkId: checked.checkId, language: 'en' })))[0]);
+    }
+    figures.core = { exportMs: stats(exportMs), importCheckMs: stats(checkMs), importMs: stats(importMs), backupMB: +(bytes.length / 1048576).toFixed(1) };
 
     // The first call builds the index of the practice; then every keystroke and sort.
     const base = { language: 'en', first: 0, count: 40 };

@@ -89,7 +89,8 @@ void registerBackupCommands(CommandTable& table, Services& services) {
   const auto kept = std::make_shared<KeptCheck>();
   table.add("restoreBackup", writeCommand(state, [state, kept](const Json& args) {
     const std::string checkId = args.value("checkId", "");
-    const std::string text = checkId.empty() ? requireString(args, "text") : std::string();
+    static const std::string noText;
+    const std::string& text = checkId.empty() ? requireText(args, "text") : noText;
     if (checkId.empty() && text.empty()) return Json{{"restored", false}};
     const bool checkOnly = args.value("checkOnly", false);
     store::RestoreCounts counts;

@@ -19,8 +19,9 @@ const Json& member(const Json& args, std::string_view name, bool (Json::*check)(
 }
 }  // namespace
 
-std::string requireString(const Json& args, std::string_view name) {
-  return member(args, name, &Json::is_string, "a string").get<std::string>();
+std::string requireString(const Json& args, std::string_view name) { return requireText(args, name); }
+const std::string& requireText(const Json& args, std::string_view name) {
+  return member(args, name, &Json::is_string, "a string").get_ref<const std::string&>();
 }
 double requireNumber(const Json& args, std::string_view name) {
   return member(args, name, &Json::is_number, "a number").get<double>();

@@ -14,6 +14,8 @@ namespace orbisk::api {
 // Argument helpers: fail with bad_request naming the argument when it is missing or
 // of the wrong type.
 std::string requireString(const Json& args, std::string_view name);
+// The same without a copy (a large text, such as an imported backup).
+const std::string& requireText(const Json& args, std::string_view name);
 double requireNumber(const Json& args, std::string_view name);
 bool requireBool(const Json& args, std::string_view name);
 const Json& requireObject(const Json& args, std::string_view name);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "api/arguments_json.h"
 #include "host/native_commands.h"
 
 namespace orbisk::host {
@@ -77,7 +78,7 @@ gboolean Bridge::onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScr
     return TRUE;
   }
   char* json = jsc_value_to_json(value, 0);
-  api::Json message = api::Json::parse(json ? json : "", nullptr, false);
+  api::Json message = api::parseArgumentsJson(json ? json : "");
   g_free(json);
   bridge->handle(call, message);
   return TRUE;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <cstdio>
 
+#include "api/arguments_json.h"
 #include "api/prepared_files.h"
 #include "api/random_id.h"
 #include "server/guarded_server.h"
@@ -132,7 +133,7 @@ struct LoopbackServer::Impl {
     http.Post(R"(/api/([A-Za-z_][A-Za-z0-9_]*))", [this](const httplib::Request& req, httplib::Response& res) {
       api::Json args = api::Json::object();
       if (!req.body.empty()) {
-        args = api::Json::parse(req.body, nullptr, false);
+        args = api::parseArgumentsJson(req.body);
         if (args.is_discarded()) return sendJson(res, 400, api::errorReply(ErrorCode::badRequest, "request body is not JSON"));
       }
       api::Json reply = table->call(req.matches[1].str(), args);

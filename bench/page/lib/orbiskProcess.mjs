@@ -37,14 +37,28 @@ export async function startOrbisk(practice, { env = {}, timeoutMs = 120_000 } = 
     pid: child.pid,
     output: () => output,
     async call(name, args = {}) {
-      const response = await fetch(`${parsed.origin}/api/${name}`, {
+      const body = JSON.stringify(args);
+      const send = () => fetch(`${parsed.origin}/api/${name}`, {
         method: 'POST',
         headers: { 'Content-Type': 'application/json', 'X-Orbisk-Token': token },
-        body: JSON.stringify(args),
+        body,
       });
+      // A kept-alive connection the server has just closed for idleness fails the write at
+      // once; like a browser, send again on a new one.
+      const stale = (error) => ['EPIPE', 'ECONNRESET', 'UND_ERR_SOCKET'].includes(error?.cause?.code);
+      const response = await send().catch((error) => { if (stale(error)) return send(); throw error; });
       const reply = await response.json();
       if (reply.error) throw new Error(`${name}: ${reply.error.message ?? reply.error.code}`);
       return reply.result;
+    },
+    // A file a command prepared (`{fileId}`), fetched once as the page fetches it.
+    async download(fileId) {
+      const response = await fetch(`${parsed.origin}/api/files/${encodeURIComponent(fileId)}`, {
+        method: 'POST',
+        headers: { 'X-Orbisk-Token': token },
+      });
+      if (!response.ok) throw new Error(`file ${fileId}: HTTP ${response.status}`);
+      return Buffer.from(await response.arrayBuffer());
     },
     // The address is printed before the database is open; this waits for it.
     async waitForDatabase(timeoutMs = 120_000) {
