@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "store/atomic_file.h"
 #include "store/backup.h"
 #include "store/database.h"
+#include "store/private_cluster.h"
 
 namespace orbisk::cli {
 
@@ -47,8 +47,7 @@ std::unique_ptr<store::Database> openPractice(const Options& options, std::strin
 // a private one already made. (A refused restore must not leave a new one behind.)
 bool practiceExists(const Options& options) {
   const api::AppOptions app = api::appOptionsFromEnvironment(options.dataDir);
-  std::error_code ec;
-  return !app.databaseUrl.empty() || std::filesystem::exists(app.dataDir + "/pgdata/PG_VERSION", ec);
+  return !app.databaseUrl.empty() || store::PrivateCluster::madeIn(app.dataDir);
 }
 
 std::int64_t nowMillis() {

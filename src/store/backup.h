@@ -63,7 +63,6 @@ class CheckedBackup {
 
 // The checks of a restore: throws BackupRefusal saying why, touches nothing.
 CheckedBackup checkBackup(const std::string& text);
-inline void checkBackupFile(const std::string& text) { checkBackup(text); }
 
 // Wipes the practice and inserts the checked rows as one transaction: a failure leaves
 // the database as it was. The outreach refresh is the caller's to run afterwards.

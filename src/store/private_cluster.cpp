@@ -138,6 +138,11 @@ PrivateCluster::~PrivateCluster() {
   }
 }
 
+bool PrivateCluster::madeIn(const std::string& dataDir) {
+  std::error_code ec;
+  return fs::exists(dataDir + "/pgdata/PG_VERSION", ec);
+}
+
 std::string PrivateCluster::conninfo() const {
   return "host=" + conninfoValue(socketDir()) + " port=" + std::to_string(kPort) + " user=" + kSuperuser;
 }
@@ -188,7 +193,7 @@ void PrivateCluster::start() {
   }
 
   const std::string binDir = findPostgresBinDir();
-  if (!fs::exists(pgdataDir() + "/PG_VERSION", ec)) initialize(binDir);
+  if (!madeIn(dataDir_)) initialize(binDir);
   clearStaleLock();
   launch(binDir);
 }

@@ -35,6 +35,8 @@ class PrivateCluster {
   pid_t serverPid() const { return serverPid_; }
   const std::string& dataDir() const { return dataDir_; }
   std::string pgdataDir() const { return dataDir_ + "/pgdata"; }
+  // Whether the data folder already holds a cluster (start() makes one when not).
+  static bool madeIn(const std::string& dataDir);
   std::string socketDir() const { return dataDir_ + "/run"; }
 
  private:

@@ -5,7 +5,6 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
-#include <cstring>
 #include <numeric>
 #include <string_view>
 #include <tuple>
@@ -172,6 +171,9 @@ SortColumnRanks textRanks(const std::vector<std::string>& texts, const icu::Coll
 
 }  // namespace
 
+namespace {
+
+// A session from a row as loadWorkspaceData reads it (client_name included).
 ExplorerSession explorerSessionOf(const Json& row) {
   ExplorerSession s;
   s.id = columnText(row, "id");
@@ -186,8 +188,6 @@ ExplorerSession explorerSessionOf(const Json& row) {
   s.revenue = store::sessionRevenue(row);
   return s;
 }
-
-namespace {
 
 std::vector<ExplorerSession> explorerSessionsOf(const Json& rows) {
   std::vector<ExplorerSession> out;

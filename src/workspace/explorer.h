@@ -59,8 +59,6 @@ struct ExplorerSession {
   double fee = 0;        // 0 when not a number
   double revenue = 0;    // what the session adds to its client's value (0 when from a package)
 };
-// The same from a row as loadWorkspaceData reads it (client_name included).
-ExplorerSession explorerSessionOf(const Json& row);
 
 struct ExplorerQuery {
   std::string kind;        // "clients" or "sessions"
