@@ -157,7 +157,9 @@ int runRestore(const std::vector<std::string>& args) {
   // The file's checks come before the question, so a broken file is refused unasked.
   std::optional<store::CheckedBackup> checked;
   try {
-    checked.emplace(store::checkBackup(text));
+    // The outreach scan of the file's clients starts as soon as they are checked; the
+    // restore writes its rows (the file's own outreach rows are not restored).
+    checked.emplace(store::checkBackup(text, nowMillis()));
   } catch (const std::exception& e) {
     std::cerr << "orbisk restore: " << path << " was not restored: " << e.what() << "\n";
     return 1;
@@ -185,10 +187,10 @@ int runRestore(const std::vector<std::string>& args) {
     std::cerr << "orbisk restore: " << path << " was not restored: " << e.what() << "\n";
     return 1;
   }
-  // The file's outreach rows are not restored: the refresh finds them again for the
-  // restored clients, as after a restore in the page.
-  db->releaseRefreshes();
-  db->refreshAlerts();
+  if (!counts.alertsWritten) {  // the scan failed (logged): the whole refresh tries again
+    db->releaseRefreshes();
+    db->refreshAlerts();
+  }
   std::cout << "Restored " << counts.clients << " clients, " << counts.sessions << " sessions and "
             << counts.packages << " packages.\n";
   return 0;

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -108,7 +109,9 @@ void logSkipped(const Json& client, const std::string& why) {
 }
 
 // Scans `clients` at `nowMs` and inserts what it finds, scanning beside the inserts.
-void scanAndInsert(const AlertConnection& conn, const Json& allClients, std::int64_t nowMs, AlertRefreshStats& s) {
+// Scans on up to `maxThreads` threads (two at most).
+void scanAndInsert(const AlertConnection& conn, const Json& allClients, std::int64_t nowMs, AlertRefreshStats& s,
+                   unsigned maxThreads = 2) {
   Json clients = Json::array();
   std::vector<chart::Instant> births;
   births.reserve(allClients.size());
@@ -140,7 +143,8 @@ void scanAndInsert(const AlertConnection& conn, const Json& allClients, std::int
   const chart::TransitTable table = chart::buildTransitTable(nowMs - chart::SCAN_LOOKBACK_MS, chart::SCAN_DAYS);
 
   const int threads =
-      clients.size() <= CHUNK ? 1 : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
+      clients.size() <= CHUNK ? 1
+                              : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, std::clamp(maxThreads, 1u, 2u)));
   RowChannel channel(threads);
   std::atomic<std::size_t> nextChunk{0}, found{0}, skipped{0};
   std::atomic<bool> stop{false};
@@ -222,6 +226,23 @@ std::vector<AlertRow> refreshTransitAlerts(const AlertConnection& conn, std::int
   std::vector<AlertRow> list = readAlertList(conn, false, Json::array());
   s.totalMs = msBetween(start, Clock::now());
   return list;
+}
+
+std::vector<Json> scanTransitRows(const Json& clients, std::int64_t nowMs, unsigned threads,
+                                  const std::atomic<bool>* cancelled, AlertRefreshStats* stats) {
+  AlertRefreshStats local;
+  AlertRefreshStats& s = stats ? *stats : local;
+  s = {};
+  const auto start = Clock::now();
+  std::vector<Json> rows;
+  AlertConnection collect;
+  collect.queryEach = [&](const std::string&, const std::function<bool(std::vector<Json>&)>& next) {
+    for (std::vector<Json> batch; !(cancelled && *cancelled) && next(batch); batch.clear())
+      rows.insert(rows.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+  };
+  scanAndInsert(collect, clients, nowMs, s, threads);
+  s.totalMs = msBetween(start, Clock::now());
+  return rows;
 }
 
 std::vector<AlertRow> refreshClientAlerts(const AlertConnection& conn, const std::vector<std::string>& clientIds,

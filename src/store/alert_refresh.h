@@ -3,6 +3,7 @@
 // visible list. Runs on the refresh thread over connections of its own.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -42,6 +43,15 @@ struct AlertRefreshStats {
 // (the astronomy layer keeps its state per thread).
 std::vector<AlertRow> refreshTransitAlerts(const AlertConnection& conn, std::int64_t nowMs,
                                            AlertRefreshStats* stats = nullptr);
+
+// The scan alone, without a database: the rows the refresh would insert for `clients`
+// (objects with the clients table's id, birth_date, birth_time and timezone; all taken
+// as active) at `nowMs`, each as [client_id, transit_name, target_date], in the order
+// the refresh writes them, scanned on up to `threads` threads (two at most). Skipped
+// clients are logged and counted as there. Once `cancelled` is set, the scan stops soon
+// and returns what it has.
+std::vector<Json> scanTransitRows(const Json& clients, std::int64_t nowMs, unsigned threads = 2,
+                                  const std::atomic<bool>* cancelled = nullptr, AlertRefreshStats* stats = nullptr);
 
 // The same refresh after a change to a few clients (`clientIds`; deleted ones included):
 // scans only those of them that are active, runs the same removal and promotion

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,7 @@ struct BackupRefusal : StoreError {
 
 struct RestoreCounts {
   std::size_t clients = 0, sessions = 0, packages = 0;
+  bool alertsWritten = false;  // the outreach scan's rows came in with the restore (see restoreBackup)
 };
 
 // A file whose every row has been checked, held ready to be restored (without the
@@ -53,7 +55,7 @@ class CheckedBackup {
   const RestoreCounts& counts() const { return counts_; }
 
  private:
-  friend CheckedBackup checkBackup(const std::string& text);
+  friend CheckedBackup checkBackup(const std::string& text, std::optional<std::int64_t> scanAtMs);
   friend RestoreCounts restoreBackup(Database& db, const CheckedBackup& checked);
   struct Rows;
   CheckedBackup();
@@ -61,11 +63,19 @@ class CheckedBackup {
   RestoreCounts counts_;
 };
 
-// The checks of a restore: throws BackupRefusal saying why, touches nothing.
-CheckedBackup checkBackup(const std::string& text);
+// The checks of a restore: throws BackupRefusal saying why, touches nothing. With
+// `scanAtMs`, the outreach scan of the file's active clients starts as soon as they are
+// checked, as the whole refresh at that moment would make it: it needs no database, so it
+// runs beside the rest of the checks and the restore's copy, and the restore writes its
+// rows (see restoreBackup).
+CheckedBackup checkBackup(const std::string& text, std::optional<std::int64_t> scanAtMs = {});
 
 // Wipes the practice and inserts the checked rows as one transaction: a failure leaves
-// the database as it was. The outreach refresh is the caller's to run afterwards.
+// the database as it was. The outreach refresh is the caller's to run afterwards, unless
+// the check made the scan: then its rows go into the emptied alert table with the
+// restored ones, as the refresh would write them (`alertsWritten`). A scan that failed is
+// logged and leaves the refresh to the caller again; a running program's visible list
+// wants reading again either way. A checked file is restored once.
 RestoreCounts restoreBackup(Database& db, const CheckedBackup& checked);
 // Both steps: a refused file touches nothing.
 inline RestoreCounts restoreBackup(Database& db, const std::string& text) { return restoreBackup(db, checkBackup(text)); }

@@ -4,9 +4,14 @@
 #include <simdjson.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <set>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -14,6 +19,7 @@
 #include "store/backup.h"
 #include "store/backup_values.h"
 #include "store/database.h"
+#include "store/diagnostic_log.h"
 
 namespace orbisk::store {
 
@@ -24,6 +30,8 @@ using simdjson::dom::element_type;
 
 // Bytes of COPY data handed to the server at a time.
 constexpr std::size_t COPY_PIECE = 1u << 20;
+// Session lists from this length on are checked on two threads.
+constexpr std::size_t HALVES_FROM_ROWS = 8192;
 
 // A table's members as the restore reads them, in the order it checks them; the COPY
 // names its columns in this order too.
@@ -241,8 +249,9 @@ void requireClient(const IdSet& clientIds, const std::optional<Id>& id, const Ro
   if (!clientIds.count(*id)) r.refuse("'client_id' names no client in the file");
 }
 
-// Each check writes the row's COPY line, columns in the order of its member list.
-std::optional<Id> checkClient(RowReader& r) {
+// Each check writes the row's COPY line, columns in the order of its member list. An
+// active client also goes into `active` as the outreach scan reads it.
+std::optional<Id> checkClient(RowReader& r, Json* active) {
   const auto id = r.putUuid("id", true);
   r.putText("name", true);
   const auto birth = r.date("birth_date", true);
@@ -259,6 +268,13 @@ std::optional<Id> checkClient(RowReader& r) {
   if (status && *status != "active" && *status != "passive")
     r.refuse("'status' must be 'active' or 'passive', not '" + std::string(*status) + "'");
   r.put(status);
+  if (active && status == "active") {
+    const auto zone = r.text("timezone");
+    active->push_back(Json{{"id", std::string(*r.text("id", true))},
+                           {"birth_date", *birth},
+                           {"birth_time", *clock},
+                           {"timezone", zone ? Json(std::string(*zone)) : Json()}});
+  }
   r.putTimestamp("created_at");
   r.putDegrees("latitude", 90);
   r.putDegrees("longitude", 180);
@@ -309,6 +325,7 @@ bool falsy(const std::optional<element>& v) {
 // The checked rows of each table as COPY text.
 struct CopyData {
   std::string clients, packages, sessions;
+  Json activeClients = Json::array();  // for the outreach scan
 };
 
 // Hands `data` to `next`'s caller a piece at a time.
@@ -351,7 +368,7 @@ class ParsedBackup {
 
   // Checks every row, clients first, then packages, then sessions; with `keep`, holds
   // each table's rows as COPY data.
-  RestoreCounts check(CopyData* keep = nullptr) const {
+  RestoreCounts check(CopyData* keep = nullptr, const std::function<void()>& clientsChecked = {}) const {
     IdSet clientIds, packageIds, sessionIds;
     std::string scratch;
     auto table = [&](const char* name, const std::vector<std::string_view>& members,
@@ -366,16 +383,54 @@ class ParsedBackup {
       }
     };
     table("clients", CLIENT_MEMBERS, clients_, keep ? &keep->clients : nullptr,
-          [&](RowReader& r) { keepUnique(clientIds, checkClient(r), r); });
+          [&](RowReader& r) { keepUnique(clientIds, checkClient(r, keep ? &keep->activeClients : nullptr), r); });
+    if (clientsChecked) clientsChecked();
     if (packages_)
       table("packages", PACKAGE_MEMBERS, *packages_, keep ? &keep->packages : nullptr,
             [&](RowReader& r) { keepUnique(packageIds, checkPackage(r, clientIds), r); });
-    table("sessions", SESSION_MEMBERS, sessions_, keep ? &keep->sessions : nullptr,
-          [&](RowReader& r) { keepUnique(sessionIds, checkSession(r, clientIds), r); });
+    if (!keep || !checkSessionsInHalves(clientIds, keep->sessions))
+      table("sessions", SESSION_MEMBERS, sessions_, keep ? &keep->sessions : nullptr,
+            [&](RowReader& r) { keepUnique(sessionIds, checkSession(r, clientIds), r); });
     return RestoreCounts{clients_.size(), sessions_.size(), packages_ ? packages_->size() : 0};
   }
 
  private:
+  // The sessions, most of a large file, checked in two halves at once into `out`. False
+  // when the list is small or a half has a refused row or an id of the other half: then
+  // nothing is kept, and the check in order names the first refused row as always.
+  bool checkSessionsInHalves(const IdSet& clientIds, std::string& out) const {
+    const std::size_t n = sessions_.size();
+    if (n < HALVES_FROM_ROWS) return false;
+    struct Half {
+      std::string copy;
+      IdSet ids;
+      bool refused = false;
+    } halves[2];
+    auto secondStart = sessions_.begin();
+    for (std::size_t i = 0; i < n / 2; ++i) ++secondStart;
+    const auto check = [&](Half& half, simdjson::dom::array::iterator it, std::size_t first, std::size_t last) {
+      try {
+        half.ids.reserve(last - first);
+        for (std::size_t index = first; index < last; ++index, ++it) {
+          CopyLine line(half.copy);
+          RowReader r(*it, "sessions", index, SESSION_MEMBERS, line);
+          keepUnique(half.ids, checkSession(r, clientIds), r);
+        }
+      } catch (...) {
+        half.refused = true;
+      }
+    };
+    std::thread second(check, std::ref(halves[1]), secondStart, n / 2, n);
+    check(halves[0], sessions_.begin(), 0, n / 2);
+    second.join();
+    if (halves[0].refused || halves[1].refused) return false;
+    for (const Id& id : halves[1].ids)
+      if (halves[0].ids.count(id)) return false;
+    out = std::move(halves[0].copy);
+    out += halves[1].copy;
+    return true;
+  }
+
   simdjson::dom::parser parser_;
   simdjson::dom::array clients_, sessions_;
   std::optional<simdjson::dom::array> packages_;  // none when the file has no packages
@@ -383,15 +438,29 @@ class ParsedBackup {
 
 }  // namespace
 
-struct CheckedBackup::Rows : CopyData {};
+// The checked rows, and the outreach scan of the active clients when one was asked for.
+struct CheckedBackup::Rows : CopyData {
+  mutable std::future<std::vector<Json>> scan;  // taken by the restore
+  std::atomic<bool> cancelled{false};
+  // A file refused after its clients, or never restored, stops its scan.
+  ~Rows() { cancelled = true; }
+};
 
 CheckedBackup::CheckedBackup() : rows_(std::make_unique<Rows>()) {}
 CheckedBackup::CheckedBackup(CheckedBackup&&) noexcept = default;
 CheckedBackup::~CheckedBackup() = default;
 
-CheckedBackup checkBackup(const std::string& text) {
+CheckedBackup checkBackup(const std::string& text, std::optional<std::int64_t> scanAtMs) {
   CheckedBackup checked;
-  checked.counts_ = ParsedBackup(text).check(checked.rows_.get());
+  CheckedBackup::Rows& rows = *checked.rows_;
+  const auto startScan = [&] {
+    if (scanAtMs)
+      rows.scan = std::async(std::launch::async, [&rows, now = *scanAtMs] {
+        // One thread: the checks go on beside it, and the copy after them leaves a core free.
+        return scanTransitRows(rows.activeClients, now, 1, &rows.cancelled);
+      });
+  };
+  checked.counts_ = ParsedBackup(text).check(&rows, startScan);
   return checked;
 }
 
@@ -400,8 +469,29 @@ void wipePractice(Database& db) {
   db.query("TRUNCATE transit_alerts, packages, sessions, clients");
 }
 
+namespace {
+
+// The scan's rows as COPY data for transit_alerts (client_id, transit_name, target_date),
+// each once: the refresh's insert skips a row already there, a COPY would fail on it.
+std::string alertCopyData(const std::vector<Json>& rows) {
+  std::string out;
+  std::set<std::tuple<std::string_view, std::string_view, std::string_view>> seen;
+  for (const Json& row : rows) {
+    const auto text = [&](std::size_t i) { return std::string_view(row[i].get_ref<const std::string&>()); };
+    if (!seen.emplace(text(0), text(1), text(2)).second) continue;
+    CopyLine line(out);
+    for (const Json& value : row) line.text(value.get_ref<const std::string&>());
+    line.end();
+  }
+  return out;
+}
+
+}  // namespace
+
 RestoreCounts restoreBackup(Database& db, const CheckedBackup& checked) {
-  const CopyData& data = *checked.rows_;
+  const CheckedBackup::Rows& data = *checked.rows_;
+  RestoreCounts counts = checked.counts();
+  std::future<std::vector<Json>>& scan = data.scan;
   db.transaction([&] {
     wipePractice(db);
     // The links between rows are checked above, and the wipe has sent its whole-table
@@ -410,6 +500,22 @@ RestoreCounts restoreBackup(Database& db, const CheckedBackup& checked) {
     // private server) may switch them off; elsewhere they run.
     const bool withoutTriggers = db.query("SELECT current_setting('is_superuser') = 'on' AS yes")[0]["yes"] == true;
     if (withoutTriggers) db.query("SET LOCAL session_replication_role = replica");
+    // Indexes are built once after the copy instead of row by row during it (most of the
+    // copy's time at 100,000 sessions): those of no constraint, and the keys no foreign
+    // key leans on, all as the catalog defines them. This needs the tables' owner, as the
+    // triggers do.
+    const Json secondary =
+        withoutTriggers ? db.query(
+            "SELECT 'DROP INDEX ' || i.indexrelid::regclass::text AS drop, pg_get_indexdef(i.indexrelid) AS remake "
+            "FROM pg_index i WHERE i.indrelid IN ('clients'::regclass, 'packages'::regclass, 'sessions'::regclass, "
+            "'transit_alerts'::regclass) AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = i.indexrelid) "
+            "UNION ALL SELECT format('ALTER TABLE %s DROP CONSTRAINT %I', c.conrelid::regclass, c.conname), "
+            "format('ALTER TABLE %s ADD CONSTRAINT %I %s', c.conrelid::regclass, c.conname, pg_get_constraintdef(c.oid)) "
+            "FROM pg_constraint c WHERE c.contype IN ('p', 'u') AND c.conrelid IN ('clients'::regclass, "
+            "'packages'::regclass, 'sessions'::regclass, 'transit_alerts'::regclass) AND NOT EXISTS (SELECT 1 FROM "
+            "pg_constraint f WHERE f.contype = 'f' AND f.conindid = c.conindid)")
+                        : Json::array();
+    for (const Json& index : secondary) db.query(index["drop"].get<std::string>());
     const struct {
       const char* name;
       const std::vector<std::string_view>& members;
@@ -420,9 +526,21 @@ RestoreCounts restoreBackup(Database& db, const CheckedBackup& checked) {
     for (const auto& t : tables)
       if (!t.rows.empty())
         db.copyIn(std::string("COPY ") + t.name + " (" + columnList(t.members) + ") FROM STDIN", piecesOf(t.rows));
+    if (scan.valid()) {
+      std::string alerts;
+      try {
+        alerts = alertCopyData(scan.get());
+        counts.alertsWritten = true;
+      } catch (const std::exception& e) {
+        logDiagnostic("Transit scan of the restored clients failed:", e.what());
+      }
+      if (!alerts.empty())
+        db.copyIn("COPY transit_alerts (client_id, transit_name, target_date) FROM STDIN", piecesOf(alerts));
+    }
+    for (const Json& index : secondary) db.query(index["remake"].get<std::string>());
     if (withoutTriggers) db.query("SET LOCAL session_replication_role = origin");
   });
-  return checked.counts();
+  return counts;
 }
 
 }  // namespace orbisk::store

@@ -41,6 +41,8 @@ check "restore --yes exits 0" "$?" 0
 check "restore says what it restored" "$(grep -c '^Restored [0-9]* clients' "$work/restore.out")" 1
 "$bin" backup --data-dir "$data" --out "$work/second.json"
 check "backup → restore → backup: same bytes" "$(same "$work/first.json" "$work/second.json")" same
+check "the restore brings as many outreach rows as the refresh found" \
+  "$(grep -c '"transit_name"' "$work/second.json")" "$(grep -c '"transit_name"' "$work/first.json")"
 
 # Each refused restore leaves the practice as it was.
 printf '{"clients": [' >"$work/truncated.json"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "store/backup.h"
@@ -281,6 +282,55 @@ TEST_F(Backup, RefusedFilesLeaveTheDatabaseAsItWas) {
   }
 }
 
+// A long session list is checked in two halves at once: a file refused there names the
+// same first row as a short one, and a good one restores every row in its order.
+TEST_F(Backup, LongSessionListsAreRefusedAtTheirFirstBadRow) {
+  constexpr int ROWS = 9000;
+  const auto sessionId = [](int i) {
+    char id[40];
+    std::snprintf(id, sizeof id, "%08d-0000-4000-8000-%012d", i, i);
+    return std::string(id);
+  };
+  const auto sessionsWith = [&](const std::map<int, Ordered>& changed) {
+    Ordered sessions = Ordered::array();
+    for (int i = 0; i < ROWS; ++i) {
+      const auto it = changed.find(i);
+      sessions.push_back(it != changed.end() ? it->second : session(sessionId(i), C1));
+    }
+    return fileOf(Ordered::array({client(C1, "Ada")}), sessions);
+  };
+  Ordered badDate = session(sessionId(7000), C1);
+  badDate["session_date"] = "soon";
+  Ordered badFee = session(sessionId(100), C1);
+  badFee["fee"] = "many";
+  const struct {
+    const char* what;
+    std::map<int, Ordered> changed;
+    std::string says;
+  } cases[] = {
+      {"an id of the first half again in the second", {{6000, session(sessionId(10), C1)}},
+       "sessions row 6001 (id " + sessionId(10) + "): the id appears twice"},
+      {"that before a bad row of the second half",
+       {{6000, session(sessionId(10), C1)}, {7000, badDate}},
+       "sessions row 6001 (id " + sessionId(10) + "): the id appears twice"},
+      {"a bad row in each half", {{100, badFee}, {7000, badDate}}, "sessions row 101 (id " + sessionId(100) + "): 'fee'"},
+      {"a bad row in the second half", {{7000, badDate}}, "sessions row 7001 (id " + sessionId(7000) + "): 'session_date'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      checkBackup(sessionsWith(c.changed));
+      ADD_FAILURE() << "accepted";
+    } catch (const BackupRefusal& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(restoreBackup(*db, sessionsWith({})).sessions, std::size_t{ROWS});
+  const Json ids = db->query("SELECT id FROM sessions ORDER BY id");
+  ASSERT_EQ(ids.size(), std::size_t{ROWS});
+  for (int i : {0, ROWS / 2 - 1, ROWS / 2, ROWS - 1}) EXPECT_EQ(ids[i]["id"], sessionId(i));
+}
+
 TEST_F(Backup, FileOverTheSizeLimitIsRefusedBeforeParsing) {
   const std::string huge(MAX_BACKUP_BYTES + 1, ' ');
   EXPECT_THROW(restoreBackup(*db, huge), BackupRefusal);
@@ -328,6 +378,43 @@ TEST_F(Backup, RestoreBesideOutreachRefreshes) {
   EXPECT_EQ(stray[0]["n"], 0);
   const Json covered = db->query("SELECT COUNT(DISTINCT client_id) AS n FROM transit_alerts");
   EXPECT_GT(covered[0]["n"].get<int>(), 0);
+}
+
+// The command line's restore writes the outreach scan's rows itself: they must be the
+// rows a whole refresh at the same moment writes for the restored practice.
+TEST(BackupScan, RestoreWithItsScanWritesWhatAWholeRefreshWould) {
+  constexpr std::int64_t NOW = 1'772'359'200'000;  // 2026-03-01T10:00:00Z
+  auto db = std::make_unique<Database>(TestCluster::get().freshDatabase("restorescan"), [] { return NOW; });
+  ASSERT_TRUE(db->waitUntilOpened());
+  db->waitForRefreshes();
+  Ordered clients = Ordered::array();
+  const struct {
+    const char* status;  // nullptr: none in the file
+    const char* date;
+    const char* zone;
+  } rows[] = {{"active", "1985-05-17", nullptr},           {"active", "1972-11-03T00:00:00.000Z", "Asia/Tokyo"},
+              {"passive", "1990-01-02", nullptr},          {nullptr, "1961-07-30", "Europe/Paris"},
+              {"active", "1999-12-31", "Not/A_Zone"},      {"active", "2004-02-29", "America/New_York"}};
+  int i = 0;
+  for (const auto& r : rows) {
+    char id[40];
+    std::snprintf(id, sizeof id, "%08d-0000-4000-8000-%012d", i, i);
+    Ordered c = client(id, "Client " + std::to_string(i++));
+    c["birth_date"] = r.date;
+    if (r.status) c["status"] = r.status;
+    else c.erase("status");
+    if (r.zone) c["timezone"] = r.zone;
+    clients.push_back(c);
+  }
+  const RestoreCounts counts = restoreBackup(*db, checkBackup(fileOf(clients, Ordered::array()), NOW));
+  EXPECT_TRUE(counts.alertsWritten);
+  const char* const ALERTS =
+      "SELECT client_id, transit_name, target_date, status, dismissed FROM transit_alerts ORDER BY 1, 2, 3";
+  const Json restored = db->query(ALERTS);
+  EXPECT_GT(restored.size(), 10u);
+  db->query("DELETE FROM transit_alerts");
+  db->refreshAlerts();
+  EXPECT_EQ(restored, db->query(ALERTS));
 }
 
 TEST_F(Backup, DemoDataReplacesThePracticeInTheInterfaceLanguage) {
