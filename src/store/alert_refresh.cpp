@@ -108,8 +108,8 @@ void logSkipped(const Json& client, const std::string& why) {
   logDiagnostic("Transit scan skipped a client:", textOr(client, "id") + ": " + why);
 }
 
-// Scans `clients` at `nowMs` and inserts what it finds, scanning beside the inserts.
-// Scans on up to `maxThreads` threads (two at most).
+// Scans `clients` at `nowMs` on up to `maxThreads` threads (two at most) and inserts what
+// it finds, scanning beside the inserts.
 void scanAndInsert(const AlertConnection& conn, const Json& allClients, std::int64_t nowMs, AlertRefreshStats& s,
                    unsigned maxThreads = 2) {
   Json clients = Json::array();
@@ -142,9 +142,9 @@ void scanAndInsert(const AlertConnection& conn, const Json& allClients, std::int
   // One table for the whole refresh, shared by every client.
   const chart::TransitTable table = chart::buildTransitTable(nowMs - chart::SCAN_LOOKBACK_MS, chart::SCAN_DAYS);
 
-  const int threads =
-      clients.size() <= CHUNK ? 1
-                              : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, std::clamp(maxThreads, 1u, 2u)));
+  const int threads = clients.size() <= CHUNK
+                          ? 1
+                          : static_cast<int>(std::max(1u, std::min({std::thread::hardware_concurrency(), maxThreads, 2u})));
   RowChannel channel(threads);
   std::atomic<std::size_t> nextChunk{0}, found{0}, skipped{0};
   std::atomic<bool> stop{false};
@@ -229,19 +229,15 @@ std::vector<AlertRow> refreshTransitAlerts(const AlertConnection& conn, std::int
 }
 
 std::vector<Json> scanTransitRows(const Json& clients, std::int64_t nowMs, unsigned threads,
-                                  const std::atomic<bool>* cancelled, AlertRefreshStats* stats) {
-  AlertRefreshStats local;
-  AlertRefreshStats& s = stats ? *stats : local;
-  s = {};
-  const auto start = Clock::now();
+                                  const std::atomic<bool>* cancelled) {
+  AlertRefreshStats unused;
   std::vector<Json> rows;
   AlertConnection collect;
   collect.queryEach = [&](const std::string&, const std::function<bool(std::vector<Json>&)>& next) {
     for (std::vector<Json> batch; !(cancelled && *cancelled) && next(batch); batch.clear())
       rows.insert(rows.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
   };
-  scanAndInsert(collect, clients, nowMs, s, threads);
-  s.totalMs = msBetween(start, Clock::now());
+  scanAndInsert(collect, clients, nowMs, unused, threads);
   return rows;
 }
 

@@ -48,10 +48,10 @@ std::vector<AlertRow> refreshTransitAlerts(const AlertConnection& conn, std::int
 // (objects with the clients table's id, birth_date, birth_time and timezone; all taken
 // as active) at `nowMs`, each as [client_id, transit_name, target_date], in the order
 // the refresh writes them, scanned on up to `threads` threads (two at most). Skipped
-// clients are logged and counted as there. Once `cancelled` is set, the scan stops soon
-// and returns what it has.
+// clients are logged as there. Once `cancelled` is set, the scan stops soon and returns
+// what it has.
 std::vector<Json> scanTransitRows(const Json& clients, std::int64_t nowMs, unsigned threads = 2,
-                                  const std::atomic<bool>* cancelled = nullptr, AlertRefreshStats* stats = nullptr);
+                                  const std::atomic<bool>* cancelled = nullptr);
 
 // The same refresh after a change to a few clients (`clientIds`; deleted ones included):
 // scans only those of them that are active, runs the same removal and promotion

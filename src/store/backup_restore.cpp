@@ -251,7 +251,7 @@ void requireClient(const IdSet& clientIds, const std::optional<Id>& id, const Ro
 
 // Each check writes the row's COPY line, columns in the order of its member list. An
 // active client also goes into `active` as the outreach scan reads it.
-std::optional<Id> checkClient(RowReader& r, Json* active) {
+std::optional<Id> checkClient(RowReader& r, Json& active) {
   const auto id = r.putUuid("id", true);
   r.putText("name", true);
   const auto birth = r.date("birth_date", true);
@@ -268,9 +268,9 @@ std::optional<Id> checkClient(RowReader& r, Json* active) {
   if (status && *status != "active" && *status != "passive")
     r.refuse("'status' must be 'active' or 'passive', not '" + std::string(*status) + "'");
   r.put(status);
-  if (active && status == "active") {
+  if (status == "active") {
     const auto zone = r.text("timezone");
-    active->push_back(Json{{"id", std::string(*r.text("id", true))},
+    active.push_back(Json{{"id", std::string(*r.text("id", true))},
                            {"birth_date", *birth},
                            {"birth_time", *clock},
                            {"timezone", zone ? Json(std::string(*zone)) : Json()}});
@@ -366,35 +366,36 @@ class ParsedBackup {
     }
   }
 
-  // Checks every row, clients first, then packages, then sessions; with `keep`, holds
-  // each table's rows as COPY data.
-  RestoreCounts check(CopyData* keep = nullptr, const std::function<void()>& clientsChecked = {}) const {
+  // Checks every row, clients first, then packages, then sessions, and holds each table's
+  // rows as COPY data in `keep`; `clientsChecked` is called as soon as the clients are.
+  RestoreCounts check(CopyData& keep, const std::function<void()>& clientsChecked) const {
     IdSet clientIds, packageIds, sessionIds;
-    std::string scratch;
-    auto table = [&](const char* name, const std::vector<std::string_view>& members,
-                     const simdjson::dom::array& rows, std::string* data, auto&& checkRow) {
-      std::string& out = data ? *data : scratch;
-      std::size_t index = 0;
-      for (element row : rows) {
-        if (!data) scratch.clear();
-        CopyLine line(out);
-        RowReader r(row, name, index++, members, line);
-        checkRow(r);
-      }
-    };
-    table("clients", CLIENT_MEMBERS, clients_, keep ? &keep->clients : nullptr,
-          [&](RowReader& r) { keepUnique(clientIds, checkClient(r, keep ? &keep->activeClients : nullptr), r); });
-    if (clientsChecked) clientsChecked();
+    checkRows("clients", CLIENT_MEMBERS, clients_.begin(), 0, clients_.size(), keep.clients,
+              [&](RowReader& r) { keepUnique(clientIds, checkClient(r, keep.activeClients), r); });
+    clientsChecked();
     if (packages_)
-      table("packages", PACKAGE_MEMBERS, *packages_, keep ? &keep->packages : nullptr,
-            [&](RowReader& r) { keepUnique(packageIds, checkPackage(r, clientIds), r); });
-    if (!keep || !checkSessionsInHalves(clientIds, keep->sessions))
-      table("sessions", SESSION_MEMBERS, sessions_, keep ? &keep->sessions : nullptr,
-            [&](RowReader& r) { keepUnique(sessionIds, checkSession(r, clientIds), r); });
+      checkRows("packages", PACKAGE_MEMBERS, packages_->begin(), 0, packages_->size(), keep.packages,
+                [&](RowReader& r) { keepUnique(packageIds, checkPackage(r, clientIds), r); });
+    if (!checkSessionsInHalves(clientIds, keep.sessions))
+      checkRows("sessions", SESSION_MEMBERS, sessions_.begin(), 0, sessions_.size(), keep.sessions,
+                [&](RowReader& r) { keepUnique(sessionIds, checkSession(r, clientIds), r); });
     return RestoreCounts{clients_.size(), sessions_.size(), packages_ ? packages_->size() : 0};
   }
 
  private:
+  // The rows [first, last) of a list, `it` at the first, each checked by `checkRow` into
+  // its COPY line in `out`.
+  template <class CheckRow>
+  static void checkRows(const char* table, const std::vector<std::string_view>& members,
+                        simdjson::dom::array::iterator it, std::size_t first, std::size_t last, std::string& out,
+                        CheckRow&& checkRow) {
+    for (std::size_t index = first; index < last; ++index, ++it) {
+      CopyLine line(out);
+      RowReader r(*it, table, index, members, line);
+      checkRow(r);
+    }
+  }
+
   // The sessions, most of a large file, checked in two halves at once into `out`. False
   // when the list is small or a half has a refused row or an id of the other half: then
   // nothing is kept, and the check in order names the first refused row as always.
@@ -411,11 +412,8 @@ class ParsedBackup {
     const auto check = [&](Half& half, simdjson::dom::array::iterator it, std::size_t first, std::size_t last) {
       try {
         half.ids.reserve(last - first);
-        for (std::size_t index = first; index < last; ++index, ++it) {
-          CopyLine line(half.copy);
-          RowReader r(*it, "sessions", index, SESSION_MEMBERS, line);
-          keepUnique(half.ids, checkSession(r, clientIds), r);
-        }
+        checkRows("sessions", SESSION_MEMBERS, it, first, last, half.copy,
+                  [&](RowReader& r) { keepUnique(half.ids, checkSession(r, clientIds), r); });
       } catch (...) {
         half.refused = true;
       }
@@ -460,7 +458,7 @@ CheckedBackup checkBackup(const std::string& text, std::optional<std::int64_t> s
         return scanTransitRows(rows.activeClients, now, 1, &rows.cancelled);
       });
   };
-  checked.counts_ = ParsedBackup(text).check(&rows, startScan);
+  checked.counts_ = ParsedBackup(text).check(rows, startScan);
   return checked;
 }
 
