@@ -60,7 +60,21 @@ class ClientIndex {
   };
 
   bool matches(const Slot& slot, std::uint32_t tag, std::string_view id) const {
-    return slot.tag == tag && slot.size == id.size() && std::memcmp(text_.data() + slot.offset, id.data(), id.size()) == 0;
+    return slot.tag == tag && slot.size == id.size() && sameBytes(text_.data() + slot.offset, id.data(), id.size());
+  }
+
+  // Ids are a few dozen bytes: compared eight at a time in place, rather than by a call.
+  static bool sameBytes(const char* a, const char* b, std::size_t size) {
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) return false;
+    }
+    for (; i < size; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
   }
 
   // Eight bytes at a time, each word mixed in with a multiplication (ids are short).

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <string_view>
 #include <unordered_map>
 
@@ -82,6 +84,15 @@ std::optional<long long> daysUntil(const std::string& targetDate, Instant now) {
   return diff >= 0 ? (diff + DAY_MS - 1) / DAY_MS : -((-diff) / DAY_MS);
 }
 
+std::string_view Opportunity::tier() const {
+  switch (type) {
+    case Kind::Transit: return transitTier(daysRef);
+    case Kind::Dormant: return daysRef >= 240 ? "high" : "med";
+    case Kind::Followup: break;
+  }
+  return "low";
+}
+
 namespace {
 
 // What ranking needs of a row before the row itself is made: its score, where it comes
@@ -89,16 +100,47 @@ namespace {
 // instead of a whole row, and each row is then made once, in its final place.
 struct Ranked {
   double score;
-  std::uint32_t sequence;  // the order made in: equal scores keep it
-  std::uint32_t source;    // transit: the alert's place; others: the client's place
+  std::uint32_t source;  // transit: the alert's place; others: the client's place
   std::int32_t days;
-  std::uint32_t kind;      // TRANSIT, DORMANT or FOLLOWUP
+  Opportunity::Kind kind;
 };
-enum : std::uint32_t { TRANSIT, DORMANT, FOLLOWUP };
 
 // Days are counted from dates of years 1000 to 9999: they fit in 32 bits.
 std::int32_t dayCount(long long days) {
   return static_cast<std::int32_t>(std::clamp<long long>(days, INT32_MIN, INT32_MAX));
+}
+
+// A key whose unsigned order is the reverse of the scores' order (highest score first).
+std::uint64_t descendingKey(double score) {
+  score += 0.0;  // -0 ranks with 0
+  std::uint64_t bits;
+  std::memcpy(&bits, &score, sizeof bits);
+  bits = (bits >> 63) ? ~bits : bits | (1ull << 63);  // ascending as unsigned
+  return ~bits;
+}
+
+// Highest score first, equal scores in their order in the list: a stable radix sort of
+// the score's bits, one byte at a time, skipping bytes every key shares. Comparison sorts
+// of 40,000 rows spent most of their time on mispredicted branches.
+void rankByScore(std::vector<Ranked>& ranked) {
+  const std::size_t n = ranked.size();
+  std::vector<std::uint64_t> keys(n), keysOut(n);
+  for (std::size_t i = 0; i < n; ++i) keys[i] = descendingKey(ranked[i].score);
+  std::vector<Ranked> out(n);
+  for (int shift = 0; shift < 64; shift += 8) {
+    std::size_t counts[256] = {};
+    for (const std::uint64_t k : keys) ++counts[(k >> shift) & 0xFF];
+    if (n == 0 || counts[(keys[0] >> shift) & 0xFF] == n) continue;  // every key has this byte
+    std::size_t at = 0;
+    for (std::size_t& c : counts) at += std::exchange(c, at);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t to = counts[(keys[i] >> shift) & 0xFF]++;
+      keysOut[to] = keys[i];
+      out[to] = ranked[i];
+    }
+    keys.swap(keysOut);
+    ranked.swap(out);
+  }
 }
 
 }  // namespace
@@ -108,7 +150,10 @@ std::vector<Opportunity> buildOpportunities(const PipelineInput& input, Instant 
   constexpr std::uint32_t NO_CLIENT = UINT32_MAX;
   std::vector<double> ltv(input.clients.size(), 0.0);
   std::vector<const OutreachSession*> latest(input.clients.size(), nullptr);  // first in the newest-first list
-  for (const OutreachSession& s : input.sessions) {
+  for (std::size_t i = 0; i < input.sessions.size(); ++i) {
+    // The ids' texts lie apart from the rows: ask for one a few rows ahead.
+    if (i + 8 < input.sessions.size()) __builtin_prefetch(input.sessions[i + 8].clientId.data());
+    const OutreachSession& s = input.sessions[i];
     const auto at = clientAt.find(s.clientId);
     if (!at) continue;
     if (!s.fromPackage && std::isfinite(s.fee)) ltv[*at] += s.fee;
@@ -117,18 +162,37 @@ std::vector<Opportunity> buildOpportunities(const PipelineInput& input, Instant 
   for (const OutreachPackage& p : input.packages)
     if (const auto at = clientAt.find(p.clientId); at && std::isfinite(p.price)) ltv[*at] += p.price;
 
+  // What each alert's row needs, worked out in list order: once the rows are ranked they
+  // are made out of order, and reading the alerts again then would miss the cache.
+  struct AlertFacts {
+    std::uint32_t client;  // place, or NO_CLIENT
+    std::uint32_t name;    // place in `names`
+  };
+  struct Name {
+    std::string_view text;
+    std::int8_t templateIndex;
+    bool solarReturn;
+  };
+  std::vector<AlertFacts> alertFacts(input.alerts.size());
+  std::vector<Name> names;  // the few distinct transit names
+  std::unordered_map<std::string_view, std::uint32_t> nameAt;
   std::vector<Ranked> ranked;
   ranked.reserve(input.alerts.size() + input.clients.size());
-  std::vector<std::uint32_t> alertClient(input.alerts.size(), NO_CLIENT);
   for (std::size_t i = 0; i < input.alerts.size(); ++i) {
     const OutreachAlert& alert = input.alerts[i];
     const auto days = daysUntil(alert.targetDate, now);
     if (!days) continue;  // the list only holds valid dates; a broken one has no place
     const auto at = clientAt.find(alert.clientId);
     const double value = at ? ltv[*at] : 0.0;
-    if (at) alertClient[i] = static_cast<std::uint32_t>(*at);
+    auto known = nameAt.find(alert.transitName);
+    if (known == nameAt.end()) {
+      known = nameAt.emplace(alert.transitName, static_cast<std::uint32_t>(names.size())).first;
+      names.push_back({alert.transitName, static_cast<std::int8_t>(templateIndexFor(alert.transitName)),
+                       alert.transitName == "Solar Return"});
+    }
+    alertFacts[i] = {at ? static_cast<std::uint32_t>(*at) : NO_CLIENT, known->second};
     ranked.push_back({std::max(0.0, 210.0 - static_cast<double>(*days)) + std::min(value, 3000.0) / 10,
-                      static_cast<std::uint32_t>(ranked.size()), static_cast<std::uint32_t>(i), dayCount(*days), TRANSIT});
+                      static_cast<std::uint32_t>(i), dayCount(*days), Opportunity::Kind::Transit});
   }
   // Derived rows, in client list order.
   std::vector<std::string> focusOf(input.clients.size());  // the trimmed focus of a follow-up
@@ -144,67 +208,45 @@ std::vector<Opportunity> buildOpportunities(const PipelineInput& input, Instant 
     const auto place = static_cast<std::uint32_t>(i);
     if (client.status == "active" && *since >= 120 &&
         !dismissedRecently(input.dismissed, scratch.assign("dormant-").append(client.id), now))
-      ranked.push_back({60 + capped / 4 + std::min(value, 3000.0) / 12, static_cast<std::uint32_t>(ranked.size()), place,
-                        dayCount(*since), DORMANT});
+      ranked.push_back({60 + capped / 4 + std::min(value, 3000.0) / 12, place, dayCount(*since), Opportunity::Kind::Dormant});
     if (*since < 60 || session.nextFocus.empty()) continue;
     std::string focus = trimmed(session.nextFocus);
     if (!focus.empty() && !dismissedRecently(input.dismissed, scratch.assign("followup-").append(session.id), now)) {
-      ranked.push_back({50 + capped / 5 + std::min(value, 3000.0) / 15, static_cast<std::uint32_t>(ranked.size()), place,
-                        dayCount(*since), FOLLOWUP});
+      ranked.push_back({50 + capped / 5 + std::min(value, 3000.0) / 15, place, dayCount(*since), Opportunity::Kind::Followup});
       focusOf[i] = std::move(focus);
     }
   }
-  // Highest score first; equal scores keep the order above.
-  std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-    return a.score != b.score ? a.score > b.score : a.sequence < b.sequence;
-  });
+  rankByScore(ranked);
 
-  std::vector<Opportunity> out;
-  out.reserve(ranked.size());
-  std::unordered_map<std::string_view, int> templateOf;  // the same few names come again and again
+  std::vector<Opportunity> out(ranked.size());
   for (std::size_t n = 0; n < ranked.size(); ++n) {
-    // The rows are made in score order, so their alerts are read out of order: ask for
-    // the ones a few rows on while this one is made.
-    if (n + 8 < ranked.size() && ranked[n + 8].kind == TRANSIT) __builtin_prefetch(&input.alerts[ranked[n + 8].source]);
     const Ranked& r = ranked[n];
-    Opportunity& o = out.emplace_back();
+    Opportunity& o = out[n];
+    o.type = r.kind;
     o.score = r.score;
     o.daysRef = r.days;
-    if (r.kind == TRANSIT) {
-      const OutreachAlert& alert = input.alerts[r.source];
-      const std::uint32_t at = alertClient[r.source];
-      o.kind = "transit";
-      o.keyId = alert.id;
-      o.clientId = alert.clientId;
-      o.client = at == NO_CLIENT ? nullptr : &input.clients[at];
-      o.sharedTitle = alert.transitName;
-      o.targetDate = alert.targetDate;
-      o.status = alert.status;
-      o.contactedAt = alert.contactedAt;
-      o.ltv = at == NO_CLIENT ? 0.0 : ltv[at];
-      o.tier = transitTier(r.days);
-      auto known = templateOf.find(alert.transitName);
-      if (known == templateOf.end()) known = templateOf.emplace(alert.transitName, templateIndexFor(alert.transitName)).first;
-      o.templateIndex = known->second;
-      if (alert.transitName == "Solar Return" && input.profectionAt)
-        o.profection = input.profectionAt(alert.clientId, *dayStart(alert.targetDate));
+    if (r.kind == Opportunity::Kind::Transit) {
+      const AlertFacts facts = alertFacts[r.source];
+      const Name& name = names[facts.name];
+      o.alert = &input.alerts[r.source];
+      o.client = facts.client == NO_CLIENT ? nullptr : &input.clients[facts.client];
+      o.ltv = facts.client == NO_CLIENT ? 0.0 : ltv[facts.client];
+      o.sharedTitle = name.text;
+      o.templateIndex = name.templateIndex;
+      if (name.solarReturn && input.profectionAt) {
+        const OutreachAlert& alert = input.alerts[r.source];
+        if (auto p = input.profectionAt(alert.clientId, *dayStart(alert.targetDate)))
+          o.profection = std::make_shared<const chart::Profection>(std::move(*p));
+      }
       continue;
     }
-    const OutreachClient& client = input.clients[r.source];
-    o.clientId = client.id;
-    o.client = &client;
+    o.client = &input.clients[r.source];
     o.ltv = ltv[r.source];
-    o.templateIndex = 9;
-    if (r.kind == DORMANT) {
-      o.kind = "dormant";
-      o.keyId = client.id;
+    if (r.kind == Opportunity::Kind::Dormant) {
       o.sharedTitle = input.dormantTitle;
-      o.tier = r.days >= 240 ? "high" : "med";
     } else {
-      o.kind = "followup";
       o.followup = std::make_shared<const Opportunity::FollowupTexts>(Opportunity::FollowupTexts{
           latest[r.source]->id, input.followupTitlePrefix + firstCharacters(focusOf[r.source], 60)});
-      o.tier = "low";
     }
   }
   return out;
@@ -268,12 +310,12 @@ std::vector<OpportunityGroup> groupOpportunities(std::vector<Opportunity> sorted
         const auto [it, inserted] = atClient.try_emplace(o.client, next);
         return std::pair(it->second, inserted);
       }
-      const auto [it, inserted] = atId.try_emplace(std::string(o.clientId), next);
+      const auto [it, inserted] = atId.try_emplace(std::string(o.clientId()), next);
       return std::pair(it->second, inserted);
     }();
     if (added) {
       groups.emplace_back();
-      groups.back().clientId = std::string(o.clientId);
+      groups.back().clientId = std::string(o.clientId());
       groups.back().client = o.client;
       sizes.emplace_back(0, 0);
     }
@@ -295,7 +337,9 @@ std::vector<OpportunityGroup> groupOpportunities(std::vector<Opportunity> sorted
     bool kept = false;
     if (o.isTransit()) {
       for (Opportunity& other : list) {
-        if (!other.isTransit() || other.sharedTitle != o.sharedTitle) continue;
+        // Equal names share one text (see above): most checks end at the pointer.
+        if (!other.isTransit() || (other.sharedTitle.data() != o.sharedTitle.data() && other.sharedTitle != o.sharedTitle))
+          continue;
         if (past ? o.daysRef > other.daysRef : o.daysRef < other.daysRef) other = std::move(o);
         kept = true;
         break;

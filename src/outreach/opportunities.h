@@ -49,39 +49,48 @@ struct OutreachAlert {
 // Dormant and follow-up keys the astrologer closed → the UTC day of the dismissal.
 using DismissedMap = std::map<std::string, std::string>;
 
-// Its ids, dates and status are views into the PipelineInput it was built from, which
-// must outlive it (copying 30,000 rows' ids was most of the pipeline's time).
-// A row names the pipeline input's clients and alerts rather than copying their texts (the
-// input's clients and alerts outlive the rows; its sessions may not): at 30,000 rows the
-// copies were most of the building's time.
+// A row names the pipeline input's clients and alerts rather than copying their texts: the
+// input's clients and alerts must outlive the rows (its sessions need not). Rows are kept
+// small (at 30,000 of them, copying texts and moving wide rows were most of the time):
+// what can be read from the alert or worked out from the day count is read when asked.
 struct Opportunity {
-  std::string_view kind;  // "transit", "dormant", "followup"
-  std::string_view clientId;
-  std::string_view keyId;  // the alert's or client's id its key names
-  const OutreachClient* client = nullptr;  // none when the client is not in the list
-  std::string_view sharedTitle;  // the transit's name or the dormant title
+  enum class Kind : std::uint8_t { Transit, Dormant, Followup };
   // A follow-up's own texts: the session whose planned focus it is, and the title made
   // of that focus.
   struct FollowupTexts {
     std::string sessionId, title;
   };
+
+  const OutreachAlert* alert = nullptr;    // transit only
+  const OutreachClient* client = nullptr;  // none when the client is not in the list
+  std::string_view sharedTitle;  // the transit's name or the dormant title (one text per name)
   std::shared_ptr<const FollowupTexts> followup;
-  std::string_view targetDate;  // transit only
-  long long daysRef = 0;        // transit: days until the target date; others: days since the session
-  std::string_view status, contactedAt;  // transit only
-  int templateIndex = 9;
+  std::shared_ptr<const chart::Profection> profection;  // "Solar Return" rows only
   double ltv = 0;
   double score = 0;
-  std::string_view tier;  // "high", "med", "low"
-  std::optional<chart::Profection> profection;  // "Solar Return" rows only
+  std::int32_t daysRef = 0;  // transit: days until the target date; others: days since the session
+  Kind type = Kind::Transit;
+  std::int8_t templateIndex = 9;
 
+  bool isTransit() const { return type == Kind::Transit; }
+  // "transit", "dormant", "followup".
+  std::string_view kind() const {
+    return type == Kind::Transit ? "transit" : type == Kind::Dormant ? "dormant" : "followup";
+  }
+  std::string_view clientId() const { return alert ? std::string_view(alert->clientId) : std::string_view(client->id); }
   // "transit-<alert id>", "dormant-<client id>" or "followup-<session id>".
-  std::string key() const { return std::string(kind).append("-").append(followup ? followup->sessionId : keyId); }
+  std::string key() const {
+    const std::string_view id = alert ? std::string_view(alert->id) : followup ? std::string_view(followup->sessionId) : std::string_view(client->id);
+    return std::string(kind()).append("-").append(id);
+  }
   std::string_view title() const { return followup ? std::string_view(followup->title) : sharedTitle; }
-  // Of the three kinds only "transit" has seven letters and begins with t: a check cheap
-  // enough for the grouping's every row.
-  bool isTransit() const { return kind.size() == 7 && kind[0] == 't'; }
-  std::string_view alertId() const { return isTransit() ? keyId : std::string_view(); }
+  std::string_view alertId() const { return alert ? std::string_view(alert->id) : std::string_view(); }
+  std::string_view targetDate() const { return alert ? std::string_view(alert->targetDate) : std::string_view(); }
+  std::string_view status() const { return alert ? std::string_view(alert->status) : std::string_view(); }
+  std::string_view contactedAt() const { return alert ? std::string_view(alert->contactedAt) : std::string_view(); }
+  // Transit: "high" up to 7 days away (past rows too), "med" up to 30, else "low";
+  // dormant: "high" from 240 days on, else "med"; follow-up: "low".
+  std::string_view tier() const;
 };
 
 struct OpportunityGroup {

@@ -50,19 +50,19 @@ std::string profectionLine(const chart::Profection& p, const std::string& langua
 
 Json rowJson(const Opportunity& o, bool past, std::int64_t now, const PanelSettings& s, const Formats& formats) {
   const std::string& lang = s.language;
-  Json row = {{"key", o.key()},       {"kind", o.kind},   {"clientId", o.clientId}, {"title", o.title()},
-              {"daysRef", o.daysRef}, {"tier", o.tier},   {"templateIndex", o.templateIndex},
+  Json row = {{"key", o.key()},       {"kind", o.kind()},   {"clientId", o.clientId()}, {"title", o.title()},
+              {"daysRef", o.daysRef}, {"tier", o.tier()},   {"templateIndex", o.templateIndex},
               {"past", past},         {"score", o.score}};
   row["canEmail"] = o.client && !o.client->email.empty();
-  if (o.kind == "transit") {
+  if (o.isTransit()) {
     const bool birthday = o.title() == "Solar Return";
     row["alertId"] = o.alertId();
-    row["status"] = o.status;
-    row["targetDate"] = o.targetDate;
+    row["status"] = o.status();
+    row["targetDate"] = o.targetDate();
     row["solarReturn"] = birthday;
     row["dateLine"] = i18n::text(lang, birthday ? "birthdayDateLabel" : "exactDateLabel") + " " +
-                      formats.longDay(std::string(o.targetDate));
-    const std::string target(o.targetDate);
+                      formats.longDay(std::string(o.targetDate()));
+    const std::string target(o.targetDate());
     if (const auto days = daysUntil(target, now)) row["countdown"] = countdownText(*days, target, lang, formats.shortDay);
     else row["countdown"] = "";
     if (o.profection) {
@@ -71,7 +71,7 @@ Json rowJson(const Opportunity& o, bool past, std::int64_t now, const PanelSetti
     }
   } else {
     const std::string n = std::to_string(o.daysRef);
-    row["dateLine"] = i18n::substitute(i18n::text(lang, o.kind == "dormant" ? "dormantSub" : "followupSub"), {{"n", n}});
+    row["dateLine"] = i18n::substitute(i18n::text(lang, o.type == Opportunity::Kind::Dormant ? "dormantSub" : "followupSub"), {{"n", n}});
   }
   if (o.client) {
     if (auto link = whatsAppLink(o.client->phone, o.client->name, std::string(o.title()), s.astrologerName, lang)) row["whatsApp"] = *link;
@@ -89,7 +89,7 @@ Json panelJson(std::span<const OpportunityGroup> groups, std::span<const std::st
     const OpportunityGroup& g = groups[i];
     Json group = {{"clientId", g.clientId}, {"name", g.client ? g.client->name : ""},
                   {"email", g.client ? g.client->email : ""}, {"score", g.score}, {"ltv", g.ltv}};
-    group["dotTier"] = g.ups.empty() ? "" : g.ups.front().tier;
+    group["dotTier"] = g.ups.empty() ? "" : g.ups.front().tier();
     group["valueText"] = "";
     if (g.ltv > 0) {
       group["valueText"] = i18n::text(settings.language, "valueLabel") + " ~" + currencies[i] + formats.groupedNumber(g.ltv);

@@ -38,7 +38,7 @@ TEST(Pipeline, TransitScoresAndTiersAtTheBoundaries) {
     ASSERT_EQ(ops.size(), 1u) << c.days;
     EXPECT_EQ(ops[0].daysRef, c.daysRef) << c.days;
     EXPECT_DOUBLE_EQ(ops[0].score, c.score) << c.days;
-    EXPECT_EQ(ops[0].tier, c.tier) << c.days;
+    EXPECT_EQ(ops[0].tier(), c.tier) << c.days;
     EXPECT_EQ(ops[0].key(), "transit-x");
   }
 }
@@ -74,15 +74,15 @@ TEST(Pipeline, DerivedRowsAtTheirDayLimits) {
     const auto ops = buildOpportunities(in, NOON);
     ASSERT_EQ(ops.size(), c.expected.size()) << c.status << " " << c.daysSince;
     for (std::size_t i = 0; i < ops.size(); ++i) {
-      EXPECT_EQ(ops[i].kind, c.expected[i].first);
+      EXPECT_EQ(ops[i].kind(), c.expected[i].first);
       EXPECT_DOUBLE_EQ(ops[i].score, c.expected[i].second) << c.daysSince;
       EXPECT_EQ(ops[i].daysRef, c.daysSince);
       EXPECT_EQ(ops[i].templateIndex, 9);
-      if (ops[i].kind == "dormant") {
-        EXPECT_EQ(ops[i].tier, c.dormantTier);
+      if (ops[i].kind() == "dormant") {
+        EXPECT_EQ(ops[i].tier(), c.dormantTier);
         EXPECT_EQ(ops[i].key(), "dormant-a");
       } else {
-        EXPECT_EQ(ops[i].tier, "low");
+        EXPECT_EQ(ops[i].tier(), "low");
         EXPECT_EQ(ops[i].key(), "followup-s1");
       }
     }
@@ -126,6 +126,32 @@ TEST(Pipeline, DismissalsLastNinetyDays) {
   EXPECT_EQ(buildOpportunities(broken, NOON).size(), 1u);
 }
 
+TEST(Pipeline, RankedByScoreWithTiesInTheirListOrder) {
+  // Many equal scores (alerts of clients without value on the same day), a refund that makes
+  // a client's value negative, fractions, and derived rows among the transits.
+  PipelineInput in;
+  for (int c = 0; c < 12; ++c) in.clients.push_back(client("c" + std::to_string(c)));
+  in.sessions = {{"s0", "c0", dayOffset(-400), -5000, false, "", "Plan"},  // value below zero
+                 {"s1", "c1", dayOffset(-130), 333.3, false, "", ""},
+                 {"s2", "c2", dayOffset(-61), 12.5, false, "", "Next"}};
+  for (int i = 0; i < 300; ++i)
+    in.alerts.push_back({"a" + std::to_string(i), "c" + std::to_string(i % 12), "Transit " + std::to_string(i % 5),
+                         dayOffset((i * 7) % 260 - 30), "pending", ""});
+  in.alerts.push_back({"gone", "not-a-client", "Mars Return", dayOffset(3), "pending", ""});
+  const auto ops = buildOpportunities(in, NOON);
+  ASSERT_EQ(ops.size(), 305u);  // 301 transits, dormant c0 and c1, follow-ups of c0 and c2
+  const auto madeAt = [&](const Opportunity& o) -> std::size_t {
+    if (o.alert) return static_cast<std::size_t>(o.alert - in.alerts.data());
+    return in.alerts.size() + 2 * static_cast<std::size_t>(o.client - in.clients.data()) + (o.followup ? 1 : 0);
+  };
+  for (std::size_t i = 1; i < ops.size(); ++i) {
+    ASSERT_GE(ops[i - 1].score, ops[i].score) << i;
+    if (ops[i - 1].score == ops[i].score) EXPECT_LT(madeAt(ops[i - 1]), madeAt(ops[i])) << i;
+  }
+  EXPECT_LT(ops.back().score, 0);  // c0's far alert: its value counts down to the cap
+  EXPECT_EQ(ops.back().clientId(), "c0");
+}
+
 TEST(Pipeline, TemplatePreselectionByName) {
   const std::pair<const char*, int> cases[] = {
       {"Saturn Return", 0},
@@ -164,7 +190,7 @@ TEST(Pipeline, SolarReturnRowsCarryTheProfectionAtTheTargetDate) {
   const auto ops = buildOpportunities(in, NOON);
   ASSERT_EQ(ops.size(), 2u);
   EXPECT_EQ(asked, *dayStart("2027-03-02"));
-  for (const auto& o : ops) EXPECT_EQ(o.profection.has_value(), o.title() == "Solar Return");
+  for (const auto& o : ops) EXPECT_EQ(o.profection != nullptr, o.title() == "Solar Return");
 }
 
 TEST(Grouping, PastAndUpcomingRowsDeduplicatedAndSorted) {
@@ -191,8 +217,8 @@ TEST(Grouping, PastAndUpcomingRowsDeduplicatedAndSorted) {
   EXPECT_DOUBLE_EQ(groups[0].score, 230);  // the older duplicate counts before it is dropped
   // Dormant items sit among the upcoming ones, by their day count.
   ASSERT_EQ(groups[1].ups.size(), 2u);
-  EXPECT_EQ(groups[1].ups[0].kind, "transit");
-  EXPECT_EQ(groups[1].ups[1].kind, "dormant");
+  EXPECT_EQ(groups[1].ups[0].kind(), "transit");
+  EXPECT_EQ(groups[1].ups[1].kind(), "dormant");
 }
 
 TEST(Grouping, EmptyInputGivesNoGroups) { EXPECT_TRUE(groupOpportunities({}).empty()); }
