@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <mutex>
+#include <unordered_map>
 #include <set>
 #include <span>
 
@@ -91,15 +93,31 @@ struct PanelRows {
   std::vector<std::string> currencies;  // of each group's value
 };
 
-struct PanelCache {
-  std::mutex mutex;  // one build at a time; a second caller waits for it and shares it
-  std::shared_ptr<const PanelRows> rows;
-};
-
 // What a birthday's profection needs of a client: the birth moment and place.
 struct BirthFacts {
   std::string date, time, zone;
   std::optional<double> latitude, longitude;
+};
+
+// What the panel reads of the practice itself rather than of the alert list, gathered again
+// only when clients, sessions or packages changed: a write on an alert row (contacted,
+// snoozed, dismissed) then builds the rows again from the new list alone. Gathering took
+// most of a second at 100,000 sessions.
+struct PracticeInput {
+  bool filled = false;
+  std::uint64_t clientsVersion = 0, sessionsVersion = 0, packagesVersion = 0;
+  std::vector<outreach::OutreachClient> clients;
+  std::vector<outreach::OutreachSession> sessions;  // newest first
+  std::vector<outreach::OutreachPackage> packages;
+  std::unordered_map<std::string, BirthFacts> births;
+  // Birthday profections worked out so far, by client and moment.
+  std::map<std::pair<std::string, std::int64_t>, std::optional<chart::Profection>> profections;
+};
+
+struct PanelCache {
+  std::mutex mutex;  // one build at a time; a second caller waits for it and shares it
+  std::shared_ptr<const PanelRows> rows;
+  PracticeInput practice;  // under `mutex`
 };
 
 BirthFacts birthFactsOf(const Json& client) {
@@ -130,55 +148,83 @@ void awaitAlertList(State& state) {
   state.database->waitForRefreshes();
 }
 
-// The pipeline's inputs: the visible alert list, and the practice in memory with the
-// planned focus of the sessions that have one.
-outreach::PipelineInput pipelineInput(State& state, OutreachRun& run, const std::string& language) {
-  awaitAlertList(state);
-  outreach::PipelineInput in;
-  in.dismissed = run.dismissals(state);
-  in.dormantTitle = i18n::text(language, "dormantTitle");
-  in.followupTitlePrefix = i18n::text(language, "followupTitlePrefix");
+// Fills `part` from the practice in memory, with the planned focus of the sessions that
+// have one, unless it is already current.
+void gatherPracticeInput(State& state, PracticeInput& part) {
+  state.syncPractice();
+  const workspace::TableVersions versions = state.practice->versions();
+  if (part.filled && part.clientsVersion == versions.clients && part.sessionsVersion == versions.sessions &&
+      part.packagesVersion == versions.packages)
+    return;
+  // Read after the versions: a change meanwhile leaves the part newer than they say, and
+  // it is gathered again next time.
+  part = PracticeInput{false, versions.clients, versions.sessions, versions.packages};
   // Both read as the rows are held, without JSON between: at 10,000 clients that took most
   // of the time.
   std::unordered_map<std::string, std::string> focus;
   state.openedDatabase().forEachRow(
       "SELECT id::text AS id, next_session_focus FROM sessions WHERE btrim(next_session_focus) <> ''", Json::array(),
       [&](const store::RowView& row) { focus.emplace(row.text(0), row.text(1)); });
+  state.practice->read([&](const workspace::PracticeData& practice) {
+    part.clients.reserve(practice.clients.size());
+    for (const workspace::ClientEntry& c : practice.clients) {
+      part.clients.push_back({c.id, c.name, text(c.row, "status"), text(c.row, "email"), text(c.row, "phone")});
+      part.births.emplace(c.id, birthFactsOf(c.row));
+    }
+    part.sessions.reserve(practice.sessions.size());
+    for (const auto& [id, s] : practice.sessions) {
+      const std::string sessionId = workspace::rowIdText(id);
+      const auto f = focus.find(sessionId);
+      part.sessions.push_back({sessionId, workspace::rowIdText(s.clientId), s.sessionDate,
+                               s.fee ? static_cast<double>(*s.fee) : 0.0, s.fromPackage, s.currency,
+                               f == focus.end() ? std::string() : f->second});
+    }
+    for (const auto& [id, p] : practice.packages)
+      part.packages.push_back({workspace::rowIdText(p.clientId), p.price ? static_cast<double>(*p.price) : 0.0, p.currency});
+    return 0;
+  });
+  // Newest session first, as the workspace lists them.
+  std::sort(part.sessions.begin(), part.sessions.end(), [](const auto& a, const auto& b) {
+    return a.sessionDate != b.sessionDate ? a.sessionDate > b.sessionDate : a.id < b.id;
+  });
+  part.filled = true;
+}
+
+// The pipeline's inputs: the visible alert list, and the practice's part. The part's
+// sessions and packages are moved into the input: hand them back with returnPracticeInput.
+outreach::PipelineInput pipelineInput(State& state, OutreachRun& run, const std::string& language, PracticeInput& part) {
+  awaitAlertList(state);
+  outreach::PipelineInput in;
+  in.dismissed = run.dismissals(state);
+  in.dormantTitle = i18n::text(language, "dormantTitle");
+  in.followupTitlePrefix = i18n::text(language, "followupTitlePrefix");
   state.database->readTransitAlerts([&](const std::vector<store::AlertRow>& rows) {
     in.alerts.reserve(rows.size());
     for (const store::AlertRow& a : rows)
       in.alerts.push_back({a.id, a.clientId, a.transitName, a.targetDate.substr(0, 10), a.status.value_or(""),
                            a.contactedAt.value_or("")});
   });
-  state.syncPractice();
-  auto births = std::make_shared<std::unordered_map<std::string, BirthFacts>>();
-  state.practice->read([&](const workspace::PracticeData& practice) {
-    in.clients.reserve(practice.clients.size());
-    for (const workspace::ClientEntry& c : practice.clients) {
-      in.clients.push_back({c.id, c.name, text(c.row, "status"), text(c.row, "email"), text(c.row, "phone")});
-      births->emplace(c.id, birthFactsOf(c.row));
+  gatherPracticeInput(state, part);
+  in.clients = part.clients;  // the rows point into the input's own copy
+  in.sessions = std::move(part.sessions);
+  in.packages = std::move(part.packages);
+  in.profectionAt = [&part](const std::string& clientId, std::int64_t at) -> std::optional<chart::Profection> {
+    const auto [known, added] = part.profections.try_emplace({clientId, at});
+    if (added) {
+      const auto it = part.births.find(clientId);
+      if (it != part.births.end()) known->second = profectionOf(it->second, at);
     }
-    in.sessions.reserve(practice.sessions.size());
-    for (const auto& [id, s] : practice.sessions) {
-      const std::string sessionId = workspace::rowIdText(id);
-      const auto f = focus.find(sessionId);
-      in.sessions.push_back({sessionId, workspace::rowIdText(s.clientId), s.sessionDate,
-                             s.fee ? static_cast<double>(*s.fee) : 0.0, s.fromPackage, s.currency,
-                             f == focus.end() ? std::string() : f->second});
-    }
-    for (const auto& [id, p] : practice.packages)
-      in.packages.push_back({workspace::rowIdText(p.clientId), p.price ? static_cast<double>(*p.price) : 0.0, p.currency});
-    return 0;
-  });
-  // Newest session first, as the workspace lists them.
-  std::sort(in.sessions.begin(), in.sessions.end(), [](const auto& a, const auto& b) {
-    return a.sessionDate != b.sessionDate ? a.sessionDate > b.sessionDate : a.id < b.id;
-  });
-  in.profectionAt = [births](const std::string& clientId, std::int64_t at) -> std::optional<chart::Profection> {
-    const auto it = births->find(clientId);
-    return it == births->end() ? std::nullopt : profectionOf(it->second, at);
+    return known->second;
   };
   return in;
+}
+
+void returnPracticeInput(outreach::PipelineInput& in, PracticeInput& part) {
+  part.sessions = std::move(in.sessions);
+  part.packages = std::move(in.packages);
+  in.sessions = {};
+  in.packages = {};
+  in.profectionAt = nullptr;
 }
 
 // The grouped rows for `language` on the day of `now`: the kept ones while the practice,
@@ -198,29 +244,37 @@ std::shared_ptr<const PanelRows> panelRows(State& state, OutreachRun& run, Panel
   PanelRows::Key key = currentKey();
   if (cache.rows && cache.rows->key == key) return cache.rows;
   auto rows = std::make_shared<PanelRows>();
-  rows->input = pipelineInput(state, run, language);
-  rows->groups = outreach::groupOpportunities(outreach::buildOpportunities(rows->input, now));
-  rows->currencies = outreach::groupCurrencies(rows->groups, rows->input.sessions, rows->input.packages);
-  // What the rows do not point into is not kept (a large practice's sessions are most of it).
-  rows->input.sessions = {};
-  rows->input.packages = {};
-  rows->input.profectionAt = nullptr;
+  rows->input = pipelineInput(state, run, language, cache.practice);
+  try {
+    rows->groups = outreach::groupOpportunities(outreach::buildOpportunities(rows->input, now));
+    rows->currencies = outreach::groupCurrencies(rows->groups, rows->input.sessions, rows->input.packages);
+  } catch (...) {
+    cache.practice.filled = false;  // its sessions went with the input
+    throw;
+  }
+  // The rows do not point into the sessions and packages: they go back to the practice's part.
+  returnPracticeInput(rows->input, cache.practice);
   // Kept only when nothing changed while it was gathered; else the next call builds again.
   rows->key = std::move(key);
   if (currentKey() == rows->key) cache.rows = rows;
   return rows;
 }
 
-// A write on one alert row, then the refresh; a failure is logged with `logLabel` and
-// answered, and the list is then not refreshed.
+// A write on one alert row, then the refresh of that row's client, which runs behind the
+// write (a whole rescan took over a second at 10,000 clients, for a change to one row); the
+// panel's next read waits for it. A failure is logged with `logLabel` and answered, and
+// nothing is refreshed then.
 Json alertWrite(State& state, const char* logLabel, const std::string& sql, const Json& params) {
+  Json rows;
   try {
-    state.openedDatabase().query(sql, params);
+    rows = state.openedDatabase().query(sql + " RETURNING client_id::text AS client_id", params);
   } catch (const std::exception& e) {
     store::logDiagnostic(logLabel, e.what());
     throw ApiError("failed", e.what());
   }
-  state.database->refreshAlerts();
+  for (const Json& row : rows)
+    if (row.contains("client_id") && row["client_id"].is_string())
+      state.database->refreshClientAlertsLater(row["client_id"].get<std::string>());
   return Json::object();
 }
 

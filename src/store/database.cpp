@@ -325,7 +325,9 @@ void Database::refresherLoop() {
       if (refreshAsked_ == refreshStarted_) {
         // A client's refresh waits a moment: the page's reads that follow the write go
         // first, and edits in quick succession share one refresh.
-        changed_.wait_until(lock, clientRefreshDue_, [&] { return stopping_ || refreshAsked_ > refreshStarted_; });
+        // A reader waiting for the list brings the moment forward (waitForRefreshes).
+        while (!stopping_ && refreshAsked_ == refreshStarted_ && std::chrono::steady_clock::now() < clientRefreshDue_)
+          changed_.wait_until(lock, clientRefreshDue_);
         if (stopping_) return;
       }
       if (refreshAsked_ > refreshStarted_) {
@@ -424,6 +426,12 @@ void Database::releaseRefreshes() {
 
 void Database::waitForRefreshes() {
   std::unique_lock lock(mutex_);
+  // Someone waits for the list: a client's refresh held back for the reads that follow a
+  // write has no reason to wait any longer.
+  if (!clientRefreshes_.empty()) {
+    clientRefreshDue_ = std::chrono::steady_clock::now();
+    changed_.notify_all();
+  }
   changed_.wait(lock, [&] {
     return stopping_ || (refreshDone_ >= refreshAsked_ && clientRefreshes_.empty() && !clientRefreshRunning_);
   });

@@ -104,6 +104,7 @@ class Database {
   // Lets refreshes held by DatabaseOptions::holdRefreshes start.
   void releaseRefreshes();
   // Blocks until every refresh asked for so far (the one at opening included) has finished.
+  // A client's refresh still waiting for its moment starts at once.
   void waitForRefreshes();
   Json transitAlerts() const;
   // The same rows handed to `read` as they are held (no JSON between), under the list's lock.

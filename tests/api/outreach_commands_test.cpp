@@ -163,6 +163,11 @@ TEST_F(OutreachCommands, ContactedSnoozedAndDismissedRows) {
   EXPECT_EQ(row["status"], "contacted");
   EXPECT_FALSE(row["contacted_at"].is_null());
   EXPECT_EQ(panelKeys().size(), 3u);  // still listed, as contacted
+  // The write answers before the client's rescan; the panel waits for it and shows the state.
+  const Json groups = call("outreachPanel", {{"language", "en"}})["result"]["groups"];
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0]["ups"][0]["key"], "transit-" + soon);
+  EXPECT_EQ(groups[0]["ups"][0]["status"], "contacted");
 
   ASSERT_TRUE(call("snoozeOpportunity", {{"alertId", soon}}).contains("result"));
   const Json snoozed = direct->query("SELECT status, to_char(snooze_until, 'YYYY-MM-DD') AS until, contacted_at "
