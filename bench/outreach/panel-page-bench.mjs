@@ -4,7 +4,8 @@
 //   node bench/outreach/panel-page-bench.mjs --practice DIR [--runs 3] [--pages 3]
 // Per run, on a fresh process: the time from opening the page to the panel's first groups,
 // the core's answer to that first request, then for each further page the time from
-// scrolling the list to its end to the next groups shown, with the core's answer time.
+// scrolling the list to its end to the next groups shown, with the core's answer time, and
+// the time from a click on a row's "Mark as contacted" to that row shown as contacted.
 import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -46,7 +47,14 @@ async function oneRun(practice, openBrowser, { pages, timeoutMs }) {
       next.push({ shownMs: Date.now() - t0, groups: await groups.count() });
     }
     await page.waitForTimeout(200);  // the last answer's timing is recorded once it has finished
-    return { first, next, answers: answers.map((a) => ({ ...a })) };
+    const recorded = answers.map((a) => ({ ...a }));
+    // The ✓ of a contacted row is hidden: one fewer means the row is shown as contacted.
+    const marks = page.locator('.outreach-panel button[aria-label="Mark as contacted"]');
+    const markable = await marks.count();
+    const t0 = Date.now();
+    await marks.first().click();
+    await page.waitForFunction((n) => document.querySelectorAll('.outreach-panel button[aria-label="Mark as contacted"]').length < n, markable);
+    return { first, next, markMs: Date.now() - t0, answers: recorded };
   } finally {
     await browser.close();
     await server.stop();
@@ -74,7 +82,8 @@ async function main() {
       const firstAnswer = result.answers.find((a) => a.offset === 0);
       const later = result.answers.filter((a) => a.offset > 0).map((a) => formatMs(a.ms)).join(', ');
       console.log(`run ${r + 1}/${runs}: first panel shown ${formatMs(result.first.shownMs)} (answer ${formatMs(firstAnswer?.ms ?? NaN)}), ` +
-        `next pages shown ${result.next.map((n) => formatMs(n.shownMs)).join(', ')} (answers ${later})`);
+        `next pages shown ${result.next.map((n) => formatMs(n.shownMs)).join(', ')} (answers ${later}), ` +
+        `marked contacted ${formatMs(result.markMs)}`);
     }
   } finally {
     work.remove();
@@ -87,6 +96,7 @@ async function main() {
   console.log(`  first panel shown (median):   ${formatMs(firstShown)}`);
   console.log(`  next page shown (median):     ${formatMs(nextShown)}`);
   console.log(`  next page's answer (median):  ${formatMs(nextAnswers)}`);
+  console.log(`  marked contacted (median):    ${formatMs(median(results.map((r) => r.markMs)))}`);
 }
 
 main().catch((error) => {
