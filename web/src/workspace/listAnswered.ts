@@ -23,3 +23,16 @@ export function nextListAnswer(): Promise<void> {
     waiting.add(done);
   });
 }
+
+// The sidebar's question after a write that changed clients, asked as soon as the write's
+// answer comes. Asked from an effect it would wait for the page to render and paint
+// first, and with the backdrop blurred in software that paint took tens of milliseconds.
+let askAfterWrite: (() => void) | null = null;
+
+export function setClientsChangedHandler(handler: (() => void) | null): void {
+  askAfterWrite = handler;
+}
+
+export function clientsChanged(): void {
+  askAfterWrite?.();
+}

@@ -7,7 +7,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { call, callEarly, takeEarly } from '../api/api';
 import { ENTRY_HEIGHT, TAGGED_ENTRY_HEIGHT } from '../clients/listEntryHeights';
-import { listAnswered } from './listAnswered';
+import { listAnswered, setClientsChangedHandler } from './listAnswered';
 import type { SidebarAnswer } from './types';
 
 export type StatusFilter = 'all' | 'active' | 'passive';
@@ -99,11 +99,24 @@ export function useSidebarList(filter: SidebarFilter, language: string, clientsV
     if (listRef.current) listRef.current.scrollTop = 0;
   }, [filter.searchText, filter.status, filter.tag, language, ask]);
 
-  // Changed clients: the same place in the list, asked again.
+  // Changed clients: the same place in the list, asked again; by the write itself when
+  // it was one of this page's (see clientsChanged), else once the counter moves on.
   const seenVersion = useRef(clientsVersion);
+  const askedByWrite = useRef(false);
+  useEffect(() => {
+    setClientsChangedHandler(() => {
+      askedByWrite.current = true;
+      ask(listRef.current?.scrollTop ?? 0);
+    });
+    return () => setClientsChangedHandler(null);
+  }, [ask]);
   useEffect(() => {
     if (clientsVersion === seenVersion.current) return;
     seenVersion.current = clientsVersion;
+    if (askedByWrite.current) {
+      askedByWrite.current = false;
+      return;
+    }
     ask(listRef.current?.scrollTop ?? 0);
   }, [clientsVersion, ask]);
 

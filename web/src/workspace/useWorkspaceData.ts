@@ -5,7 +5,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { ApiError, call } from '../api/api';
 import { formCurrency } from '../sessions/sessionFormState';
 import { INITIAL_VERSIONS, type Versions, type Write } from './dataContext';
-import { nextListAnswer } from './listAnswered';
+import { clientsChanged, nextListAnswer } from './listAnswered';
 import { EMPTY_SUMMARY, type Changed, type WorkspaceSummary } from './types';
 
 const EVERYTHING: Changed = { clients: true, sessions: true, packages: true, alerts: true };
@@ -69,6 +69,7 @@ export function useWorkspaceData() {
     }
     // Asked before the counters move, so the list's answer to them cannot be missed.
     const listShown = reply?.changed?.clients ? nextListAnswer() : undefined;
+    if (reply?.changed?.clients) clientsChanged();
     applyChanges(reply?.changed);
     await listShown;
     return reply;
