@@ -148,6 +148,19 @@ void awaitAlertList(State& state) {
   state.database->waitForRefreshes();
 }
 
+// The visible alert list as the pipeline reads it, copied as the rows are held (no JSON
+// between: 32,000 rows of it took tens of milliseconds at every panel reload).
+std::vector<outreach::OutreachAlert> visibleAlerts(State& state) {
+  std::vector<outreach::OutreachAlert> alerts;
+  state.database->readTransitAlerts([&](const std::vector<store::AlertRow>& rows) {
+    alerts.reserve(rows.size());
+    for (const store::AlertRow& a : rows)
+      alerts.push_back({a.id, a.clientId, a.transitName, a.targetDate.substr(0, 10), a.status.value_or(""),
+                        a.contactedAt.value_or("")});
+  });
+  return alerts;
+}
+
 // Fills `part` from the practice in memory, with the planned focus of the sessions that
 // have one, unless it is already current.
 void gatherPracticeInput(State& state, PracticeInput& part) {
@@ -198,12 +211,7 @@ outreach::PipelineInput pipelineInput(State& state, OutreachRun& run, const std:
   in.dismissed = run.dismissals(state);
   in.dormantTitle = i18n::text(language, "dormantTitle");
   in.followupTitlePrefix = i18n::text(language, "followupTitlePrefix");
-  state.database->readTransitAlerts([&](const std::vector<store::AlertRow>& rows) {
-    in.alerts.reserve(rows.size());
-    for (const store::AlertRow& a : rows)
-      in.alerts.push_back({a.id, a.clientId, a.transitName, a.targetDate.substr(0, 10), a.status.value_or(""),
-                           a.contactedAt.value_or("")});
-  });
+  in.alerts = visibleAlerts(state);
   gatherPracticeInput(state, part);
   in.clients = part.clients;  // the rows point into the input's own copy
   in.sessions = std::move(part.sessions);
@@ -399,12 +407,9 @@ void registerOutreachCommands(CommandTable& table, Services& services) {
   // The notifications to raise now (the page asks once it holds the permission).
   table.add("nearOpportunityNotifications", [state, run](const Json& args) {
     const std::string language = messageLanguage(args);
-    std::vector<outreach::OutreachAlert> alerts;
     std::map<std::string, std::string> names;
     awaitAlertList(*state);
-    for (const Json& alert : state->database->transitAlerts())
-      alerts.push_back({text(alert, "id"), text(alert, "client_id"), text(alert, "transit_name"),
-                        text(alert, "target_date").substr(0, 10), text(alert, "status"), text(alert, "contacted_at")});
+    const std::vector<outreach::OutreachAlert> alerts = visibleAlerts(*state);
     state->syncPractice();
     state->practice->read([&](const workspace::PracticeData& practice) {
       for (const auto& a : alerts)
