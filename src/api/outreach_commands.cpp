@@ -171,7 +171,10 @@ void gatherPracticeInput(State& state, PracticeInput& part) {
     return;
   // Read after the versions: a change meanwhile leaves the part newer than they say, and
   // it is gathered again next time.
-  part = PracticeInput{false, versions.clients, versions.sessions, versions.packages};
+  part = PracticeInput{};
+  part.clientsVersion = versions.clients;
+  part.sessionsVersion = versions.sessions;
+  part.packagesVersion = versions.packages;
   // Both read as the rows are held, without JSON between: at 10,000 clients that took most
   // of the time.
   std::unordered_map<std::string, std::string> focus;
