@@ -146,7 +146,9 @@ TEST(Pipeline, RankedByScoreWithTiesInTheirListOrder) {
   };
   for (std::size_t i = 1; i < ops.size(); ++i) {
     ASSERT_GE(ops[i - 1].score, ops[i].score) << i;
-    if (ops[i - 1].score == ops[i].score) EXPECT_LT(madeAt(ops[i - 1]), madeAt(ops[i])) << i;
+    if (ops[i - 1].score == ops[i].score) {
+      EXPECT_LT(madeAt(ops[i - 1]), madeAt(ops[i])) << i;
+    }
   }
   EXPECT_LT(ops.back().score, 0);  // c0's far alert: its value counts down to the cap
   EXPECT_EQ(ops.back().clientId(), "c0");
