@@ -1,6 +1,6 @@
 // "Session Calendar" at the bottom of the sidebar: month navigation, one button per day
 // marked by the sessions on it (warm from today on, sage before), and the daily modal.
-import { memo, useEffect, useState } from 'react';
+import { useEffect, useState } from 'react';
 import './calendar.css';
 import { call } from '../api/api';
 import { useI18n } from '../i18n/I18nContext';
@@ -17,8 +17,7 @@ interface MonthAnswer {
   firstWeekday: number;
 }
 
-// Kept from drawing again while the sidebar around it changes (a key typed into the search).
-export const SessionCalendar = memo(function SessionCalendar({ onOpenClient }: { onOpenClient: (client: ClientRow) => void }) {
+export function SessionCalendar({ onOpenClient }: { onOpenClient: (client: ClientRow) => void }) {
   const { t, language } = useI18n();
   const { sessions: sessionsVersion } = useVersions();
   const [shown, setShown] = useState(() => {
@@ -79,4 +78,4 @@ export const SessionCalendar = memo(function SessionCalendar({ onOpenClient }: {
       )}
     </section>
   );
-});
+}
