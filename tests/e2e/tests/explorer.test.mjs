@@ -86,11 +86,14 @@ describe('explorer and referrals', () => {
     await page.keyboard.press('Escape');
     await referrals.waitFor({ state: 'detached' });
 
-    // Import by keyboard: focus the button, Enter opens the file picker.
+    // Import by keyboard: focus the button, Enter opens the file picker. The wait starts before
+    // the focus: it asks the browser to hand file choosers to the test, and a key sent in the
+    // same breath can reach the page before that request does, when the chooser goes unseen.
     const importButton = page.getByRole('button', { name: 'Import' });
+    const chooser = page.waitForEvent('filechooser');
     await importButton.focus();
-    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
-    assert.ok(chooser);
+    await page.keyboard.press('Enter');
+    assert.ok(await chooser);
     await expectNoPageErrors(browser);
   });
 });

@@ -1,5 +1,6 @@
 // The workspace frame in the browser: the privacy modal and its copy button, the modal
-// conventions, the scroll-to-top control, and the layout at the two window sizes.
+// conventions, the scroll-to-top control, the pulsing dots around a modal, and the layout at
+// the two window sizes.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { screenshot } from '../lib/browser.mjs';
@@ -86,6 +87,23 @@ describe('workspace frame', () => {
     await button.waitFor();
     await page.locator('.sidebar').evaluate((element) => { element.scrollTop = 50; });
     await button.waitFor({ state: 'detached' });
+    await page.setViewportSize({ width: 1280, height: 800 });
+  });
+
+  it('the pulsing dots outside an open modal hold still while it is open', async () => {
+    await page.setViewportSize({ width: 800, height: 600 });
+    await openWorkspace(page, server);
+    await openSettings(page);
+    await page.locator('.sidebar').evaluate((element) => { element.scrollTop = 300; });
+    await page.getByRole('button', { name: 'Scroll to Top' }).waitFor();
+    const states = () => page.evaluate(() => ['.local-pill .pulse-dot', '.scroll-to-top .pulse-dot']
+      .map((selector) => getComputedStyle(document.querySelector(selector)).animationPlayState));
+    assert.deepEqual(await states(), ['running', 'running']);
+    await page.getByRole('button', { name: 'Private & Local' }).click();
+    await page.getByRole('dialog').waitFor();
+    assert.deepEqual(await states(), ['paused', 'paused']);
+    await page.getByRole('dialog').getByRole('button', { name: 'Close', exact: true }).click();
+    assert.deepEqual(await states(), ['running', 'running']);
     await page.setViewportSize({ width: 1280, height: 800 });
   });
 

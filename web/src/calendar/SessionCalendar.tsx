@@ -1,6 +1,6 @@
 // "Session Calendar" at the bottom of the sidebar: month navigation, one button per day
 // marked by the sessions on it (warm from today on, sage before), and the daily modal.
-import { useEffect, useState } from 'react';
+import { memo, useEffect, useState } from 'react';
 import './calendar.css';
 import { call } from '../api/api';
 import { useI18n } from '../i18n/I18nContext';
@@ -17,7 +17,8 @@ interface MonthAnswer {
   firstWeekday: number;
 }
 
-export function SessionCalendar({ onOpenClient }: { onOpenClient: (client: ClientRow) => void }) {
+// Kept from drawing again while the sidebar around it changes (a key typed into the search).
+export const SessionCalendar = memo(function SessionCalendar({ onOpenClient }: { onOpenClient: (client: ClientRow) => void }) {
   const { t, language } = useI18n();
   const { sessions: sessionsVersion } = useVersions();
   const [shown, setShown] = useState(() => {
@@ -78,4 +79,4 @@ export function SessionCalendar({ onOpenClient }: { onOpenClient: (client: Clien
       )}
     </section>
   );
-}
+});

@@ -1,6 +1,6 @@
 // The one modal frame: centred over a dimmed, blurred backdrop, stacked by the modal
 // order, with an optional enlarge toggle (96% of the window) and a close control.
-import { useEffect, useId, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { useId, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { modalLayer, type ModalId } from '../workspace/modalStack';
 import { useI18n } from '../i18n/I18nContext';
 import { EnlargeIcon, ShrinkIcon } from './icons';
@@ -27,8 +27,9 @@ export function Modal({ id, title, width, enlargedWidth, enlargeable = false, cl
   const panelRef = useRef<HTMLDivElement>(null);
 
   // Focus moves into the dialog when it opens (its first field, else its first control)
-  // and back to where it was when it closes.
-  useEffect(() => {
+  // and back to where it was when it closes, in the same step as the dialog leaves the
+  // page: restored later, it could take the focus from a control reached meanwhile.
+  useLayoutEffect(() => {
     const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     const panel = panelRef.current;
     const body = panel?.querySelector<HTMLElement>('.modal-body');

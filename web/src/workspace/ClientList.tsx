@@ -2,7 +2,7 @@
 // list holds only the fetched window, placed where the core says it starts. Each entry
 // opens the client card on click, Enter or Space; Up and Down move between entries. The
 // selected client's entry is highlighted.
-import type { RefObject } from 'react';
+import { memo, type RefObject } from 'react';
 import { useI18n } from '../i18n/I18nContext';
 import { UsersIcon } from '../ui/icons';
 import { ClientListEntry } from '../clients/ClientListEntry';
@@ -13,14 +13,15 @@ import { useArrowKeyFocus } from './useArrowKeyFocus';
 interface ClientListProps {
   listRef: RefObject<HTMLDivElement | null>; // the scroll area, watched by the list's window
   answer: SidebarAnswer | null; // null until the core first answers
-  searchText: string;
+  searchIsEmpty: boolean; // demo data is offered only to an empty practice, not to an empty search
   selectedClientId: string | null;
   onSelect: (client: ClientRow) => void;
   onLoadDemoData: () => void;
   demoBusy: boolean;
 }
 
-export function ClientList({ listRef, answer, searchText, selectedClientId, onSelect, onLoadDemoData, demoBusy }: ClientListProps) {
+// Drawn again only when its answer or the selection changes, not at every key typed into the search.
+export const ClientList = memo(function ClientList({ listRef, answer, searchIsEmpty, selectedClientId, onSelect, onLoadDemoData, demoBusy }: ClientListProps) {
   const { t } = useI18n();
   const moveFocus = useArrowKeyFocus(listRef, answer);
 
@@ -31,8 +32,7 @@ export function ClientList({ listRef, answer, searchText, selectedClientId, onSe
         <>
           <UsersIcon size={28} />
           <p>{t('noClientFound')}</p>
-          {/* Demo data is offered only to an empty practice, not to an empty search. */}
-          {searchText === '' && answer.counts.all === 0 && (
+          {searchIsEmpty && answer.counts.all === 0 && (
             <button type="button" className="button-secondary" disabled={demoBusy} onClick={onLoadDemoData}>{t('loadDemoData')}</button>
           )}
         </>
@@ -48,4 +48,4 @@ export function ClientList({ listRef, answer, searchText, selectedClientId, onSe
       )}
     </div>
   );
-}
+});

@@ -1,7 +1,7 @@
 // The sidebar, top to bottom: header, search and filters, client list, actions, the
 // settings panel when open, and the calendar slot. The list scrolls on its own, so the
 // rest stays in view however many clients there are.
-import { useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
 import { useI18n } from '../i18n/I18nContext';
 import type { AspectDef } from '../settings/chartSettings';
 import { SettingsPanel } from '../settings/SettingsPanel';
@@ -47,6 +47,8 @@ export function Sidebar(props: SidebarProps) {
   const tags = answer?.tagVocabulary ?? [];
   const files = usePracticeFiles(props.onPracticeReplaced);
   const importPicker = useRef<HTMLInputElement>(null);
+  const loadDemo = files.loadDemoData;
+  const loadDemoData = useCallback(() => void loadDemo(), [loadDemo]);
 
   return (
     <aside className="sidebar">
@@ -81,8 +83,8 @@ export function Sidebar(props: SidebarProps) {
         )}
       </div>
 
-      <ClientList listRef={listRef} answer={answer} searchText={searchText} selectedClientId={selectedClientId}
-        onSelect={onSelectClient} onLoadDemoData={() => void files.loadDemoData()} demoBusy={files.busy === 'demo'} />
+      <ClientList listRef={listRef} answer={answer} searchIsEmpty={searchText === ''} selectedClientId={selectedClientId}
+        onSelect={onSelectClient} onLoadDemoData={loadDemoData} demoBusy={files.busy === 'demo'} />
 
       <div className="sidebar-actions">
         <button type="button" className="button-primary wide" onClick={props.onNewClient}><PlusIcon /> {t('newClientCard')}</button>
