@@ -53,6 +53,11 @@ describe('the sidebar list of a larger practice', () => {
     await openWorkspace(page, server);
     await entry(nameOf(0)).waitFor();
     await page.locator('.status-filter').getByRole('button', { name: `All (${CLIENTS})`, exact: true }).waitFor();
+    // Each dashboard view asks for its part once as the page opens (the saved language
+    // arriving is no reason to ask again).
+    await page.waitForLoadState('networkidle');
+    const views = ['workspaceSummary', 'calendarMonth', 'upcoming', 'outreachPanel'];
+    assert.deepEqual(views.map((name) => asked.filter((sent) => sent === name).length), views.map(() => 1), asked.join(' '));
     const first = await onScreen();
     assert.ok(first.rendered < CLIENTS / 4, `${first.rendered} entries in the page`);
     assert.equal(first.names[0], nameOf(0));

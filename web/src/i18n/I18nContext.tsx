@@ -17,8 +17,10 @@ export function I18nProvider({ children }: { children: ReactNode }) {
   const switchLanguage = useCallback(async (code: string) => {
     latest.current = code;
     const table = await fetchStringTable(code);
-    // A slower fetch for an earlier pick must not overwrite a later one.
-    if (latest.current === code) setState({ code, table });
+    // A slower fetch for an earlier pick must not overwrite a later one. The language
+    // already shown keeps its state, so views that watch the texts do not ask again.
+    if (latest.current !== code) return;
+    setState((current) => (current.code === code && current.table === table ? current : { code, table }));
   }, []);
 
   const value = useMemo<I18n>(() => {
