@@ -47,7 +47,27 @@ nlohmann::json converted(simdjson::dom::element e) {
 
 }  // namespace
 
-nlohmann::json parseArgumentsJson(std::string_view text) {
+bool nestedDeeperThan(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;  // the escaped character cannot end the string
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+nlohmann::json parseArgumentsJson(std::string_view text, int maxDepth) {
+  if (nestedDeeperThan(text, maxDepth)) return nlohmann::json(nlohmann::json::value_t::discarded);
   if (text.size() >= LARGE_BODY) {
     simdjson::dom::parser parser;
     simdjson::dom::element root;

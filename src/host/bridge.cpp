@@ -78,7 +78,8 @@ gboolean Bridge::onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScr
     return TRUE;
   }
   char* json = jsc_value_to_json(value, 0);
-  api::Json message = api::parseArgumentsJson(json ? json : "");
+  // The arguments travel one level down, inside the message.
+  api::Json message = api::parseArgumentsJson(json ? json : "", api::MAX_ARGUMENT_DEPTH + 1);
   g_free(json);
   bridge->handle(call, message);
   return TRUE;

@@ -34,6 +34,8 @@ Screen refuse(httplib::Response& res, int status, ErrorCode code, const std::str
 // The body's declared length: 0 without one, nullopt when it is not a plain number.
 std::optional<std::size_t> declaredLength(const httplib::Request& req) {
   if (!req.has_header("Content-Length")) return 0;
+  // Two lengths leave the body's end to whichever one a reader believes.
+  if (req.get_header_value_count("Content-Length") > 1) return std::nullopt;
   const std::string text = req.get_header_value("Content-Length");
   std::size_t length = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
@@ -133,6 +135,9 @@ struct LoopbackServer::Impl {
     http.Post(R"(/api/([A-Za-z_][A-Za-z0-9_]*))", [this](const httplib::Request& req, httplib::Response& res) {
       api::Json args = api::Json::object();
       if (!req.body.empty()) {
+        if (api::nestedDeeperThan(req.body, api::MAX_ARGUMENT_DEPTH))
+          return sendJson(res, 400, api::errorReply(ErrorCode::badRequest, "arguments nest deeper than " +
+                                                                               std::to_string(api::MAX_ARGUMENT_DEPTH) + " levels"));
         args = api::parseArgumentsJson(req.body);
         if (args.is_discarded()) return sendJson(res, 400, api::errorReply(ErrorCode::badRequest, "request body is not JSON"));
       }

@@ -5,7 +5,6 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
-#include <regex>
 
 #include "store/diagnostic_log.h"
 #include "store/pg_values.h"
@@ -31,8 +30,13 @@ std::string field(const PGresult* r, int code) {
 // the message with quoted parts blanked. The caller still receives the whole message.
 std::string loggableMessage(const std::string& sqlstate, const std::string& message) {
   if (sqlstate.rfind("22", 0) != 0) return message;
-  static const std::regex quoted("\"[^\"]*\"");
-  return std::regex_replace(message, quoted, "\"…\"");
+  // Everything from the first quote to the last: a quoted value may itself hold quotes,
+  // and may be of any length (no pattern matcher sees it).
+  const std::size_t open = message.find('"');
+  if (open == std::string::npos) return message;
+  const std::size_t close = message.rfind('"');
+  if (close == open) return message.substr(0, open) + "\"…";
+  return message.substr(0, open) + "\"…\"" + message.substr(close + 1);
 }
 
 std::string connectionError(PGconn* conn) {

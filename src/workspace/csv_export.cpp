@@ -1,6 +1,7 @@
 #include "workspace/csv_export.h"
 
 #include <cstdio>
+#include <string_view>
 #include <ctime>
 #include <vector>
 
@@ -72,8 +73,13 @@ std::string sessionsCsv(const ExplorerIndex& index, const CsvRequest& r, const s
 
 }  // namespace
 
-std::string csvCell(const std::string& text) {
-  if (text.find_first_of("\",\n") == std::string::npos) return text;
+std::string csvCell(const std::string& value) {
+  // A spreadsheet runs a cell that starts like a formula; with the apostrophe it shows
+  // the text as typed.
+  const bool formulaLike = !value.empty() && std::string_view("=+-@\t\r").find(value.front()) != std::string_view::npos;
+  const std::string text = formulaLike ? "'" + value : value;
+  // A bare carriage return ends a row for most readers, as a line feed does.
+  if (text.find_first_of("\",\n\r") == std::string::npos) return text;
   std::string out = "\"";
   for (char c : text) {
     if (c == '"') out += '"';

@@ -35,5 +35,34 @@ TEST(ArgumentsJson, LargeBodiesGiveTheJsonLibrarysValue) {
   EXPECT_EQ(parseArgumentsJson(R"({"small": [1, -2, 3.5]})"), nlohmann::json::parse(R"({"small": [1, -2, 3.5]})"));
 }
 
+// Nesting is refused before anything recurses into it, however large the body; strings
+// holding brackets do not count.
+TEST(ArgumentsJson, NestingDeeperThanAnyCommandNeedsIsRefused) {
+  const auto nested = [](int depth, const char* open, const char* close) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += "1";
+    for (int i = 0; i < depth; ++i) text += close;
+    return R"({"name": )" + text + "}";
+  };
+  struct Case {
+    std::string body;
+    bool refused;
+  };
+  const Case cases[] = {
+      {nested(MAX_ARGUMENT_DEPTH - 1, "[", "]"), false},
+      {nested(MAX_ARGUMENT_DEPTH, "[", "]"), true},
+      {nested(100'000, "[", "]"), true},                 // large: simdjson's path
+      {nested(10'000, R"({"a":)", "}"), true},           // objects, small body
+      {nested(100'000, R"({"a":)", "}"), true},          // objects, large body
+      {R"({"name": ")" + std::string(100'000, '[') + R"("})", false},  // brackets inside a string
+      {R"({"name": "\"[[[[", "x": [[1]]})", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(nestedDeeperThan(c.body, MAX_ARGUMENT_DEPTH), c.refused) << c.body.substr(0, 40);
+    EXPECT_EQ(parseArgumentsJson(c.body).is_discarded(), c.refused) << c.body.substr(0, 40);
+  }
+}
+
 }  // namespace
 }  // namespace orbisk::api

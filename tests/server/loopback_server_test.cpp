@@ -88,6 +88,21 @@ TEST_F(LoopbackServerTest, ApiRepliesCarryResultOrError) {
   EXPECT_EQ(Json::parse(unknown->body)["error"]["code"], "unknown_command");
 }
 
+// A body nested 100,000 deep once brought the whole server down; it is refused with a
+// message, and the next request is served.
+TEST_F(LoopbackServerTest, DeeplyNestedBodyIsRefusedAndTheServerGoesOn) {
+  for (const std::size_t depth : {1'000u, 100'000u}) {
+    const std::string body = R"({"name": )" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    auto res = post("/api/echo", body, {{"X-Orbisk-Token", kToken}});
+    ASSERT_TRUE(res) << depth;
+    EXPECT_EQ(res->status, 400) << depth;
+    EXPECT_NE(Json::parse(res->body)["error"]["message"].get<std::string>().find("deeper"), std::string::npos);
+  }
+  auto ok = post("/api/echo", R"({"x":[[1]]})", {{"X-Orbisk-Token", kToken}});
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->status, 200);
+}
+
 TEST_F(LoopbackServerTest, ServesEmbeddedPageWithoutToken) {
   httplib::Client client("127.0.0.1", server_->port());
   auto root = client.Get("/");

@@ -78,6 +78,8 @@ TEST_F(RequestLimits, RefusalsAnswerFromTheHeadAndCloseWithoutReadingTheBody) {
                             std::to_string(orbisk::server::kMaxRestoreBodyBytes + 1) + "\r\n", 413, "too_large"},
       {"length not a number", "POST /api/echo HTTP/1.1\r\n" + h + token + "Content-Length: 12x\r\n", 400,
        "bad_request"},
+      {"two lengths", "POST /api/echo HTTP/1.1\r\n" + h + token + "Content-Length: 2\r\nContent-Length: 40\r\n", 400,
+       "bad_request"},
       {"chunked command", "POST /api/echo HTTP/1.1\r\n" + h + token + "Transfer-Encoding: chunked\r\n", 411,
        "bad_request"},
       {"post to a page file", "POST /index.html HTTP/1.1\r\n" + h + big, 405, "bad_request"},

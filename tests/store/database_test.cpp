@@ -68,6 +68,22 @@ TEST(Database, FailedStatementIsLoggedWithoutItsParameters) {
   EXPECT_EQ(text.find("Jane"), std::string::npos) << text;
 }
 
+// A data error quotes the refused value whole; blanking it for the log must not depend on
+// its length (a 200,000-character date once overflowed the stack here).
+TEST(Database, LongRefusedValueIsBlankedInTheLogWithoutCrashing) {
+  auto db = openReady(TestCluster::get().freshDatabase("longvalue"));
+  LogCapture log;
+  const std::string date = "2026-01-10 " + std::string(200'000, 'Q');
+  EXPECT_THROW(db->query("SELECT $1::date AS d", {date}), StoreError);
+  EXPECT_THROW(db->query("SELECT $1::date AS d", {"\"" + std::string(50'000, 'x')}), StoreError);
+  const std::string text = log.text();
+  EXPECT_NE(text.find("SQL query error:"), std::string::npos) << text.substr(0, 300);
+  EXPECT_EQ(text.find("QQQQ"), std::string::npos);
+  EXPECT_LT(text.size(), 2'000u);
+  // The connection still serves.
+  EXPECT_EQ(db->query("SELECT 1 AS one")[0]["one"], 1);
+}
+
 // libpq passes parameters as C strings: without the check "a\0b" would be stored as "a".
 TEST(Database, TextWithTheNulCharacterIsRefusedNotCutShort) {
   auto db = openReady(TestCluster::get().freshDatabase("nul"));

@@ -15,8 +15,17 @@ TEST(CsvExport, CellQuoting) {
       {"a, b", "\"a, b\""},
       {"say \"hi\"", "\"say \"\"hi\"\"\""},
       {"line\nbreak", "\"line\nbreak\""},
-      {"carriage\rreturn", "carriage\rreturn"},
+      {"carriage\rreturn", "\"carriage\rreturn\""},
       {"", ""},
+      // Cells a spreadsheet would run as formulas keep their text behind an apostrophe.
+      {"=1+1", "'=1+1"},
+      {"+90 555", "'+90 555"},
+      {"-2", "'-2"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tcmd", "'\tcmd"},
+      {"\rx", "\"'\rx\""},
+      {"=HYPERLINK(\"a\", \"b\")", "\"'=HYPERLINK(\"\"a\"\", \"\"b\"\")\""},
+      {"a=b", "a=b"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(csvCell(in), out) << in;
 }
