@@ -7,9 +7,11 @@
 #include "chart/chart_extras.h"
 #include "chart/positions.h"
 #include "chart/time_map.h"
-#include "chart/wheel.h"
+#include "presentation/time_map_svg.h"
+#include "presentation/wheel.h"
 
 using namespace orbisk::chart;
+using namespace orbisk::presentation;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "chart/derived_charts.h"
 #include "chart/time_map.h"
 #include "i18n/strings.h"
+#include "presentation/time_map_svg.h"
 #include "reports/chart_report.h"
 
 namespace orbisk::api {
@@ -82,7 +83,7 @@ void registerChartCommands(CommandTable& table, Services& services) {
       const chart::Instant end = ctx.now + static_cast<chart::Instant>(years * 365.25 * chart::DAY_MS);
       const chart::TimeMap map = chart::scanTimeMap(natal.chart, ctx.now, end, chart::timeMapStepDays(years));
       Json out = chart::toJson(map);
-      out["svg"] = chart::renderTimeMap(map, ctx.language);
+      out["svg"] = presentation::renderTimeMap(map, ctx.language);
       return out;
     });
   });

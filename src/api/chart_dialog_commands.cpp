@@ -9,7 +9,6 @@
 #include "chart/chart_json.h"
 #include "chart/chart_panels.h"
 #include "chart/derived_charts.h"
-#include "chart/wheel.h"
 #include "chart/houses.h"
 #include "chart/points.h"
 #include "chart/zodiac.h"

@@ -7,8 +7,8 @@
 
 #include "chart/chart_extras.h"
 #include "chart/chart_json.h"
-#include "chart/wheel.h"
 #include "i18n/strings.h"
+#include "presentation/wheel.h"
 
 namespace orbisk::api {
 
@@ -91,7 +91,7 @@ chart::ChartView chartViewFrom(Services::State& state, const Json& args, const c
 }
 
 Json chartWheelOf(const chart::ChartView& view, const chart::ChartContext& ctx, const Json& args) {
-  chart::WheelOptions o;
+  presentation::WheelOptions o;
   o.title = args.contains("title") ? requireString(args, "title") : view.title;
   if (view.transits) o.transits = *view.transits;
   o.aspectSettings = ctx.orbs;
@@ -114,7 +114,7 @@ Json chartWheelOf(const chart::ChartView& view, const chart::ChartContext& ctx, 
   }
   // The chart and the outer ring come along for the view's table for screen readers.
   return Json{{"title", view.title},
-              {"svg", chart::renderChartWheel(view.chart, o)},
+              {"svg", presentation::renderChartWheel(view.chart, o)},
               {"chart", chart::toJson(view.chart)},
               {"transits", transits}};
 }

@@ -63,7 +63,4 @@ TimeMap scanTimeMap(const Chart& chart, Instant start, Instant end, int stepDays
 // The step the view uses for a range of 1, 3 or 5 years.
 int timeMapStepDays(int years);
 
-// The plot as SVG text (860 x 480); dates in the tooltips are in the given UI language.
-std::string renderTimeMap(const TimeMap& map, const std::string& language);
-
 }  // namespace orbisk::chart

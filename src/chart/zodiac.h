@@ -18,4 +18,7 @@ inline constexpr std::array<const char*, 12> SIGN_NAMES = {"Aries",   "Taurus", 
                                                            "Leo",     "Virgo",       "Libra",     "Scorpio",
                                                            "Sagittarius", "Capricorn", "Aquarius", "Pisces"};
 
+// U+FE0E after a glyph asks for its text form (an emoji font would otherwise draw ♈ in colour).
+inline constexpr const char* TEXT_PRESENTATION = "\xEF\xB8\x8E";
+
 }  // namespace orbisk::chart

@@ -1,7 +1,7 @@
 #include "chart/chart_cli.h"
 #include "chart/scan_cli.h"
-#include "chart/wheel_cli.h"
 #include "cli/serve_command.h"
+#include "presentation/wheel_cli.h"
 #include "reports/report_cli.h"
 
 namespace orbisk::cli {
@@ -10,7 +10,7 @@ int runChart(const std::vector<std::string>& args) { return chart::runChartComma
 
 int runScan(const std::vector<std::string>& args) { return chart::runScanCommand(args); }
 
-int runWheel(const std::vector<std::string>& args) { return chart::runWheelCommand(args); }
+int runWheel(const std::vector<std::string>& args) { return presentation::runWheelCommand(args); }
 
 int runReport(const std::vector<std::string>& args) { return reports::runReportCommand(args); }
 

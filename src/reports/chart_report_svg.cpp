@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "chart/page_style.h"
-#include "chart/svg_text.h"
-#include "chart/wheel.h"
 #include "chart/zodiac.h"
+#include "presentation/svg_text.h"
+#include "presentation/wheel.h"
 #include "reports/chart_report.h"
 #include "reports/svg_pdf.h"
 
@@ -14,7 +14,7 @@ namespace orbisk::reports {
 
 namespace {
 
-using chart::svgEscape;
+using presentation::svgEscape;
 using chart::TEXT_PRESENTATION;
 
 using chart::page_style::SANS;
@@ -87,11 +87,11 @@ std::string renderChartReportSvg(const ChartReportInput& in, const std::string& 
   out << "<line x1=\"80\" y1=\"" << y << "\" x2=\"1160\" y2=\"" << y << R"(" stroke="#E3DFD5" stroke-width="1.5"/>)";
   y += 24;
 
-  chart::WheelOptions wheel;
+  presentation::WheelOptions wheel;
   wheel.title = in.title;
   wheel.idPrefix = "pdf";
   if (in.transits) wheel.transits = *in.transits;
-  out << nestedWheel(chart::renderChartWheel(in.chart, wheel), 190, y, 860);
+  out << nestedWheel(presentation::renderChartWheel(in.chart, wheel), 190, y, 860);
   y += 890;
 
   text(out, 80, y, 22, "#4A5C50", svgEscape(in.labels.positions), true, SERIF);

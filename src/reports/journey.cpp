@@ -6,7 +6,6 @@
 #include "chart/bodies.h"
 #include "chart/houses.h"
 #include "chart/profection.h"
-#include "chart/svg_text.h"
 #include "chart/timezone.h"
 #include "chart/zodiac.h"
 #include "i18n/strings.h"

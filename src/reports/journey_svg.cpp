@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <sstream>
 
-#include "chart/svg_text.h"
 #include "i18n/strings.h"
+#include "presentation/svg_text.h"
 #include "reports/journey.h"
 
 namespace orbisk::reports {
 
 using chart::Instant;
-using chart::svgNumber;
+using presentation::svgNumber;
 
 struct JourneyDayFormat::Impl {
   std::unique_ptr<icu::DateFormat> fmt;
@@ -90,7 +90,7 @@ std::string renderJourneyTimeline(const JourneyData& data, std::string_view lang
   out << "<line class=\"journey-now\" x1=\"" << nowX << "\" y1=\"16\" x2=\"" << nowX
       << R"(" y2="134" stroke="#B5654D" stroke-width="1" stroke-dasharray="3 3"/>)";
   out << "<text x=\"" << nowX << R"(" y="12" text-anchor="middle" font-size="9" fill="#B5654D">)"
-      << chart::svgEscape(i18n::text(language, "journeyNow")) << "</text>";
+      << presentation::svgEscape(i18n::text(language, "journeyNow")) << "</text>";
 
   for (const JourneyEvent& e : data.events) {
     const auto k = static_cast<std::size_t>(e.kind);
@@ -102,8 +102,8 @@ std::string renderJourneyTimeline(const JourneyData& data, std::string_view lang
     out << "<line x1=\"" << xs << "\" y1=\"75\" x2=\"" << xs << "\" y2=\"" << y << "\" stroke=\"" << colour
         << R"(" stroke-width="1" opacity="0.5"/>)";
     out << "<circle cx=\"" << xs << "\" cy=\"" << y << "\" r=\"4\" fill=\"" << colour
-        << R"(" stroke="#FFFFFF" stroke-width="1"><title>)" << chart::svgEscape(labels[k]) << " · "
-        << chart::svgEscape(e.title) << " · " << chart::svgEscape(day(e.ms)) << "</title></circle></g>";
+        << R"(" stroke="#FFFFFF" stroke-width="1"><title>)" << presentation::svgEscape(labels[k]) << " · "
+        << presentation::svgEscape(e.title) << " · " << presentation::svgEscape(day(e.ms)) << "</title></circle></g>";
   }
   out << "</svg>";
   return out.str();

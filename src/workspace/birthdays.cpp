@@ -8,7 +8,6 @@
 #include "chart/bodies.h"
 #include "chart/houses.h"
 #include "chart/instant.h"
-#include "chart/svg_text.h"
 #include "chart/timezone.h"
 #include "chart/zodiac.h"
 #include "workspace/appointments.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "chart/page_style.h"
-#include "chart/svg_text.h"
+#include "presentation/svg_text.h"
 #include "reports/svg_pdf.h"
 #include "store/revenue_text.h"
 #include "workspace/tax.h"
@@ -14,8 +14,8 @@ namespace orbisk::workspace {
 
 namespace {
 
-using chart::svgEscape;
-using chart::svgNumber;
+using presentation::svgEscape;
+using presentation::svgNumber;
 
 using namespace chart::page_style;
 constexpr double LEFT = 90, RIGHT = 1150;

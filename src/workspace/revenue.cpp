@@ -10,9 +10,9 @@
 #include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
 
-#include "chart/svg_text.h"
 #include "chart/timezone.h"
 #include "i18n/strings.h"
+#include "presentation/svg_text.h"
 #include "store/revenue_text.h"
 #include "workspace/appointments.h"
 #include "workspace/next_window.h"
@@ -53,7 +53,7 @@ std::vector<std::string> monthLabels(const std::string& language) {
   return labels;
 }
 
-std::string num(double v) { return chart::svgNumber(v); }
+std::string num(double v) { return presentation::svgNumber(v); }
 
 }  // namespace
 
@@ -176,7 +176,7 @@ std::string revenueChartSvg(const RevenueSeries& series, const std::string& loca
     const double y = yOf(value);
     out += "<line x1=\"48\" x2=\"704\" y1=\"" + num(y) + "\" y2=\"" + num(y) + "\" stroke=\"#E3DFD5\" stroke-width=\"1\"/>\n";
     out += "<text x=\"42\" y=\"" + num(y + 3) + "\" text-anchor=\"end\" font-size=\"9\" fill=\"#8E9691\">" +
-           chart::svgEscape(store::formatGrouped(value, localeTag)) + "</text>\n";
+           presentation::svgEscape(store::formatGrouped(value, localeTag)) + "</text>\n";
   }
   const std::size_t n = series.currencies.size();
   const double group = 0.62 * slot;
@@ -210,7 +210,7 @@ std::string revenueChartSvg(const RevenueSeries& series, const std::string& loca
   }
   for (int i = 0; i < 12; ++i)
     out += "<text x=\"" + num(centre(i)) + "\" y=\"290\" text-anchor=\"middle\" font-size=\"9\" fill=\"#5C6460\">" +
-           chart::svgEscape(series.data[i].label) + "</text>\n";
+           presentation::svgEscape(series.data[i].label) + "</text>\n";
   for (int i = 0; i < 12; ++i)
     out += "<rect class=\"revenue-hit\" data-month=\"" + std::to_string(i) + "\" x=\"" + num(48 + slot * i) +
            "\" y=\"16\" width=\"" + num(slot) + "\" height=\"256\" fill=\"transparent\"/>\n";

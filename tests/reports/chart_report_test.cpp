@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "chart/positions.h"
-#include "chart/svg_doc.h"
+#include "presentation/svg_doc.h"
 #include "reports/chart_report.h"
 
 namespace orbisk::reports {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "chart/houses.h"
-#include "chart/svg_doc.h"
 #include "chart/timezone.h"
 #include "chart/zodiac.h"
+#include "presentation/svg_doc.h"
 #include "reports/journey.h"
 
 namespace orbisk::reports {

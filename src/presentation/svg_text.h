@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace orbisk::chart {
+namespace orbisk::presentation {
 
 // &, <, > and both quote marks as entities, so a text is safe in an element and in a
 // double-quoted attribute alike.
@@ -13,7 +13,4 @@ std::string svgEscape(std::string_view text);
 // Rounded to 2 decimals (halves upward) and written without trailing zeros: 310, 12.5, -3.25.
 std::string svgNumber(double v);
 
-// U+FE0E: asks for the text form of a glyph (an emoji font would otherwise draw ♈ in colour).
-inline constexpr const char* TEXT_PRESENTATION = "\xEF\xB8\x8E";
-
-}  // namespace orbisk::chart
+}  // namespace orbisk::presentation

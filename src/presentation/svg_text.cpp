@@ -1,9 +1,9 @@
-#include "chart/svg_text.h"
+#include "presentation/svg_text.h"
 
 #include <cmath>
 #include <cstdio>
 
-namespace orbisk::chart {
+namespace orbisk::presentation {
 
 std::string svgEscape(std::string_view text) {
   std::string out;
@@ -32,4 +32,4 @@ std::string svgNumber(double v) {
   return s;
 }
 
-}  // namespace orbisk::chart
+}  // namespace orbisk::presentation

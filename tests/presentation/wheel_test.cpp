@@ -6,13 +6,15 @@
 #include "chart/chart.h"
 #include "chart/houses.h"
 #include "chart/positions.h"
-#include "chart/svg_text.h"
-#include "chart/wheel.h"
 #include "chart/zodiac.h"
+#include "presentation/svg_text.h"
+#include "presentation/wheel.h"
 #include "svg_doc.h"
 
-namespace orbisk::chart {
+namespace orbisk::presentation {
 namespace {
+
+using namespace chart;
 
 using testing::SvgDoc;
 using testing::SvgNode;
@@ -125,14 +127,15 @@ TEST(ChartWheel, SingleWheelStructure) {
   // The layers in their order: title, description, style, background, four circles.
   const auto top = doc.all("/s:svg/*");
   ASSERT_GT(top.size(), 8u);
-  const std::vector<std::string> firstNames = {"title", "desc", "style", "rect", "circle", "circle", "circle", "circle"};
+  const std::vector<std::string> firstNames = {"title",  "desc",   "style",  "rect",
+                                               "circle", "circle", "circle", "circle"};
   for (std::size_t k = 0; k < firstNames.size(); ++k) EXPECT_EQ(top[k].name, firstNames[k]) << k;
   EXPECT_EQ(top[3].attrs.at("fill"), "#FAF8F5");
   const double radii[] = {300, 262, 222 + 14, 138};
   for (int k = 0; k < 4; ++k) EXPECT_EQ(top[4 + k].num("r"), radii[k]);
 
   EXPECT_EQ(doc.all("/s:svg/s:path").size(), 12u);
-  EXPECT_EQ(doc.all("/s:svg/s:line").size(), 12u);  // the cusps
+  EXPECT_EQ(doc.all("/s:svg/s:line").size(), 12u);                      // the cusps
   EXPECT_EQ(doc.all("/s:svg/s:line[@stroke-width='1.6']").size(), 4u);  // angular cusps
 
   const auto bodies = doc.all("//s:g[@class='cw-body']");
@@ -254,8 +257,8 @@ TEST(ChartWheel, EscapesKeysAndTitles) {
   const SvgNode body = doc.one("//s:g[@class='cw-body'][1]");
   EXPECT_EQ(body.attrs.at("data-body"), "natal:" + nasty);
   EXPECT_EQ(body.attrs.at("aria-label"), nasty);
-  EXPECT_EQ(doc.one("//s:desc").text.rfind("Natal chart. Ascendant in Aries. " + nasty + " 20° Aries, Moon 20° Leo.", 0),
-            0u);
+  EXPECT_EQ(
+      doc.one("//s:desc").text.rfind("Natal chart. Ascendant in Aries. " + nasty + " 20° Aries, Moon 20° Leo.", 0), 0u);
   const SvgNode extra = doc.one("//s:g[@class='cw-body cw-extra']");
   EXPECT_EQ(extra.attrs.at("data-body"), "extra:x<y>&z");
   EXPECT_EQ(extra.attrs.at("aria-label"), "x<y>&z");
@@ -291,10 +294,10 @@ TEST(ChartWheel, ExtrasAndRetrogradeMarks) {
 }
 
 TEST(SvgText, NumbersRoundHalvesUpward) {
-  const std::pair<double, const char*> cases[] = {{310, "310"},   {12.5, "12.5"},   {1.005001, "1.01"},
-                                                  {-3.255, "-3.25"}, {-0.001, "0"}, {0.125, "0.13"}};
+  const std::pair<double, const char*> cases[] = {{310, "310"},      {12.5, "12.5"}, {1.005001, "1.01"},
+                                                  {-3.255, "-3.25"}, {-0.001, "0"},  {0.125, "0.13"}};
   for (const auto& [v, text] : cases) EXPECT_EQ(svgNumber(v), text) << v;
 }
 
 }  // namespace
-}  // namespace orbisk::chart
+}  // namespace orbisk::presentation

@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "chart/command_run.h"
-#include "chart/wheel_cli.h"
+#include "presentation/wheel_cli.h"
 #include "svg_doc.h"
 
-namespace orbisk::chart {
+namespace orbisk::presentation {
 namespace {
+
+using namespace chart;
 
 using testing_support::CommandRun;
 CommandRun run(const std::vector<std::string>& args) { return testing_support::runCapturing(runWheelCommand, args); }
 
-const std::vector<std::string> BIRTH = {"--date", "1990-05-17", "--time", "14:30", "--tz", "Europe/Istanbul",
-                                        "--lat",  "41.01",      "--lon",  "28.97"};
+const std::vector<std::string> BIRTH = {"--date",          "1990-05-17", "--time", "14:30", "--tz",
+                                        "Europe/Istanbul", "--lat",      "41.01",  "--lon", "28.97"};
 
 std::vector<std::string> with(std::vector<std::string> extra) {
   std::vector<std::string> args = BIRTH;
@@ -36,9 +38,13 @@ TEST(WheelCommand, PrintsTheWheel) {
 
 TEST(WheelCommand, BadInputIsReported) {
   const std::vector<std::vector<std::string>> bad = {
-      with({"--size", "big"}),         with({"--size", "10"}),    with({"--transits", "tomorrow"}),
-      with({"--aspects"}),             {"--date", "1990-02-30", "--lat", "1", "--lon", "2"},
-      with({"--system", "campanus"}),  with({"--title"}),
+      with({"--size", "big"}),
+      with({"--size", "10"}),
+      with({"--transits", "tomorrow"}),
+      with({"--aspects"}),
+      {"--date", "1990-02-30", "--lat", "1", "--lon", "2"},
+      with({"--system", "campanus"}),
+      with({"--title"}),
   };
   for (const auto& args : bad) {
     const CommandRun r = run(args);
@@ -49,4 +55,4 @@ TEST(WheelCommand, BadInputIsReported) {
 }
 
 }  // namespace
-}  // namespace orbisk::chart
+}  // namespace orbisk::presentation

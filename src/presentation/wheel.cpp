@@ -1,4 +1,4 @@
-#include "chart/wheel.h"
+#include "presentation/wheel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,10 +6,12 @@
 #include <numeric>
 #include <sstream>
 
-#include "chart/svg_text.h"
 #include "chart/zodiac.h"
+#include "presentation/svg_text.h"
 
-namespace orbisk::chart {
+namespace orbisk::presentation {
+
+using namespace chart;
 
 namespace {
 
@@ -32,9 +34,7 @@ std::string retroMark(const char* size) {
   return std::string(R"(<tspan fill=")") + RED + R"(" font-size=")" + size + R"(" dy="-2">℞</tspan>)";
 }
 
-std::string degreeText(double degInSign) {
-  return std::to_string(static_cast<int>(std::floor(degInSign))) + "°";
-}
+std::string degreeText(double degInSign) { return std::to_string(static_cast<int>(std::floor(degInSign))) + "°"; }
 
 // The drawing's frame: the centre, the radii and the Ascendant that sits at 9 o'clock.
 struct Frame {
@@ -65,8 +65,8 @@ std::string circle(double c, double r, const char* fill, const char* stroke, dou
 }
 
 std::string bodyGroupOpen(const std::string& classes, const std::string& id, const std::string& key) {
-  return "<g class=\"" + classes + "\" data-body=\"" + svgEscape(id) + "\" tabindex=\"0\" role=\"button\" aria-label=\"" +
-         svgEscape(key) + "\">";
+  return "<g class=\"" + classes + "\" data-body=\"" + svgEscape(id) +
+         "\" tabindex=\"0\" role=\"button\" aria-label=\"" + svgEscape(key) + "\">";
 }
 
 struct RingStyle {
@@ -260,4 +260,4 @@ std::string renderChartWheel(const Chart& chart, const WheelOptions& o) {
   return out.str();
 }
 
-}  // namespace orbisk::chart
+}  // namespace orbisk::presentation

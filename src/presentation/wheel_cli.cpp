@@ -1,4 +1,4 @@
-#include "chart/wheel_cli.h"
+#include "presentation/wheel_cli.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -6,9 +6,11 @@
 #include "chart/birth_args.h"
 #include "chart/chart_error.h"
 #include "chart/positions.h"
-#include "chart/wheel.h"
+#include "presentation/wheel.h"
 
-namespace orbisk::chart {
+namespace orbisk::presentation {
+
+using namespace chart;
 
 namespace {
 
@@ -53,4 +55,4 @@ int runWheelCommand(const std::vector<std::string>& args) {
   }
 }
 
-}  // namespace orbisk::chart
+}  // namespace orbisk::presentation

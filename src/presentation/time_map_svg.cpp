@@ -1,5 +1,5 @@
-// The time-map's plot: sign bands, year lines, the natal points, one line per outer planet
-// and a dot for each exact conjunction.
+#include "presentation/time_map_svg.h"
+
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
@@ -7,12 +7,13 @@
 #include <memory>
 #include <sstream>
 
-#include "chart/svg_text.h"
-#include "chart/time_map.h"
 #include "chart/zodiac.h"
 #include "i18n/strings.h"
+#include "presentation/svg_text.h"
 
-namespace orbisk::chart {
+namespace orbisk::presentation {
+
+using namespace chart;
 
 namespace {
 
@@ -57,8 +58,7 @@ std::string renderTimeMap(const TimeMap& map, const std::string& language) {
     out << "<rect x=\"34\" y=\"" << svgNumber(TOP + s * band) << "\" width=\"766\" height=\"" << svgNumber(band)
         << "\" fill=\"" << (s % 2 == 0 ? "#FAF8F5" : "#F3ECE4") << "\"/>";
     out << "<text x=\"28\" y=\"" << svgNumber(TOP + (s + 0.5) * band + 3)
-        << R"(" text-anchor="end" font-size="10" fill="#8E9691">)" << SIGN_GLYPHS[s] << TEXT_PRESENTATION
-        << "</text>";
+        << R"(" text-anchor="end" font-size="10" fill="#8E9691">)" << SIGN_GLYPHS[s] << TEXT_PRESENTATION << "</text>";
   }
   out << R"(<rect x="34" y="14" width="766" height="440" fill="none" stroke="#E3DFD5" stroke-width="1"/>)";
 
@@ -67,8 +67,7 @@ std::string renderTimeMap(const TimeMap& map, const std::string& language) {
     if (jan1 > map.end) break;
     const std::string xs = svgNumber(x(jan1));
     out << "<line x1=\"" << xs << "\" y1=\"14\" x2=\"" << xs << R"(" y2="454" stroke="#E3DFD5"/>)";
-    out << "<text x=\"" << xs << R"(" y="472" text-anchor="middle" font-size="9" fill="#5C6460">)" << year
-        << "</text>";
+    out << "<text x=\"" << xs << R"(" y="472" text-anchor="middle" font-size="9" fill="#5C6460">)" << year << "</text>";
   }
 
   for (const auto& p : map.natalPoints) {
@@ -111,4 +110,4 @@ std::string renderTimeMap(const TimeMap& map, const std::string& language) {
   return out.str();
 }
 
-}  // namespace orbisk::chart
+}  // namespace orbisk::presentation

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace orbisk::chart {
+namespace orbisk::presentation {
 
 // args are the words after "wheel": the birth options of `orbisk chart`, and
 //   [--transits YYYY-MM-DDTHH:MM:SSZ] (an outer ring of the sky at that instant)
@@ -12,4 +12,4 @@ namespace orbisk::chart {
 // Returns 0, or 2 with a message on standard error for bad input.
 int runWheelCommand(const std::vector<std::string>& args);
 
-}  // namespace orbisk::chart
+}  // namespace orbisk::presentation

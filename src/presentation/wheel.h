@@ -10,14 +10,14 @@
 #include "chart/chart.h"
 #include "chart/chart_extras.h"
 
-namespace orbisk::chart {
+namespace orbisk::presentation {
 
 struct WheelOptions {
   double size = 620;
-  std::vector<BodyPosition> transits;  // the outer ring; empty draws a single wheel
-  std::string idPrefix = "cw";         // keeps element ids unique when several wheels share a page
-  std::optional<OrbSettings> aspectSettings;  // none: every aspect with its default orb
-  std::vector<ChartExtra> extras;
+  std::vector<chart::BodyPosition> transits;         // the outer ring; empty draws a single wheel
+  std::string idPrefix = "cw";                       // keeps element ids unique when several wheels share a page
+  std::optional<chart::OrbSettings> aspectSettings;  // none: every aspect with its default orb
+  std::vector<chart::ChartExtra> extras;
   std::string title;  // empty: "Bi-wheel chart" or "Natal chart wheel"
 };
 
@@ -25,6 +25,6 @@ struct WheelOptions {
 // 0/360 too; at most 80 passes. The result is in the input order, each in [0, 360).
 std::vector<double> spreadGlyphs(const std::vector<double>& angles, double minSeparation);
 
-std::string renderChartWheel(const Chart& chart, const WheelOptions& options = {});
+std::string renderChartWheel(const chart::Chart& chart, const WheelOptions& options = {});
 
-}  // namespace orbisk::chart
+}  // namespace orbisk::presentation
