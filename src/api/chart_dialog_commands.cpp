@@ -216,13 +216,21 @@ void registerChartDialogCommands(CommandTable& table, Services& services) {
   std::shared_ptr<Services::State> state = services.state;
 
   // The arguments of chartView and of chartWheel → {view, wheel, panels, extras: [{key,
-  // glyph, longitude, retro}]}: everything the dialog draws, in one answer.
+  // glyph, longitude, retro, signGlyph, degInSign}]}: everything the dialog draws, in one answer.
   table.add("chartDialog", [state](const Json& args) {
     return chartErrorsAsApiErrors([&] {
       const chart::ChartContext ctx = chartContextFrom(*state, args);
       const chart::ChartView view = chartViewFrom(*state, args, ctx);
       Json extras = Json::array();
-      for (const chart::ChartExtra& x : chart::chartExtras(view)) extras.push_back(Json{{"key", x.key}, {"glyph", x.glyph}, {"longitude", x.longitude}, {"retro", x.retro}});
+      for (const chart::ChartExtra& x : chart::chartExtras(view)) {
+        const double lon = chart::normalize360(x.longitude);
+        extras.push_back(Json{{"key", x.key},
+                              {"glyph", x.glyph},
+                              {"longitude", x.longitude},
+                              {"retro", x.retro},
+                              {"signGlyph", chart::SIGN_GLYPHS[static_cast<std::size_t>(chart::signOf(lon))]},
+                              {"degInSign", std::fmod(lon, 30.0)}});
+      }
       return Json{{"view", Json(chart::toJson(view))},
                   {"wheel", chartWheelOf(view, ctx, args)},
                   {"panels", Json(chart::chartPanels(view, ctx.orbs, ctx.now))},

@@ -1,6 +1,6 @@
 // Commands of the clients and their birth places: the sidebar list, the client forms,
 // status and deletion, the place search and the coordinate repairs. Every change to a
-// client is followed by the outreach refresh; the page reloads the workspace after it.
+// client is followed by the outreach refresh; the answer names what changed.
 #include <cmath>
 #include <mutex>
 #include <regex>

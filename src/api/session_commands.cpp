@@ -1,6 +1,6 @@
 // Commands of the client card's sessions and packages: logging and deleting sessions,
-// the stored model texts, the history timeline, and selling and deleting packages. The
-// page reloads the workspace after every change.
+// the stored model texts, the history timeline, and selling and deleting packages. Each
+// write answers what changed, and the page asks again only for the views showing it.
 #include <chrono>
 
 #include "api/client_exists.h"

@@ -1,5 +1,7 @@
 #include "chart/chart_json.h"
 
+#include "chart/zodiac.h"
+
 namespace orbisk::chart {
 
 using json = nlohmann::ordered_json;
@@ -10,13 +12,21 @@ json toJson(const BodyPosition& p) {
   j["glyph"] = p.glyph;
   j["longitude"] = p.longitude;
   j["sign"] = p.sign;
+  j["signGlyph"] = SIGN_GLYPHS[static_cast<std::size_t>(p.sign)];
+  j["signName"] = SIGN_NAMES[static_cast<std::size_t>(p.sign)];
   j["degInSign"] = p.degInSign;
   j["retro"] = p.retro;
   return j;
 }
 
 json toJson(const Angles& a) {
-  return json{{"ascendant", a.ascendant}, {"mc", a.mc}, {"ramc", a.ramc}, {"obliquity", a.obliquity}};
+  // The signs' names come along for the page, which shows them but does not compute them.
+  return json{{"ascendant", a.ascendant},
+              {"mc", a.mc},
+              {"ramc", a.ramc},
+              {"obliquity", a.obliquity},
+              {"ascendantSignName", SIGN_NAMES[static_cast<std::size_t>(signOf(a.ascendant))]},
+              {"mcSignName", SIGN_NAMES[static_cast<std::size_t>(signOf(a.mc))]}};
 }
 
 json toJson(const Chart& c) {

@@ -44,10 +44,6 @@ bool PreparedFilter::passes(const ClientSearchText& c) const {
   return true;
 }
 
-bool passesSidebarFilter(const Json& client, const SidebarFilter& filter) {
-  return PreparedFilter(filter).passes(searchTextOf(client));
-}
-
 std::vector<std::string> sidebarClientIds(const Json& clients, const SidebarFilter& filter) {
   const PreparedFilter prepared(filter);
   std::vector<std::string> ids;

@@ -34,9 +34,6 @@ class PreparedFilter {
   std::string needle_, status_, tag_;
 };
 
-// A client row (database columns) against all three filters.
-bool passesSidebarFilter(const nlohmann::json& client, const SidebarFilter& filter);
-
 // Ids of the clients (given in name order) that pass, in the same order.
 std::vector<std::string> sidebarClientIds(const nlohmann::json& clients, const SidebarFilter& filter);
 

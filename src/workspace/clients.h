@@ -1,5 +1,5 @@
 // Creating, editing, re-statusing and deleting clients. Every statement goes through the
-// store's `query`; the caller reloads the workspace and refreshes the outreach list.
+// store's `query`; the caller refreshes the outreach list and answers the page what changed.
 #pragma once
 
 #include <optional>

@@ -1,6 +1,6 @@
 // Logged sessions: logging one (with the draw-down of a prepaid package), deleting, and
 // the three stored model texts. Every statement goes through the store's `query`; the
-// caller reloads the workspace afterwards.
+// caller answers the page what changed.
 #pragma once
 
 #include <optional>

@@ -3,8 +3,12 @@
 // forecast, and the chart kinds of askModel, whose data come from the core's own view.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+
 #include "ai/fake_model_server.h"
 #include "api/app_test.h"
+#include "chart/zodiac.h"
 #include "store/database.h"
 
 namespace orbisk::api {
@@ -82,6 +86,42 @@ TEST_F(ChartDialogCommands, TheWholeDialogComesInOneAnswer) {
   EXPECT_NE(forecast["result"]["wheel"]["svg"].get<std::string>().find("♌ Leo · August 2026"), std::string::npos);
   EXPECT_EQ(call("signForecastDialog", {{"sign", 12}, {"month", 8}, {"year", 2026}, {"title", "x"}})["error"]["code"],
             "bad_request");
+}
+
+// The page shows signs and degrees but computes none: each placed body, angle and extra
+// point carries its sign's name or glyph, and the glyphs the page lists are the wheel's.
+TEST_F(ChartDialogCommands, EveryPlacementCarriesItsSign) {
+  Json args = view("natal");
+  args["extras"] = {"fortune"};
+  const Json reply = call("chartDialog", args);
+  ASSERT_TRUE(reply.contains("result")) << reply.dump();
+  const Json& r = reply["result"];
+  const auto signAt = [](const Json& longitude) {
+    return static_cast<std::size_t>(chart::signOf(chart::normalize360(longitude.get<double>())));
+  };
+  const Json& angles = r["wheel"]["chart"]["angles"];
+  EXPECT_EQ(angles["ascendantSignName"], chart::SIGN_NAMES[signAt(angles["ascendant"])]);
+  EXPECT_EQ(angles["mcSignName"], chart::SIGN_NAMES[signAt(angles["mc"])]);
+  const Json& planets = r["wheel"]["chart"]["planets"];
+  ASSERT_FALSE(planets.empty());
+  EXPECT_EQ(planets[0]["key"], "Sun");
+  EXPECT_EQ(planets[0]["signName"], "Taurus");  // Ada, 17 May 1985
+  EXPECT_EQ(planets[0]["signGlyph"], "♉");
+  for (const Json& body : planets) {
+    EXPECT_EQ(body["signName"], chart::SIGN_NAMES[signAt(body["longitude"])]) << body.dump();
+    EXPECT_EQ(body["signGlyph"], chart::SIGN_GLYPHS[signAt(body["longitude"])]) << body.dump();
+  }
+  ASSERT_FALSE(r["extras"].empty());
+  for (const Json& extra : r["extras"]) {
+    const double lon = chart::normalize360(extra["longitude"].get<double>());
+    EXPECT_EQ(extra["signGlyph"], chart::SIGN_GLYPHS[signAt(extra["longitude"])]) << extra.dump();
+    EXPECT_NEAR(extra["degInSign"].get<double>(), std::fmod(lon, 30.0), 1e-9) << extra.dump();
+  }
+
+  std::ifstream table(ORBISK_ROOT "/src/i18n/fixed-texts.json");
+  const Json glyphs = Json::parse(table).at("signGlyphs");
+  ASSERT_EQ(glyphs.size(), chart::SIGN_GLYPHS.size());
+  for (std::size_t i = 0; i < glyphs.size(); ++i) EXPECT_EQ(glyphs[i], chart::SIGN_GLYPHS[i]) << i;
 }
 
 TEST_F(ChartDialogCommands, EachChartKindSendsTheCoresOwnData) {

@@ -1,9 +1,9 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { adoptTokenFromUrl, callEarly } from './api/api';
+import { adoptTokenFromUrl, callEarly } from './data/api';
 import { I18nProvider } from './i18n/I18nContext';
-import { Workspace } from './workspace/Workspace';
-import { askFirstWindowEarly } from './workspace/useSidebarList';
+import { Workspace } from './app/Workspace';
+import { askFirstWindowEarly } from './app/useSidebarList';
 import { formCurrency } from './sessions/sessionFormState';
 import { DEFAULT_LANGUAGE } from './i18n/strings';
 import './styles/fonts.css';

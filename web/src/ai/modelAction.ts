@@ -1,8 +1,8 @@
 // The page's side of a model action: the access-key check that comes before anything
 // else, and the alert a failed request ends with. The core assembles the prompt, calls
 // the service and stores or returns the answer; the page only holds the busy markers.
-import { ApiError } from '../api/api';
-import { fixedText } from '../sessions/fixedTexts';
+import { ApiError } from '../data/api';
+import { fixedText } from '../shared/fixedTexts';
 import { loadPreferences } from '../settings/preferences';
 
 type FixedKey = Parameters<typeof fixedText>[0];

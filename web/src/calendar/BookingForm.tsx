@@ -1,14 +1,14 @@
 // "Schedule Future Session": pick a client by name, time, topic, fee and currency. The
 // core checks the booking (a past day, a fee or time that is not one) and says why.
 import { useEffect, useState, type KeyboardEvent } from 'react';
-import { call } from '../api/api';
+import { call } from '../data/api';
 import { useI18n } from '../i18n/I18nContext';
-import { todayLocalDate } from '../sessions/calendarDay';
-import { CurrencyField } from '../settings/CurrencyField';
-import { DEFAULT_CURRENCY } from '../settings/currencies';
+import { todayLocalDate } from '../shared/calendarDay';
+import { CurrencyField } from '../ui/CurrencyField';
+import { DEFAULT_CURRENCY } from '../shared/currencies';
 import { PlusIcon } from '../ui/icons';
 import { useSaveAction } from '../ui/useSaveAction';
-import { useWrite } from '../workspace/dataContext';
+import { useWrite } from '../data/dataContext';
 
 interface Found { id: string; name: string }
 

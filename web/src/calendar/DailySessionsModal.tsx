@@ -1,13 +1,13 @@
 // A day's sessions (logged and booked alike) with their actions, and the booking form.
 import { useEffect, useState } from 'react';
-import { call } from '../api/api';
+import { call } from '../data/api';
 import { useI18n } from '../i18n/I18nContext';
 import { formatCalendarDate } from '../i18n/dates';
-import { fixedText } from '../sessions/fixedTexts';
-import { ClockIcon, TrashIcon } from '../sessions/sessionIcons';
+import { fixedText } from '../shared/fixedTexts';
+import { ClockIcon, TrashIcon } from '../ui/sessionIcons';
 import { Modal } from '../ui/Modal';
-import { useVersions, useWrite } from '../workspace/dataContext';
-import type { ClientRow } from '../workspace/types';
+import { useVersions, useWrite } from '../data/dataContext';
+import type { ClientRow } from '../data/types';
 import { BookingForm } from './BookingForm';
 import { dayKey, monthName } from './calendarText';
 

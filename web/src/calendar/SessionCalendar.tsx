@@ -2,13 +2,13 @@
 // marked by the sessions on it (warm from today on, sage before), and the daily modal.
 import { memo, useEffect, useState } from 'react';
 import './calendar.css';
-import { call } from '../api/api';
+import { call } from '../data/api';
 import { useI18n } from '../i18n/I18nContext';
-import { todayLocalDate } from '../sessions/calendarDay';
-import { fixedText } from '../sessions/fixedTexts';
+import { todayLocalDate } from '../shared/calendarDay';
+import { fixedText } from '../shared/fixedTexts';
 import { CalendarIcon } from '../ui/icons';
-import { useVersions } from '../workspace/dataContext';
-import type { ClientRow } from '../workspace/types';
+import { useVersions } from '../data/dataContext';
+import type { ClientRow } from '../data/types';
 import { monthName, shortWeekdays, dayKey } from './calendarText';
 import { DailySessionsModal } from './DailySessionsModal';
 

@@ -2,18 +2,18 @@
 // and "Upcoming Birthdays" (the year's profection, WhatsApp) of the coming 30 days.
 import { useEffect, useState, type UIEvent } from 'react';
 import './calendar.css';
-import { call } from '../api/api';
-import { openExternalLink } from '../api/native';
+import { call } from '../data/api';
+import { openExternalLink } from '../data/native';
 import { runModelRequest, type ModelFailureTexts } from '../ai/modelAction';
 import { useI18n } from '../i18n/I18nContext';
 import { formatCalendarDate } from '../i18n/dates';
 import { useSettingsDraft } from '../settings/settingsContext';
-import { ClockIcon } from '../sessions/sessionIcons';
+import { ClockIcon } from '../ui/sessionIcons';
 import { CalendarIcon, CheckIcon, CloseIcon, SparkleIcon } from '../ui/icons';
 import { Modal } from '../ui/Modal';
-import { useVersions, useWrite } from '../workspace/dataContext';
+import { useVersions, useWrite } from '../data/dataContext';
 import { useOutreach } from '../outreach/OutreachProvider';
-import type { ClientRow } from '../workspace/types';
+import type { ClientRow } from '../data/types';
 
 interface Appointment {
   id: string; clientId: string; clientName: string; dateStr: string; time: string;

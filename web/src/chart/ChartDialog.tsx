@@ -2,24 +2,18 @@
 // number are asked of the core again; the focus, the toggles and the answers reset
 // whenever the view changes.
 import { useCallback, useMemo, useRef, useState } from 'react';
-import { call } from '../api/api';
-import { savePreparedFile, type PreparedFile } from '../api/native';
+import { call } from '../data/api';
+import { savePreparedFile, type PreparedFile } from '../data/native';
 import { useI18n } from '../i18n/I18nContext';
 import { Modal } from '../ui/Modal';
-import { fetchChartDialog } from './ChartViewer';
 import { ChartWheel } from './ChartWheel';
 import { AnalysisPanel, InterpretAction, PanelFrame, PanelInterpret, type PanelContext } from './ChartPanels';
 import type { ChartFocus } from './chartFocus';
-import type { ChartDialogAnswer, ChartRequest, WheelAnswer } from './chartDialogTypes';
+import type { ChartDialogAnswer, ChartRequest } from './chartDialogTypes';
 import { useChartInterpretations } from './chartInterpretations';
-import type { WheelTableData } from './WheelTable';
+import { fetchChartDialog } from './fetchChartDialog';
 import { focusSummary } from './focusSummary';
 import './chartDialog.css';
-
-function tableData(wheel: WheelAnswer): WheelTableData {
-  const sign = (lon: number) => Math.floor((((lon % 360) + 360) % 360) / 30);
-  return { ascendantSign: sign(wheel.chart.angles.ascendant), mcSign: sign(wheel.chart.angles.mc), planets: wheel.chart.planets, transits: wheel.transits ?? [] };
-}
 
 // Panels drawn above the focused-element interpretation; the rest follow it.
 const BEFORE_FOCUS = new Set(['harmonic', 'synthesis', 'biwheel']);
@@ -111,7 +105,7 @@ export function ChartDialog({ request: opened, initial, onClose }: Props) {
       }>
       <div className="chart-dialog">
         {problem && <p className="chart-load-problem" role="alert">{problem}</p>}
-        <ChartWheel svg={answer.wheel.svg} title={answer.view.title} data={tableData(answer.wheel)} enlarged={enlarged}
+        <ChartWheel svg={answer.wheel.svg} title={answer.view.title} data={answer.wheel} enlarged={enlarged}
           hint={t('chartFocusHint')} focus={focus} onFocusChange={changeFocus} />
         {before.map((panel) => {
           if (panel.kind === 'harmonic') {

@@ -1,30 +1,18 @@
 // The client card's chart block: a small natal wheel, the transit time-map behind a
 // toggle, and "Draw Birth Chart" opening the chart dialog with its panels.
 import { useEffect, useId, useState } from 'react';
-import { ApiError, call } from '../api/api';
+import { ApiError, call } from '../data/api';
 import { useI18n } from '../i18n/I18nContext';
-import { useVersions } from '../workspace/dataContext';
+import { useVersions } from '../data/dataContext';
 import { ChartWheel } from './ChartWheel';
 import { useChartViewer } from './ChartViewer';
 import type { ChartFocus } from './chartFocus';
 import { TransitTimeMap } from './TransitTimeMap';
-import type { WheelBody, WheelTableData } from './WheelTable';
+import type { WheelTableSource } from './WheelTable';
 
-interface WheelAnswer {
+interface WheelAnswer extends WheelTableSource {
   title: string;
   svg: string;
-  chart: { angles: { ascendant: number; mc: number }; planets: WheelBody[] };
-  transits: WheelBody[] | null;
-}
-
-function tableData(answer: WheelAnswer): WheelTableData {
-  const sign = (lon: number) => Math.floor((((lon % 360) + 360) % 360) / 30);
-  return {
-    ascendantSign: sign(answer.chart.angles.ascendant),
-    mcSign: sign(answer.chart.angles.mc),
-    planets: answer.chart.planets,
-    transits: answer.transits ?? [],
-  };
 }
 
 // One wheel fetched for this client under an id prefix unique to its place on the page.
@@ -51,7 +39,7 @@ function useNatalWheel(clientId: string, size: number) {
 function FocusableWheel({ answer }: { answer: WheelAnswer }) {
   const { t } = useI18n();
   const [focus, setFocus] = useState<ChartFocus>(null);
-  return <ChartWheel svg={answer.svg} title={answer.title} data={tableData(answer)} hint={t('chartFocusHint')} focus={focus} onFocusChange={setFocus} />;
+  return <ChartWheel svg={answer.svg} title={answer.title} data={answer} hint={t('chartFocusHint')} focus={focus} onFocusChange={setFocus} />;
 }
 
 export function ChartPreview({ clientId }: { clientId: string }) {

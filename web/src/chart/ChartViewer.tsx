@@ -3,16 +3,14 @@
 // relocation dialog, the time-map dialog and the dashboard's sign forecast. A chart action asks the core for the whole
 // dialog first, so a client without coordinates gets the alert and no dialog.
 import { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from 'react';
-import { ApiError, call } from '../api/api';
-import type { ClientRow } from '../workspace/types';
+import type { ClientRow } from '../data/types';
 import { ChartDialog } from './ChartDialog';
-import type { ChartDialogAnswer, ChartRequest } from './chartDialogTypes';
+import type { ChartDialogAnswer, ChartRequest, PickerMode } from './chartDialogTypes';
+import { fetchChartDialog } from './fetchChartDialog';
 import { RelocationDialog } from './RelocationDialog';
 import { SecondPersonPicker } from './SecondPersonPicker';
 import { initialSignForecast, SignForecastDialog, type SignForecastState } from './SignForecastDialog';
 import { TimeMapDialog } from './TimeMapDialog';
-
-export type PickerMode = 'synastry' | 'composite';
 
 interface ChartViewerActions {
   openChart: (request: ChartRequest) => Promise<void>;
@@ -28,22 +26,6 @@ export function useChartViewer(): ChartViewerActions {
   const actions = useContext(ChartViewerContext);
   if (!actions) throw new Error('useChartViewer outside ChartViewerProvider');
   return actions;
-}
-
-export const WHEEL_SIZE = 620;
-export const WHEEL_ID_PREFIX = 'cd';
-
-// The dialog's answer for a request; a missing place is looked up once (the core's
-// geocoding) before the alert "Resolve Client Locations".
-export async function fetchChartDialog(request: ChartRequest, extras: string[] = []): Promise<ChartDialogAnswer> {
-  const ask = () => call<ChartDialogAnswer>('chartDialog', { ...request, extras, size: WHEEL_SIZE, idPrefix: WHEEL_ID_PREFIX });
-  try {
-    return await ask();
-  } catch (error) {
-    if (!(error instanceof ApiError) || error.code !== 'missing_coordinates') throw error;
-    await call('ensureClientCoordinates', { id: request.clientId }).catch(() => undefined);
-    return ask();
-  }
 }
 
 function alertFailure(error: unknown) {

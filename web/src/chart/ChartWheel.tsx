@@ -3,8 +3,8 @@
 // everything the focus leaves out.
 import { useLayoutEffect, useRef, type KeyboardEvent, type MouseEvent } from 'react';
 import { aspectDimmed, bodyDimmed, nextFocus, type ChartFocus } from './chartFocus';
-import { insertSvg } from './insertSvg';
-import { WheelTable, type WheelTableData } from './WheelTable';
+import { insertSvg } from '../shared/insertSvg';
+import { WheelTable, type WheelTableSource } from './WheelTable';
 import './chart.css';
 
 const DEFAULT_HINT = 'Tip: tap a planet or an aspect line to focus it. Tap empty space to reset.';
@@ -12,7 +12,7 @@ const DEFAULT_HINT = 'Tip: tap a planet or an aspect line to focus it. Tap empty
 interface ChartWheelProps {
   svg: string;
   title: string;
-  data: WheelTableData;
+  data: WheelTableSource;
   enlarged?: boolean;
   hint?: string;
   focus: ChartFocus;

@@ -5,7 +5,7 @@ import { useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
 import { useI18n } from '../i18n/I18nContext';
 import type { StringKey } from '../i18n/strings';
 import { ChevronDownIcon } from '../ui/icons';
-import type { ClientRow } from '../workspace/types';
+import type { ClientRow } from '../data/types';
 import { TEXT_STYLE } from './chartDialogTypes';
 import { useChartViewer } from './ChartViewer';
 import './chartDialog.css';

@@ -1,12 +1,12 @@
 // Choosing the second person of a synastry or composite: every other client, in the
 // workspace's list order, with the birth date.
 import { useEffect, useState } from 'react';
-import { call } from '../api/api';
+import { call } from '../data/api';
 import { useI18n } from '../i18n/I18nContext';
 import { formatCalendarDate } from '../i18n/dates';
 import { Modal } from '../ui/Modal';
-import type { ClientRow } from '../workspace/types';
-import type { PickerMode } from './ChartViewer';
+import type { ClientRow } from '../data/types';
+import type { PickerMode } from './chartDialogTypes';
 
 const BIRTH_DATE: Intl.DateTimeFormatOptions = { day: 'numeric', month: 'short', year: 'numeric' };
 

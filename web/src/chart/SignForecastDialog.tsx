@@ -1,13 +1,14 @@
 // The dashboard's monthly sign forecast: a whole-sign chart for a sign, month and year.
 // The last chart and the choices stay for the next opening; the focus is the dialog's own.
 import { useState } from 'react';
-import { call } from '../api/api';
+import { call } from '../data/api';
 import { useI18n } from '../i18n/I18nContext';
 import { SparkleIcon } from '../ui/icons';
 import { Modal } from '../ui/Modal';
 import { ChartWheel } from './ChartWheel';
 import type { ChartFocus } from './chartFocus';
-import { SIGN_GLYPHS, TEXT_STYLE, type Panel, type WheelAnswer } from './chartDialogTypes';
+import { signGlyph, SIGN_COUNT } from '../shared/fixedTexts';
+import { TEXT_STYLE, type Panel, type WheelAnswer } from './chartDialogTypes';
 import { AnalysisPanel, type PanelContext } from './ChartPanels';
 import { useChartInterpretations } from './chartInterpretations';
 
@@ -37,7 +38,7 @@ export function SignForecastDialog({ state, onChange, onClose }: Props) {
   // The patterns list has no Interpret action here; the hook only satisfies the panel's context.
   const interpretations = useChartInterpretations({ kind: 'natal', clientId: '' });
   const signName = (i: number) => language.signs[i] ?? '';
-  const title = `${SIGN_GLYPHS[state.sign]}${TEXT_STYLE} ${signName(state.sign)} · ${language.months[state.month - 1] ?? ''} ${state.year}`;
+  const title = `${signGlyph(state.sign)}${TEXT_STYLE} ${signName(state.sign)} · ${language.months[state.month - 1] ?? ''} ${state.year}`;
 
   const create = async () => {
     try {
@@ -56,7 +57,6 @@ export function SignForecastDialog({ state, onChange, onClose }: Props) {
     interpretations, extras: [], focus, onToggleExtra: () => undefined, onHarmonic: () => undefined,
     onFocusPattern: (ids) => setFocus((now) => (now?.type === 'pattern' && now.bodies.join() === ids.join() ? null : { type: 'pattern', bodies: ids })),
   };
-  const sign = (lon: number) => Math.floor((((lon % 360) + 360) % 360) / 30);
 
   return (
     <Modal id="signForecast" title={<><SparkleIcon /> {t('signForecastTitle')}</>} width={672} enlargeable
@@ -65,7 +65,7 @@ export function SignForecastDialog({ state, onChange, onClose }: Props) {
         <div className="sign-forecast-controls">
           <label>{t('signForecastSign')}
             <select value={state.sign} onChange={(e) => onChange({ ...state, sign: Number(e.target.value) })}>
-              {SIGN_GLYPHS.map((glyph, i) => <option key={i} value={i}>{glyph}{TEXT_STYLE} {signName(i)}</option>)}
+              {Array.from({ length: SIGN_COUNT }, (_, i) => <option key={i} value={i}>{signGlyph(i)}{TEXT_STYLE} {signName(i)}</option>)}
             </select>
           </label>
           <label>{t('signForecastMonth')}
@@ -88,7 +88,7 @@ export function SignForecastDialog({ state, onChange, onClose }: Props) {
           <>
             <ChartWheel svg={state.built.wheel.svg} title={state.built.wheel.title} enlarged={enlarged} hint={t('chartFocusHint')}
               focus={focus} onFocusChange={setFocus}
-              data={{ ascendantSign: sign(state.built.wheel.chart.angles.ascendant), mcSign: sign(state.built.wheel.chart.angles.mc), planets: state.built.wheel.chart.planets, transits: [] }} />
+              data={state.built.wheel} />
             {state.built.patterns && <AnalysisPanel panel={{ ...state.built.patterns, lines: [] }} ctx={ctx} />}
           </>
         )}

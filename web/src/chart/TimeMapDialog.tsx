@@ -1,7 +1,7 @@
 // The transit time-map of one client in its own dialog.
 import { useI18n } from '../i18n/I18nContext';
 import { Modal } from '../ui/Modal';
-import type { ClientRow } from '../workspace/types';
+import type { ClientRow } from '../data/types';
 import { TransitTimeMap } from './TransitTimeMap';
 
 export function TimeMapDialog({ client, onClose }: { client: ClientRow; onClose: () => void }) {

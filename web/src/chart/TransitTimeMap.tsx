@@ -1,8 +1,8 @@
 // The outer planets over the next 1, 3 or 5 years against the natal points. The core
 // scans and draws; this view holds the chosen range and lists the exact hits.
 import { useEffect, useRef, useState } from 'react';
-import { call } from '../api/api';
-import { insertSvg } from './insertSvg';
+import { call } from '../data/api';
+import { insertSvg } from '../shared/insertSvg';
 import './chart.css';
 
 interface TimeMapHit {

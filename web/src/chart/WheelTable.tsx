@@ -1,33 +1,30 @@
-// The wheel's positions as a table for screen readers only.
+// The wheel's positions as a table for screen readers only, in the core's words.
 export interface WheelBody {
   key: string;
-  sign: number;
+  signName: string;
   degInSign: number;
   retro: boolean;
 }
 
-export interface WheelTableData {
-  ascendantSign: number;
-  mcSign: number;
-  planets: WheelBody[];
-  transits: WheelBody[];
+// The parts of a wheel answer the table reads.
+export interface WheelTableSource {
+  chart: { angles: { ascendantSignName: string; mcSignName: string }; planets: WheelBody[] };
+  transits?: WheelBody[] | null;
 }
-
-const SIGN_NAMES = ['Aries', 'Taurus', 'Gemini', 'Cancer', 'Leo', 'Virgo', 'Libra', 'Scorpio', 'Sagittarius', 'Capricorn', 'Aquarius', 'Pisces'];
 
 function place(b: WheelBody): string {
-  return `${Math.floor(b.degInSign)}° ${SIGN_NAMES[b.sign] ?? ''}${b.retro ? ' (retrograde)' : ''}`;
+  return `${Math.floor(b.degInSign)}° ${b.signName}${b.retro ? ' (retrograde)' : ''}`;
 }
 
-export function WheelTable({ title, data }: { title: string; data: WheelTableData }) {
+export function WheelTable({ title, data }: { title: string; data: WheelTableSource }) {
   return (
     <table className="visually-hidden">
       <caption>{title}</caption>
       <tbody>
-        <tr><th scope="row">Ascendant</th><td>{SIGN_NAMES[data.ascendantSign]}</td></tr>
-        <tr><th scope="row">Midheaven</th><td>{SIGN_NAMES[data.mcSign]}</td></tr>
-        {data.planets.map((b) => <tr key={`n-${b.key}`}><th scope="row">{b.key}</th><td>{place(b)}</td></tr>)}
-        {data.transits.map((b) => <tr key={`t-${b.key}`}><th scope="row">{`Transit ${b.key}`}</th><td>{place(b)}</td></tr>)}
+        <tr><th scope="row">Ascendant</th><td>{data.chart.angles.ascendantSignName}</td></tr>
+        <tr><th scope="row">Midheaven</th><td>{data.chart.angles.mcSignName}</td></tr>
+        {data.chart.planets.map((b) => <tr key={`n-${b.key}`}><th scope="row">{b.key}</th><td>{place(b)}</td></tr>)}
+        {(data.transits ?? []).map((b) => <tr key={`t-${b.key}`}><th scope="row">{`Transit ${b.key}`}</th><td>{place(b)}</td></tr>)}
       </tbody>
     </table>
   );

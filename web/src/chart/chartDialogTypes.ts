@@ -1,6 +1,9 @@
 // What the core's chartDialog answers: the view, its wheel and the panels it shows.
 import type { WheelBody } from './WheelTable';
 
+// The second person's chart a picker opens.
+export type PickerMode = 'synastry' | 'composite';
+
 // The arguments of chartView that name one view.
 export interface ChartRequest {
   kind: string;
@@ -22,11 +25,14 @@ export interface ChartViewRecord {
   transits?: WheelBody[];
 }
 
+// A body as the core places it: its sign's glyph and name come with it.
+export type WheelBodyAnswer = WheelBody & { glyph: string; longitude: number; signGlyph: string };
+
 export interface WheelAnswer {
   title: string;
   svg: string;
-  chart: { angles: { ascendant: number; mc: number }; planets: (WheelBody & { glyph: string; longitude: number })[]; cusps?: number[] };
-  transits: (WheelBody & { glyph: string; longitude: number })[] | null;
+  chart: { angles: { ascendantSignName: string; mcSignName: string }; planets: WheelBodyAnswer[]; cusps?: number[] };
+  transits: WheelBodyAnswer[] | null;
 }
 
 // One panel; `kind` says which of the fields beside it are there.
@@ -41,10 +47,8 @@ export interface ChartDialogAnswer {
   view: ChartViewRecord;
   wheel: WheelAnswer;
   panels: Panel[];
-  extras: { key: string; glyph: string; longitude: number; retro: boolean }[];
+  extras: { key: string; glyph: string; longitude: number; retro: boolean; signGlyph: string; degInSign: number }[];
 }
 
 // Glyphs drawn as text, not as colour emoji.
 export const TEXT_STYLE = '\uFE0E';
-
-export const SIGN_GLYPHS = ['♈', '♉', '♊', '♋', '♌', '♍', '♎', '♏', '♐', '♑', '♒', '♓'];

@@ -2,7 +2,7 @@
 // profection year and one slot shared by the panels. Each kind has its own busy marker;
 // an answer that arrives after its dialog closed, or after its text was reset, is dropped.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { call } from '../api/api';
+import { call } from '../data/api';
 import { requireAccessKey, runModelRequest, type ModelFailureTexts } from '../ai/modelAction';
 import { useI18n } from '../i18n/I18nContext';
 import type { ChartFocus } from './chartFocus';

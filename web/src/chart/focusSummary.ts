@@ -1,9 +1,9 @@
 // The label of the focused element's Interpret button: for a body its glyph, its sign's
 // glyph and the whole degrees; for an aspect line the two glyphs joined by " – ".
 import type { ChartFocus } from './chartFocus';
-import { SIGN_GLYPHS, TEXT_STYLE, type ChartDialogAnswer } from './chartDialogTypes';
+import { TEXT_STYLE, type ChartDialogAnswer } from './chartDialogTypes';
 
-interface Found { key: string; glyph: string; longitude: number }
+interface Found { key: string; glyph: string; signGlyph: string; degInSign: number }
 
 // "<ring>:<key>": an extra point, an outer-ring body or a natal body.
 function find(answer: ChartDialogAnswer, id: string): Found | null {
@@ -21,6 +21,5 @@ export function focusSummary(focus: ChartFocus, answer: ChartDialogAnswer): stri
   }
   const body = find(answer, focus.id);
   if (!body) return null;
-  const lon = ((body.longitude % 360) + 360) % 360;
-  return `${body.glyph}${TEXT_STYLE} ${SIGN_GLYPHS[Math.floor(lon / 30)]}${TEXT_STYLE} ${Math.floor(lon % 30)}°`;
+  return `${body.glyph}${TEXT_STYLE} ${body.signGlyph}${TEXT_STYLE} ${Math.floor(body.degInSign)}°`;
 }

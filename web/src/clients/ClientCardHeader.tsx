@@ -7,9 +7,9 @@ import { useOutreach } from '../outreach/OutreachProvider';
 import { formatCalendarDate } from '../i18n/dates';
 import { CheckIcon, CopyIcon } from '../ui/icons';
 import { useCopiedFlag } from '../ui/useCopiedFlag';
-import { useWrite } from '../workspace/dataContext';
-import type { ClientRow } from '../workspace/types';
-import { MailIcon, TrashIcon } from './clientIcons';
+import { useWrite } from '../data/dataContext';
+import type { ClientRow } from '../data/types';
+import { MailIcon, TrashIcon } from '../ui/clientIcons';
 import { parseStoredTags } from './tagText';
 import './clients.css';
 

@@ -7,8 +7,8 @@ import { useI18n } from '../i18n/I18nContext';
 import { useOutreach } from '../outreach/OutreachProvider';
 import { formatCalendarDate } from '../i18n/dates';
 import { CalendarIcon, PinIcon } from '../ui/icons';
-import type { ClientRow } from '../workspace/types';
-import { MailIcon } from './clientIcons';
+import type { ClientRow } from '../data/types';
+import { MailIcon } from '../ui/clientIcons';
 import { parseStoredTags } from './tagText';
 import './clients.css';
 

@@ -1,9 +1,9 @@
 // Holds the new-client form between openings ("Cancel" keeps what was typed) and the
 // edit form of the client being edited; shows whichever modal is open.
 import { useEffect, useState } from 'react';
-import { call } from '../api/api';
+import { call } from '../data/api';
 import { useI18n } from '../i18n/I18nContext';
-import type { ClientRow } from '../workspace/types';
+import type { ClientRow } from '../data/types';
 import { EMPTY_CLIENT_FORM, formFromClient, type ClientFormFields } from './clientForm';
 import { ClientFormModal } from './ClientFormModal';
 

@@ -1,6 +1,6 @@
 // The client form's fields as the page holds them, and how a stored client fills them.
 import type { PlacePick } from '../places/placeTypes';
-import type { ClientRow } from '../workspace/types';
+import type { ClientRow } from '../data/types';
 import { parseStoredTags } from './tagText';
 
 export interface ClientFormFields {

@@ -3,14 +3,14 @@
 // asked for and drawn, so a practice of many thousand rows scrolls smoothly.
 import { useEffect, useRef, useState } from 'react';
 import './explorer.css';
-import { call } from '../api/api';
-import { saveCsvFile } from '../api/native';
+import { call } from '../data/api';
+import { saveCsvFile } from '../data/native';
 import { useI18n } from '../i18n/I18nContext';
 import type { StringKey } from '../i18n/strings';
 import { Modal } from '../ui/Modal';
 import { useCopiedFlag } from '../ui/useCopiedFlag';
-import { useVersions } from '../workspace/dataContext';
-import type { ClientRow } from '../workspace/types';
+import { useVersions } from '../data/dataContext';
+import type { ClientRow } from '../data/types';
 
 export type ExplorerTab = 'clients' | 'sessions';
 

@@ -2,12 +2,12 @@
 // from. The core groups the sources, credits the referrers and writes the thank-you texts.
 import { useEffect, useState } from 'react';
 import './explorer.css';
-import { call } from '../api/api';
+import { call } from '../data/api';
 import { useI18n } from '../i18n/I18nContext';
 import { useSettingsDraft } from '../settings/settingsContext';
 import { Modal } from '../ui/Modal';
 import { useCopiedFlag } from '../ui/useCopiedFlag';
-import { useVersions } from '../workspace/dataContext';
+import { useVersions } from '../data/dataContext';
 
 interface Report {
   withSource: number;

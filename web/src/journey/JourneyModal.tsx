@@ -2,12 +2,12 @@
 // strip, the legend, the two lists with their dates) and this view shows it; the story is
 // asked of the model on demand and forgotten when the window closes.
 import { useEffect, useRef, useState } from 'react';
-import { call } from '../api/api';
+import { call } from '../data/api';
 import { requireAccessKey, runModelRequest, type ModelFailureTexts } from '../ai/modelAction';
-import { insertSvg } from '../chart/insertSvg';
+import { insertSvg } from '../shared/insertSvg';
 import { useI18n } from '../i18n/I18nContext';
 import { Modal } from '../ui/Modal';
-import { useWrite } from '../workspace/dataContext';
+import { useWrite } from '../data/dataContext';
 import './journey.css';
 
 type JourneyKind = 'session' | 'transit' | 'return';

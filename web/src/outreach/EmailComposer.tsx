@@ -3,13 +3,13 @@
 // change overwrites manual edits and a model draft), the model draft and the chart PDF,
 // and the send links; this view holds the choices and the text being edited.
 import { useEffect, useRef, useState } from 'react';
-import { call } from '../api/api';
-import { openExternalLink, savePreparedFile } from '../api/native';
+import { call } from '../data/api';
+import { openExternalLink, savePreparedFile } from '../data/native';
 import { requireAccessKey, runModelRequest, type ModelFailureTexts } from '../ai/modelAction';
 import { useI18n } from '../i18n/I18nContext';
-import { fixedText } from '../sessions/fixedTexts';
+import { fixedText } from '../shared/fixedTexts';
 import { Modal } from '../ui/Modal';
-import { TrashIcon } from '../clients/clientIcons';
+import { TrashIcon } from '../ui/clientIcons';
 import type { ComposerRequest } from './outreachTypes';
 import './outreach.css';
 

@@ -2,11 +2,11 @@
 // countdown and profection, and the actions in their fixed order. Writes go through the
 // workspace's write, so the panel and the figures ask again afterwards.
 import { useState } from 'react';
-import { openExternalLink } from '../api/native';
+import { openExternalLink } from '../data/native';
 import { useChartViewer } from '../chart/ChartViewer';
 import { useI18n } from '../i18n/I18nContext';
-import { useWrite } from '../workspace/dataContext';
-import { call } from '../api/api';
+import { useWrite } from '../data/dataContext';
+import { call } from '../data/api';
 import { requireAccessKey, runModelRequest, type ModelFailureTexts } from '../ai/modelAction';
 import { Modal } from '../ui/Modal';
 import { useOutreach } from './OutreachProvider';

@@ -5,10 +5,10 @@
 // groups as are shown) after every write and language change, and then raises the
 // near-transit notifications.
 import { useCallback, useEffect, useRef, useState, type UIEvent } from 'react';
-import { call } from '../api/api';
+import { call } from '../data/api';
 import { useI18n } from '../i18n/I18nContext';
-import { useVersions } from '../workspace/dataContext';
-import type { StatsRecord } from '../workspace/types';
+import { useVersions } from '../data/dataContext';
+import type { StatsRecord } from '../data/types';
 import { notifyNearOpportunities } from './nearNotifications';
 import { OpportunityRowView } from './OpportunityRowView';
 import { useOutreach } from './OutreachProvider';

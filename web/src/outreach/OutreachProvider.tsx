@@ -2,8 +2,8 @@
 // opportunity row, the client card or the birthday panel) and open a client's card by id.
 // The composer dialog lives here, so any view can open it.
 import { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from 'react';
-import { call } from '../api/api';
-import type { ClientRow } from '../workspace/types';
+import { call } from '../data/api';
+import type { ClientRow } from '../data/types';
 import { EmailComposer } from './EmailComposer';
 import type { ComposerClient, ComposerRequest, ProfectionRecord, TransitContext } from './outreachTypes';
 

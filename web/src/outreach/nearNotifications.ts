@@ -1,7 +1,7 @@
 // Desktop notifications for transits due within a week. The core decides which are due
 // and remembers, for this run, which were raised today; the page only holds the
 // permission and shows them. A failure to ask or to show one is ignored.
-import { call } from '../api/api';
+import { call } from '../data/api';
 
 interface NearNotification {
   tag: string;

@@ -3,16 +3,16 @@
 // the sell form.
 import { useEffect, useState } from 'react';
 import './packages.css';
-import { call } from '../api/api';
+import { call } from '../data/api';
 import { useI18n } from '../i18n/I18nContext';
 import { formatCalendarDate } from '../i18n/dates';
-import { DEFAULT_CURRENCY } from '../settings/currencies';
+import { DEFAULT_CURRENCY } from '../shared/currencies';
 import { ReceiptButton } from '../revenue/ReceiptButton';
 import { PlusIcon, SparkleIcon } from '../ui/icons';
 import { useSaveAction } from '../ui/useSaveAction';
-import { useVersions, useWrite } from '../workspace/dataContext';
-import { todayLocalDate } from '../sessions/calendarDay';
-import { PackageIcon, TrashIcon } from '../sessions/sessionIcons';
+import { useVersions, useWrite } from '../data/dataContext';
+import { todayLocalDate } from '../shared/calendarDay';
+import { PackageIcon, TrashIcon } from '../ui/sessionIcons';
 import { SellPackageModal, type SellFields } from './SellPackageModal';
 
 interface PackageCard {

@@ -4,7 +4,7 @@
 import type { FormEvent } from 'react';
 import { useI18n } from '../i18n/I18nContext';
 import type { StringKey } from '../i18n/strings';
-import { CurrencyField } from '../settings/CurrencyField';
+import { CurrencyField } from '../ui/CurrencyField';
 import { Modal } from '../ui/Modal';
 import { CheckIcon } from '../ui/icons';
 

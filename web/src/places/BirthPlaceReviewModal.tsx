@@ -2,12 +2,12 @@
 // selected client's place search and "Save City". The core ranks, badges and picks the
 // next client; this view keeps the selection and the clients saved in this opening.
 import { useCallback, useEffect, useState } from 'react';
-import { call } from '../api/api';
+import { call } from '../data/api';
 import { useI18n } from '../i18n/I18nContext';
 import { Modal } from '../ui/Modal';
 import { useSaveAction } from '../ui/useSaveAction';
-import { useWrite } from '../workspace/dataContext';
-import type { ClientRow } from '../workspace/types';
+import { useWrite } from '../data/dataContext';
+import type { ClientRow } from '../data/types';
 import { PlaceSearch } from './PlaceSearch';
 import type { PlacePick } from './placeTypes';
 import './places.css';

@@ -2,7 +2,7 @@
 // change, keeps at most one answer pending (a newer change drops an older answer), and
 // turns a chosen row into the pick the forms store.
 import { useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
-import { call } from '../api/api';
+import { call } from '../data/api';
 import { CheckIcon, PinIcon } from '../ui/icons';
 import type { PlacePick, PlaceResult } from './placeTypes';
 import './places.css';

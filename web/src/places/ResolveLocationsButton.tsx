@@ -2,7 +2,7 @@
 // were found. The button is disabled while the run lasts.
 import { useState } from 'react';
 import { useI18n } from '../i18n/I18nContext';
-import { useWrite } from '../workspace/dataContext';
+import { useWrite } from '../data/dataContext';
 
 export function ResolveLocationsButton() {
   const { t } = useI18n();

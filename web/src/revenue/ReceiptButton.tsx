@@ -2,8 +2,8 @@
 // stored row with the tax settings as they stand; the file is then saved. One receipt
 // is marked busy at a time: starting another moves the mark to it.
 import { useSyncExternalStore } from 'react';
-import { call } from '../api/api';
-import { savePreparedFile, type PreparedFile } from '../api/native';
+import { call } from '../data/api';
+import { savePreparedFile, type PreparedFile } from '../data/native';
 import { useI18n } from '../i18n/I18nContext';
 import { useSettingsDraft } from '../settings/settingsContext';
 import { ReceiptIcon } from '../ui/icons';

@@ -3,13 +3,13 @@
 // stands in the settings.
 import { useEffect, useRef, useState } from 'react';
 import './revenue.css';
-import { call } from '../api/api';
+import { call } from '../data/api';
 import { runModelRequest, type ModelFailureTexts } from '../ai/modelAction';
 import { useI18n } from '../i18n/I18nContext';
 import { useSettingsDraft } from '../settings/settingsContext';
 import { SparkleIcon } from '../ui/icons';
 import { Modal } from '../ui/Modal';
-import { useVersions, useWrite } from '../workspace/dataContext';
+import { useVersions, useWrite } from '../data/dataContext';
 
 interface MonthEntry { label: string; total: number; byCurrency: { currency: string; amount: number; text: string }[] }
 interface Health {

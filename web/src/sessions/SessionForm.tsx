@@ -3,14 +3,14 @@
 import { useState, type FormEvent } from 'react';
 import './sessions.css';
 import { NEXT_FOCUS_FAILURE, requireAccessKey, runModelRequest } from '../ai/modelAction';
-import { call } from '../api/api';
+import { call } from '../data/api';
 import { useI18n } from '../i18n/I18nContext';
-import { CurrencyField } from '../settings/CurrencyField';
+import { CurrencyField } from '../ui/CurrencyField';
 import { useSaveAction } from '../ui/useSaveAction';
-import { useWrite } from '../workspace/dataContext';
-import { MicIcon, MicOffIcon } from './sessionIcons';
+import { useWrite } from '../data/dataContext';
+import { MicIcon, MicOffIcon } from '../ui/sessionIcons';
 import { useDictation, type DictationField } from './useDictation';
-import { fixedText } from './fixedTexts';
+import { fixedText } from '../shared/fixedTexts';
 import { useSessionForm } from './sessionFormState';
 
 interface SessionFormProps {

@@ -4,14 +4,14 @@
 import { useEffect, useState } from 'react';
 import './sessions.css';
 import { requireAccessKey, runModelRequest, SESSION_ANALYSIS_FAILURE } from '../ai/modelAction';
-import { call } from '../api/api';
+import { call } from '../data/api';
 import { useI18n } from '../i18n/I18nContext';
 import { formatCalendarDate } from '../i18n/dates';
 import type { StringKey } from '../i18n/strings';
 import { ReceiptButton } from '../revenue/ReceiptButton';
-import { useVersions, useWrite } from '../workspace/dataContext';
+import { useVersions, useWrite } from '../data/dataContext';
 import { LightMarkupText, type MarkupBlock } from './LightMarkupText';
-import { ClockIcon, NotesIcon, PackageIcon, TrashIcon } from './sessionIcons';
+import { ClockIcon, NotesIcon, PackageIcon, TrashIcon } from '../ui/sessionIcons';
 
 export interface HistorySession {
   id: string;

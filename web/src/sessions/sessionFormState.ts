@@ -1,8 +1,8 @@
 // The new-session form belongs to the workspace, not to one client: it keeps what was
 // typed while the user switches clients or returns to the dashboard.
 import { useCallback, useState } from 'react';
-import { DEFAULT_CURRENCY } from '../settings/currencies';
-import { todayLocalDate } from './calendarDay';
+import { DEFAULT_CURRENCY } from '../shared/currencies';
+import { todayLocalDate } from '../shared/calendarDay';
 
 export interface SessionFormFields {
   date: string;

@@ -2,7 +2,7 @@
 // recogniser where one exists; the desktop window (WebKitGTK) has none, so there the
 // buttons only explain that.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { fixedText } from './fixedTexts';
+import { fixedText } from '../shared/fixedTexts';
 
 export type DictationField = 'notes' | 'focus';
 

@@ -5,7 +5,7 @@ import { useI18n } from '../i18n/I18nContext';
 import { ResolveLocationsButton } from '../places/ResolveLocationsButton';
 import { AspectOrbEditor } from './AspectOrbEditor';
 import { HOUSE_SYSTEMS, type AspectDef } from './chartSettings';
-import { CURRENCIES, currencyOptionText } from './currencies';
+import { CURRENCIES, currencyOptionText } from '../shared/currencies';
 import { ModelSettings } from './ModelSettings';
 import { storePreference } from './preferences';
 import { saveSettings, type SettingsDraft } from './settingsDraft';

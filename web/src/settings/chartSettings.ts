@@ -1,6 +1,6 @@
 // Choices offered by the settings panel. The aspect table itself (order, colours,
 // default orbs) comes from the chart engine through the `aspectDefs` command.
-import { call } from '../api/api';
+import { call } from '../data/api';
 import type { StringKey } from '../i18n/strings';
 
 export const HOUSE_SYSTEMS: { id: string; label: StringKey }[] = [

@@ -1,6 +1,6 @@
 // The nine "orbisk-" preferences as the core hands them to the page (already checked and
 // defaulted at load), and the write of one key. The core owns storage and the checks.
-import { call } from '../api/api';
+import { call } from '../data/api';
 
 export interface TaxComponent {
   label: string;

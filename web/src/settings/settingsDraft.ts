@@ -2,7 +2,7 @@
 // starts from the stored preferences, edits act on the running workspace at once, and
 // "Save" stores it (house system and aspect orbs are stored as soon as they change).
 import { DEFAULT_HOUSE_SYSTEM } from './chartSettings';
-import { DEFAULT_CURRENCY } from './currencies';
+import { DEFAULT_CURRENCY } from '../shared/currencies';
 import { DEFAULT_MODEL } from './models';
 import { storePreference, type LoadedPreferences, type OrbSettings, type TaxConfig } from './preferences';
 

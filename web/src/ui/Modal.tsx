@@ -1,7 +1,7 @@
 // The one modal frame: centred over a dimmed, blurred backdrop, stacked by the modal
 // order, with an optional enlarge toggle (96% of the window) and a close control.
 import { useId, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
-import { modalLayer, type ModalId } from '../workspace/modalStack';
+import { modalLayer, type ModalId } from './modalStack';
 import { useI18n } from '../i18n/I18nContext';
 import { EnlargeIcon, ShrinkIcon } from './icons';
 

@@ -10,7 +10,7 @@ import { RevenueModal } from '../revenue/RevenueModal';
 import { OutreachPanel } from '../outreach/OutreachPanel';
 import type { StringKey } from '../i18n/strings';
 import { ShieldIcon } from '../ui/icons';
-import type { ClientRow, StatsRecord } from './types';
+import type { ClientRow, StatsRecord } from '../data/types';
 
 function StatCard({ label, figure, line, onClick }: { label: StringKey; figure: string | number; line: StringKey; onClick?: () => void }) {
   const { t } = useI18n();

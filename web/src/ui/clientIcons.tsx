@@ -1,4 +1,4 @@
-// Icons only the client views use.
+// Icons of the client card, the client list and the e-mail composer.
 type P = { size?: number };
 const svg = (size: number, children: React.ReactNode) => (
   <svg width={size} height={size} viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth={1.8}

@@ -3,7 +3,7 @@
 // log is. While the core retries (a full disk), it watches and reloads every view as
 // soon as the practice is open.
 import { useEffect, useRef, useState } from 'react';
-import { call } from '../api/api';
+import { call } from '../data/api';
 import { useI18n } from '../i18n/I18nContext';
 
 interface DatabaseState {

@@ -3,7 +3,7 @@
 // remembered element, the main area and the window, each tried in turn.
 import { useEffect, useRef, useState, type RefObject } from 'react';
 import { useI18n } from '../i18n/I18nContext';
-import { SCROLL_TO_TOP_LAYER } from './modalStack';
+import { SCROLL_TO_TOP_LAYER } from '../ui/modalStack';
 
 const THRESHOLD = 100;
 

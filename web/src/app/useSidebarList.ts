@@ -5,10 +5,10 @@
 // nears the edge of what was fetched. The newest question wins; until its answer comes
 // the last window stays on screen.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { call, callEarly, takeEarly } from '../api/api';
+import { call, callEarly, takeEarly } from '../data/api';
 import { ENTRY_HEIGHT, TAGGED_ENTRY_HEIGHT } from '../clients/listEntryHeights';
-import { listAnswered, setClientsChangedHandler } from './listAnswered';
-import type { SidebarAnswer } from './types';
+import { listAnswered, setClientsChangedHandler } from '../data/listAnswered';
+import type { SidebarAnswer } from '../data/types';
 
 export type StatusFilter = 'all' | 'active' | 'passive';
 

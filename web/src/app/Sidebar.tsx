@@ -9,9 +9,9 @@ import type { SettingsDraft } from '../settings/settingsDraft';
 import { SessionCalendar } from '../calendar/SessionCalendar';
 import { DownloadIcon, GearIcon, LockIcon, PlusIcon, SearchIcon, UploadIcon } from '../ui/icons';
 import { ClientList } from './ClientList';
-import { useVersions } from './dataContext';
+import { useVersions } from '../data/dataContext';
 import { LanguageMenu } from './LanguageMenu';
-import type { ClientRow, StatusCounts } from './types';
+import type { ClientRow, StatusCounts } from '../data/types';
 import { usePracticeFiles } from './usePracticeFiles';
 import { useSidebarList, type StatusFilter } from './useSidebarList';
 

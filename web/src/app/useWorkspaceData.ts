@@ -2,11 +2,11 @@
 // status counts) and one version counter per area. The core keeps the data; each view
 // asks for its own small answer and asks again when a counter it watches moves on.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { ApiError, call } from '../api/api';
+import { ApiError, call } from '../data/api';
 import { formCurrency } from '../sessions/sessionFormState';
-import { INITIAL_VERSIONS, type Versions, type Write } from './dataContext';
-import { clientsChanged, nextListAnswer } from './listAnswered';
-import { EMPTY_SUMMARY, type Changed, type WorkspaceSummary } from './types';
+import { INITIAL_VERSIONS, type Versions, type Write } from '../data/dataContext';
+import { clientsChanged, nextListAnswer } from '../data/listAnswered';
+import { EMPTY_SUMMARY, type Changed, type WorkspaceSummary } from '../data/types';
 
 const EVERYTHING: Changed = { clients: true, sessions: true, packages: true, alerts: true };
 

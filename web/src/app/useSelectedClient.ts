@@ -2,8 +2,8 @@
 // card opens at once; after a write that touched clients the core's fresh row replaces
 // it, and a client that no longer exists closes the card.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { ApiError, call } from '../api/api';
-import type { ClientRow } from './types';
+import { ApiError, call } from '../data/api';
+import type { ClientRow } from '../data/types';
 
 export function useSelectedClient(clientsVersion: number) {
   const [selected, setSelected] = useState<ClientRow | null>(null);

@@ -1,4 +1,4 @@
-// Line icons of the session and package views, drawn in the text colour.
+// Line icons of the session, package and calendar views, drawn in the text colour.
 import type { ReactNode } from 'react';
 
 function Icon({ children, size = 16 }: { children: ReactNode; size?: number }) {

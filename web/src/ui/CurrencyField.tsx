@@ -1,6 +1,6 @@
 // The currency drop-down of the session and package forms: the symbol is what is stored.
 import { useI18n } from '../i18n/I18nContext';
-import { CURRENCIES, currencyOptionText } from './currencies';
+import { CURRENCIES, currencyOptionText } from '../shared/currencies';
 
 export function CurrencyField({ value, onChange }: { value: string; onChange: (symbol: string) => void }) {
   const { t } = useI18n();

@@ -2,7 +2,7 @@
 // as needed. An entry outside the fetched window is focused once a window holding it
 // comes (the scrolling toward it asks for one).
 import { useEffect, useRef, type KeyboardEvent, type RefObject } from 'react';
-import type { SidebarAnswer } from './types';
+import type { SidebarAnswer } from '../data/types';
 
 export function useArrowKeyFocus(listRef: RefObject<HTMLDivElement | null>, answer: SidebarAnswer | null) {
   // An entry to focus once the window holding it comes (Up or Down at the window's edge),

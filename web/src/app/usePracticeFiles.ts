@@ -2,10 +2,10 @@
 // window), import of a chosen file after the confirmation, and the demo data. The core
 // checks and restores; the page asks, shows its messages and reloads every view.
 import { useCallback, useState } from 'react';
-import { call } from '../api/api';
-import { savePreparedFile } from '../api/native';
+import { call } from '../data/api';
+import { savePreparedFile } from '../data/native';
 import { useI18n } from '../i18n/I18nContext';
-import { useWrite } from './dataContext';
+import { useWrite } from '../data/dataContext';
 
 // Larger files are refused before they are read, as the core would refuse them.
 const MAX_BACKUP_BYTES = 256 * 1024 * 1024;

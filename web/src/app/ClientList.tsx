@@ -7,7 +7,7 @@ import { useI18n } from '../i18n/I18nContext';
 import { UsersIcon } from '../ui/icons';
 import { ClientListEntry } from '../clients/ClientListEntry';
 import { ENTRY_HEIGHT_STYLE } from '../clients/listEntryHeights';
-import type { ClientRow, SidebarAnswer } from './types';
+import type { ClientRow, SidebarAnswer } from '../data/types';
 import { useArrowKeyFocus } from './useArrowKeyFocus';
 
 interface ClientListProps {

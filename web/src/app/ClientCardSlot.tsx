@@ -8,7 +8,7 @@ import { PackagesBlock } from '../packages/PackagesBlock';
 import { SessionForm } from '../sessions/SessionForm';
 import { SessionHistory } from '../sessions/SessionHistory';
 import { ArrowLeftIcon } from '../ui/icons';
-import type { ClientRow } from './types';
+import type { ClientRow } from '../data/types';
 
 interface ClientCardSlotProps {
   client: ClientRow;
