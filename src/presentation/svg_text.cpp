@@ -15,7 +15,11 @@ std::string svgEscape(std::string_view text) {
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       case '\'': out += "&#39;"; break;
-      default: out += c;
+      default:
+        // XML has no form for the other control characters, not even a reference: one in
+        // a name would leave the whole drawing unreadable.
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') break;
+        out += c;
     }
   }
   return out;

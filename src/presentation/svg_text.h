@@ -7,7 +7,7 @@
 namespace orbisk::presentation {
 
 // &, <, > and both quote marks as entities, so a text is safe in an element and in a
-// double-quoted attribute alike.
+// double-quoted attribute alike; control characters XML cannot carry are left out.
 std::string svgEscape(std::string_view text);
 
 // Rounded to 2 decimals (halves upward) and written without trailing zeros: 310, 12.5, -3.25.

@@ -264,6 +264,20 @@ TEST(ChartWheel, EscapesKeysAndTitles) {
   EXPECT_EQ(extra.attrs.at("aria-label"), "x<y>&z");
 }
 
+// A control character in a name (accepted from a form or a backup) once made the whole
+// drawing unreadable: no wheel on the card, no report, no receipt.
+TEST(ChartWheel, ControlCharactersInNamesLeaveTheDrawingReadable) {
+  std::string every;
+  for (char c = 1; c < 0x20; ++c) every += c;
+  WheelOptions o;
+  o.title = "Ann" + every + "Lee";
+  const std::string svg = renderChartWheel(chartWith(10, {20, 140}, {"Sun", "Moon"}), o);
+  const SvgDoc doc(svg);
+  ASSERT_TRUE(doc.ok()) << "not well-formed";
+  // Tab and line breaks stay (an XML reader turns the carriage return into a line feed).
+  EXPECT_EQ(doc.one("//s:title").text, "Ann\t\n\nLee");
+}
+
 TEST(ChartWheel, ExtrasAndRetrogradeMarks) {
   Chart chart = chartWith(0, {20, 100});
   chart.planets[1].retro = true;
