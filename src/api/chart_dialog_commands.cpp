@@ -7,12 +7,12 @@
 #include "api/chart_requests.h"
 #include "chart/chart_extras.h"
 #include "chart/chart_json.h"
-#include "chart/chart_panels.h"
 #include "chart/derived_charts.h"
 #include "chart/houses.h"
 #include "chart/points.h"
 #include "chart/zodiac.h"
 #include "i18n/strings.h"
+#include "presentation/chart_panels.h"
 
 namespace orbisk::api {
 
@@ -175,7 +175,7 @@ ai::ModelRequest profectionPromptOf(const chart::ChartView& view, const std::str
 ai::ModelRequest panelPromptOf(const chart::ChartView& view, const chart::ChartContext& ctx, const Json& args,
                                const std::string& language) {
   const std::string kind = requireString(args, "panelKind");
-  for (const auto& panel : chart::chartPanels(view, ctx.orbs, ctx.now)) {
+  for (const auto& panel : presentation::chartPanels(view, ctx.orbs, ctx.now)) {
     if (panel["kind"] != kind) continue;
     const std::vector<std::string> lines = panel["lines"].get<std::vector<std::string>>();
     if (lines.empty()) break;
@@ -233,7 +233,7 @@ void registerChartDialogCommands(CommandTable& table, Services& services) {
       }
       return Json{{"view", Json(chart::toJson(view))},
                   {"wheel", chartWheelOf(view, ctx, args)},
-                  {"panels", Json(chart::chartPanels(view, ctx.orbs, ctx.now))},
+                  {"panels", Json(presentation::chartPanels(view, ctx.orbs, ctx.now))},
                   {"extras", extras}};
     });
   });
@@ -265,7 +265,7 @@ void registerChartDialogCommands(CommandTable& table, Services& services) {
     view.title = requireString(args, "title");
     const chart::ChartContext ctx = chartContextFrom(*state, args);
     Json patterns = nullptr;
-    for (const auto& panel : chart::chartPanels(view, ctx.orbs, ctx.now))
+    for (const auto& panel : presentation::chartPanels(view, ctx.orbs, ctx.now))
       if (panel["kind"] == "patterns") patterns = Json(panel);
     Json wheel = chartWheelOf(view, ctx, args);
     wheel.erase("transits");

@@ -8,6 +8,7 @@
 #include "chart/chart_extras.h"
 #include "chart/chart_json.h"
 #include "i18n/strings.h"
+#include "presentation/view_titles.h"
 #include "presentation/wheel.h"
 
 namespace orbisk::api {
@@ -60,10 +61,11 @@ void requireBirthMoment(const chart::ChartClient& client, const chart::ChartCont
     throw ApiError("missing_fields", i18n::substitute(i18n::text(ctx.language, "chartNeedsTimezone"), {{"name", client.name}}));
 }
 
-chart::ChartView chartViewFrom(Services::State& state, const Json& args, const chart::ChartContext& ctx) {
-  const std::string kind = requireString(args, "kind");
-  const chart::ChartClient client = loadChartClient(state, requireString(args, "clientId"));
-  requireBirthMoment(client, ctx);
+namespace {
+
+chart::ChartView computedView(Services::State& state, const Json& args, const chart::ChartContext& ctx,
+                              const std::string& kind, const chart::ChartClient& client,
+                              std::optional<chart::ChartClient>& other) {
   if (kind == "natal") return chart::natalView(client, ctx);
   if (kind == "transit") {
     std::optional<std::string> date;
@@ -78,9 +80,9 @@ chart::ChartView chartViewFrom(Services::State& state, const Json& args, const c
   if (kind == "heliocentric") return chart::heliocentricView(client, ctx);
   if (kind == "harmonic") return chart::harmonicView(client, ctx, args.contains("n") ? requireNumber(args, "n") : 5);
   if (kind == "synastry" || kind == "composite") {
-    const chart::ChartClient other = loadChartClient(state, requireString(args, "otherClientId"));
-    requireBirthMoment(other, ctx);
-    return kind == "synastry" ? chart::synastryView(client, other, ctx) : chart::compositeView(client, other, ctx);
+    other = loadChartClient(state, requireString(args, "otherClientId"));
+    requireBirthMoment(*other, ctx);
+    return kind == "synastry" ? chart::synastryView(client, *other, ctx) : chart::compositeView(client, *other, ctx);
   }
   if (kind == "relocation") {
     const Json& place = requireObject(args, "place");
@@ -88,6 +90,22 @@ chart::ChartView chartViewFrom(Services::State& state, const Json& args, const c
                                  requireString(place, "label"));
   }
   throw ApiError("bad_request", "unknown chart kind '" + kind + "'");
+}
+
+}  // namespace
+
+chart::ChartView chartViewFrom(Services::State& state, const Json& args, const chart::ChartContext& ctx) {
+  const std::string kind = requireString(args, "kind");
+  const chart::ChartClient client = loadChartClient(state, requireString(args, "clientId"));
+  requireBirthMoment(client, ctx);
+  std::optional<chart::ChartClient> other;
+  chart::ChartView view = inUiLanguage(ctx, [&] { return computedView(state, args, ctx, kind, client, other); });
+  presentation::titleView(view, client, other ? &*other : nullptr, ctx.language);
+  return view;
+}
+
+void refuseInUiLanguage(const chart::MissingCoordinates&, const chart::ChartContext& ctx) {
+  throw chart::MissingCoordinates(presentation::missingCoordinatesText(ctx.language));
 }
 
 Json chartWheelOf(const chart::ChartView& view, const chart::ChartContext& ctx, const Json& args) {

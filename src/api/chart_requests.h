@@ -19,7 +19,20 @@ chart::ChartClient loadChartClient(Services::State& state, const std::string& id
 // stored birth time is never empty.) A place without coordinates is left to the chart,
 // which asks for them to be resolved.
 void requireBirthMoment(const chart::ChartClient& client, const chart::ChartContext& ctx);
-// {kind, clientId, otherClientId?, date?, n?, place?: {latitude, longitude, label}, now?}
+// A chart action run for the page: a client without coordinates is refused in the UI
+// language, with the text of the action that resolves them.
+[[noreturn]] void refuseInUiLanguage(const chart::MissingCoordinates& refusal, const chart::ChartContext& ctx);
+template <typename F>
+auto inUiLanguage(const chart::ChartContext& ctx, F&& action) {
+  try {
+    return action();
+  } catch (const chart::MissingCoordinates& e) {
+    refuseInUiLanguage(e, ctx);
+  }
+}
+
+// {kind, clientId, otherClientId?, date?, n?, place?: {latitude, longitude, label}, now?}:
+// the view with its title and subtitle in the UI language.
 chart::ChartView chartViewFrom(Services::State& state, const Json& args, const chart::ChartContext& ctx);
 
 // The view's wheel as the dialog and the card draw it: the view's title and outer ring,

@@ -27,6 +27,7 @@
 #include "i18n/strings.h"
 #include "outreach/composer.h"
 #include "outreach/outreach_texts.h"
+#include "presentation/view_titles.h"
 #include "store/diagnostic_log.h"
 #include "store/preference_keys.h"
 #include "workspace/packages.h"
@@ -239,7 +240,7 @@ Json emailDraft(State& state, const Json& args) {
   const Json client = db.query("SELECT * FROM clients WHERE id = $1", Json::array({clientId}))[0];
   ai::EmailDraftInput input;
   input.clientName = text(client, "name");
-  input.birthSummary = chart::birthSummary(chart::chartClientFromRow(client), language);
+  input.birthSummary = presentation::birthSummary(chart::chartClientFromRow(client), language);
   // The composer's offer: one of the language's list, or the custom text after the last.
   const auto offers = outreach::buildOfferList(language);
   const auto offerArg = args.find("offerIndex");

@@ -1,19 +1,10 @@
 #include "chart/chart_view.h"
 
-#include <unicode/datefmt.h>
-#include <unicode/dtptngen.h>
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
-
-#include <memory>
-
 #include "chart/chart_json.h"
 #include "chart/derived_charts.h"
 #include "chart/positions.h"
 #include "chart/returns.h"
 #include "chart/timezone.h"
-#include "i18n/strings.h"
 
 namespace orbisk::chart {
 
@@ -30,12 +21,8 @@ std::optional<double> numberOf(const nlohmann::json& row, const char* key) {
   return it->get<double>();
 }
 
-std::string kindText(const ChartContext& ctx, const char* key) { return i18n::text(ctx.language, key); }
-
-std::string titleOf(const ChartClient& c, const std::string& kind) { return c.name + " · " + kind; }
-
 Chart natalChart(const ChartClient& c, const ChartContext& ctx) {
-  if (!c.latitude || !c.longitude) throw MissingCoordinates(i18n::text(ctx.language, "geocodeBackfillBtn"));
+  if (!c.latitude || !c.longitude) throw MissingCoordinates("The birth place has no coordinates");
   return computeChart(birthInstant(c), *c.latitude, *c.longitude, ctx.houseSystem);
 }
 
@@ -53,8 +40,6 @@ std::vector<BodyPosition> planetsAt(Instant t) {
   const auto planets = computePlanets(t);
   return {planets.begin(), planets.end()};
 }
-
-std::string withValue(const std::string& kind, const std::string& value) { return kind + " (" + value + ")"; }
 
 }  // namespace
 
@@ -76,29 +61,10 @@ Instant birthInstant(const ChartClient& client) {
   return *t;
 }
 
-std::string birthSummary(const ChartClient& client, const std::string& language) {
-  std::string date = client.birthDate;
-  if (const auto day = localToUtc(client.birthDate, "00:00", "")) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale = icu::Locale::forLanguageTag(i18n::localeTag(language), status);
-    status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateFormat> fmt(icu::DateFormat::createInstanceForSkeleton("yMMMMd", locale, status));
-    if (U_SUCCESS(status) && fmt) {
-      fmt->adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));
-      icu::UnicodeString out;
-      fmt->format(static_cast<UDate>(*day), out);
-      date.clear();
-      out.toUTF8String(date);
-    }
-  }
-  return date + " · " + client.birthTime + " · " + client.birthPlace;
-}
-
 ChartView natalView(const ChartClient& client, const ChartContext& ctx) {
   ChartView v;
   v.chart = natalChart(client, ctx);
-  v.title = titleOf(client, "Natal");
-  v.subtitle = birthSummary(client, ctx.language);
+  v.kind = "natal";
   v.profection = profectionNow(v.chart, client, ctx);
   return v;
 }
@@ -109,7 +75,8 @@ ChartView transitView(const ChartClient& client, const ChartContext& ctx, const 
   ChartView v;
   v.chart = natalChart(client, ctx);
   v.transits = planetsAt(*t);
-  v.title = titleOf(client, withValue(kindText(ctx, "transitChartBtn"), dateText(*t)));
+  v.kind = "transit";
+  v.detail = dateText(*t);
   v.profection = profectionNow(v.chart, client, ctx);
   return v;
 }
@@ -119,8 +86,8 @@ ChartView solarReturnView(const ChartClient& client, const ChartContext& ctx) {
   const Instant t = solarReturnInstant(birthInstant(client), longitudeOf(natal, "Sun"), ctx.localYear);
   ChartView v;
   v.chart = computeChart(t, *client.latitude, *client.longitude, ctx.houseSystem);
-  v.title = titleOf(client, kindText(ctx, "solarReturnBtn") + " " + std::to_string(ctx.localYear));
-  v.subtitle = birthSummary(client, ctx.language);
+  v.kind = "solarReturn";
+  v.detail = std::to_string(ctx.localYear);
   return v;
 }
 
@@ -129,8 +96,8 @@ ChartView lunarReturnView(const ChartClient& client, const ChartContext& ctx) {
   const Instant t = lunarReturnInstant(longitudeOf(natal, "Moon"), ctx.now);
   ChartView v;
   v.chart = computeChart(t, *client.latitude, *client.longitude, ctx.houseSystem);
-  v.title = titleOf(client, withValue(kindText(ctx, "lunarReturnBtn"), dateText(t)));
-  v.subtitle = birthSummary(client, ctx.language);
+  v.kind = "lunarReturn";
+  v.detail = dateText(t);
   return v;
 }
 
@@ -138,7 +105,8 @@ ChartView progressedView(const ChartClient& client, const ChartContext& ctx) {
   ChartView v;
   v.chart = natalChart(client, ctx);
   v.transits = planetsAt(progressedInstant(birthInstant(client), ctx.now));
-  v.title = titleOf(client, withValue(kindText(ctx, "progressedBtn"), std::to_string(ctx.localYear)));
+  v.kind = "progressed";
+  v.detail = std::to_string(ctx.localYear);
   v.profection = profectionNow(v.chart, client, ctx);
   return v;
 }
@@ -147,7 +115,8 @@ ChartView solarArcView(const ChartClient& client, const ChartContext& ctx) {
   ChartView v;
   v.chart = natalChart(client, ctx);
   v.transits = solarArcPositions(v.chart.planets, birthInstant(client), ctx.now);
-  v.title = titleOf(client, withValue(kindText(ctx, "solarArcBtn"), std::to_string(ctx.localYear)));
+  v.kind = "solarArc";
+  v.detail = std::to_string(ctx.localYear);
   v.profection = profectionNow(v.chart, client, ctx);
   return v;
 }
@@ -158,35 +127,31 @@ ChartView synastryView(const ChartClient& a, const ChartClient& b, const ChartCo
   natalChart(b, ctx);  // both need coordinates
   v.transits = planetsAt(birthInstant(b));
   v.aspects = crossAspects(v.chart.planets, *v.transits, &ctx.orbs);
-  v.title = a.name + " ✦ " + b.name + " · Synastry";
+  v.kind = "synastry";
   v.nameA = a.name;
   v.nameB = b.name;
-  v.subtitle = a.name + ": " + birthSummary(a, ctx.language) + "  ✦  " + b.name + ": " + birthSummary(b, ctx.language);
   return v;
 }
 
 ChartView compositeView(const ChartClient& a, const ChartClient& b, const ChartContext& ctx) {
   ChartView v;
   v.chart = compositeChart(natalChart(a, ctx), natalChart(b, ctx));
-  v.title = a.name + " & " + b.name + " · Composite";
-  v.subtitle = a.name + ": " + birthSummary(a, ctx.language) + "  ·  " + b.name + ": " + birthSummary(b, ctx.language);
+  v.kind = "composite";
   return v;
 }
 
 ChartView draconicView(const ChartClient& client, const ChartContext& ctx) {
   ChartView v;
   v.chart = draconicChart(natalChart(client, ctx));
-  v.title = titleOf(client, kindText(ctx, "draconicBtn"));
-  v.subtitle = birthSummary(client, ctx.language);
+  v.kind = "draconic";
   v.frame = "draconic";
   return v;
 }
 
-ChartView heliocentricView(const ChartClient& client, const ChartContext& ctx) {
+ChartView heliocentricView(const ChartClient& client, const ChartContext&) {
   ChartView v;
   v.chart = heliocentricChart(birthInstant(client));
-  v.title = titleOf(client, kindText(ctx, "heliocentricBtn"));
-  v.subtitle = birthSummary(client, ctx.language);
+  v.kind = "heliocentric";
   v.frame = "heliocentric";
   return v;
 }
@@ -196,8 +161,7 @@ ChartView harmonicView(const ChartClient& client, const ChartContext& ctx, doubl
   const Chart natal = natalChart(client, ctx);
   const int h = harmonicNumber(n);
   v.chart = harmonicChart(natal, h);
-  v.title = titleOf(client, kindText(ctx, "harmonicBtn") + " (H" + std::to_string(h) + ")");
-  v.subtitle = birthSummary(client, ctx.language);
+  v.kind = "harmonic";
   v.frame = "harmonic";
   v.harmonic = HarmonicFrame{natal, h};
   return v;
@@ -218,8 +182,8 @@ ChartView relocationView(const ChartClient& client, const ChartContext& ctx, dou
                          const std::string& placeLabel) {
   ChartView v;
   v.chart = computeChart(birthInstant(client), latitude, longitude, ctx.houseSystem);
-  v.title = titleOf(client, withValue(kindText(ctx, "relocationBtn"), placeLabel));
-  v.subtitle = birthSummary(client, ctx.language) + " → " + placeLabel;
+  v.kind = "relocation";
+  v.detail = placeLabel;
   v.relocated = true;
   return v;
 }

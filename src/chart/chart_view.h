@@ -1,5 +1,6 @@
 // The record the chart dialog shows, and the chart actions that build it: each takes the
 // client (and a second client or a place where needed) and "now", and returns the view.
+// The title and subtitle are the presentation's (presentation/view_titles.h).
 #pragma once
 
 #include <optional>
@@ -22,7 +23,9 @@ struct HarmonicFrame {
 
 struct ChartView {
   Chart chart;
-  std::string title;  // "<name> · <kind>"; before the first "·" the name, after the last the kind
+  std::string kind;    // the action: "natal", "transit", "solarReturn", ... as chart commands name it
+  std::string detail;  // what the title shows beside the kind: a date, a year or a place; may be empty
+  std::string title;   // "<name> · <kind>"; before the first "·" the name, after the last the kind
   std::optional<std::string> subtitle;
   std::optional<std::vector<BodyPosition>> transits;  // the outer ring
   std::optional<std::vector<AspectHit>> aspects;      // synastry only
@@ -49,21 +52,16 @@ ChartClient chartClientFromRow(const nlohmann::json& row);
 struct ChartContext {
   Instant now = 0;
   int localYear = 0;  // the current local calendar year (titles, the solar return's year)
-  std::string language = "en";  // UI language: titles and the birth summary
+  std::string language = "en";  // UI language, for what presents the view (the engine reads none)
   std::string houseSystem = "placidus";
   OrbSettings orbs = defaultOrbSettings();
 };
 
-// A client whose birth place has no coordinates yet; the message is the UI text of the
-// action that resolves them.
+// A client whose birth place has no coordinates yet (the page offers to resolve them).
 class MissingCoordinates : public ChartError {
  public:
   using ChartError::ChartError;
 };
-
-// Birth date (day, long month, year in the UI locale, as a UTC date), " · ", the stored
-// time, " · ", the place.
-std::string birthSummary(const ChartClient& client, const std::string& language);
 
 Instant birthInstant(const ChartClient& client);
 
@@ -80,7 +78,8 @@ ChartView compositeView(const ChartClient& a, const ChartClient& b, const ChartC
 ChartView draconicView(const ChartClient& client, const ChartContext& ctx);
 ChartView heliocentricView(const ChartClient& client, const ChartContext& ctx);
 ChartView harmonicView(const ChartClient& client, const ChartContext& ctx, double n = 5);
-// The harmonic controls: the same view at another harmonic number (clamped to 1 .. 32).
+// The harmonic controls: the same view at another harmonic number (clamped to 1 .. 32); a
+// title ending in "(H<n>)" follows.
 ChartView withHarmonic(const ChartView& view, double n);
 ChartView relocationView(const ChartClient& client, const ChartContext& ctx, double latitude, double longitude,
                          const std::string& placeLabel);

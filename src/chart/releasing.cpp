@@ -57,19 +57,4 @@ std::optional<ZodiacalReleasing> zodiacalReleasing(double ascendant, double sun,
   return z;
 }
 
-std::vector<std::string> releasingLines(const ZodiacalReleasing& zr) {
-  const auto name = [](int sign) { return std::string(SIGN_NAMES[static_cast<std::size_t>(sign)]); };
-  std::vector<std::string> lines = {"Lot of Spirit in " + name(zr.spiritSign) + "; Lot of Fortune in " +
-                                    name(zr.fortuneSign) + "."};
-  const ReleasingPeriod& l1 = zr.currentL1;
-  lines.push_back("Current chapter (Level 1): " + name(l1.sign) + ", time-lord " + l1.ruler +
-                  (l1.peak ? ", PEAK (angular to Fortune)" : "") + (l1.lb ? ", loosing of the bond" : "") + ".");
-  if (zr.currentL2) {
-    const ReleasingPeriod& l2 = *zr.currentL2;
-    lines.push_back("Current sub-period (Level 2): " + name(l2.sign) + ", time-lord " + l2.ruler +
-                    (l2.peak ? ", PEAK" : "") + (l2.lb ? ", loosing of the bond" : "") + ".");
-  }
-  return lines;
-}
-
 }  // namespace orbisk::chart

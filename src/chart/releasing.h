@@ -42,7 +42,4 @@ struct ZodiacalReleasing {
 std::optional<ZodiacalReleasing> zodiacalReleasing(double ascendant, double sun, double moon, bool diurnal,
                                                    Instant birth, Instant now, int years = 120);
 
-// The data lines of the releasing panel's Interpret action.
-std::vector<std::string> releasingLines(const ZodiacalReleasing& zr);
-
 }  // namespace orbisk::chart

@@ -9,6 +9,7 @@
 
 #include "chart/zodiac.h"
 #include "i18n/strings.h"
+#include "presentation/palette.h"
 #include "presentation/svg_text.h"
 
 namespace orbisk::presentation {
@@ -56,26 +57,30 @@ std::string renderTimeMap(const TimeMap& map, const std::string& language) {
   out << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 860 480" width="100%" role="img" aria-label="Transit time-map">)";
   for (int s = 0; s < 12; ++s) {
     out << "<rect x=\"34\" y=\"" << svgNumber(TOP + s * band) << "\" width=\"766\" height=\"" << svgNumber(band)
-        << "\" fill=\"" << (s % 2 == 0 ? "#FAF8F5" : "#F3ECE4") << "\"/>";
+        << "\" fill=\"" << (s % 2 == 0 ? palette::PAPER_BG : palette::SAND_BAND_ALT) << "\"/>";
     out << "<text x=\"28\" y=\"" << svgNumber(TOP + (s + 0.5) * band + 3)
-        << R"(" text-anchor="end" font-size="10" fill="#8E9691">)" << SIGN_GLYPHS[s] << TEXT_PRESENTATION << "</text>";
+        << R"(" text-anchor="end" font-size="10" fill=")" << palette::MUTED_GREY << R"(">)" << SIGN_GLYPHS[s]
+        << TEXT_PRESENTATION << "</text>";
   }
-  out << R"(<rect x="34" y="14" width="766" height="440" fill="none" stroke="#E3DFD5" stroke-width="1"/>)";
+  out << R"(<rect x="34" y="14" width="766" height="440" fill="none" stroke=")" << palette::BORDER_FINE
+      << R"(" stroke-width="1"/>)";
 
   for (std::int64_t year = civilFromInstant(map.start).year + 1;; ++year) {
     const Instant jan1 = daysFromCivil(year, 1, 1) * DAY_MS;
     if (jan1 > map.end) break;
     const std::string xs = svgNumber(x(jan1));
-    out << "<line x1=\"" << xs << "\" y1=\"14\" x2=\"" << xs << R"(" y2="454" stroke="#E3DFD5"/>)";
-    out << "<text x=\"" << xs << R"(" y="472" text-anchor="middle" font-size="9" fill="#5C6460">)" << year << "</text>";
+    out << "<line x1=\"" << xs << "\" y1=\"14\" x2=\"" << xs << R"(" y2="454" stroke=")" << palette::BORDER_FINE
+        << R"("/>)";
+    out << "<text x=\"" << xs << R"(" y="472" text-anchor="middle" font-size="9" fill=")" << palette::INK_SECONDARY
+        << R"(">)" << year << "</text>";
   }
 
   for (const auto& p : map.natalPoints) {
     const std::string ys = svgNumber(y(p.lon));
-    out << "<line x1=\"34\" y1=\"" << ys << "\" x2=\"800\" y2=\"" << ys
-        << R"(" stroke="#C99A75" stroke-width="0.8" stroke-dasharray="2 3" opacity="0.6"/>)";
-    out << "<text x=\"804\" y=\"" << ys << R"(" dominant-baseline="central" font-size="9" fill="#5C6460">)"
-        << svgEscape(p.glyph) << TEXT_PRESENTATION << "</text>";
+    out << "<line x1=\"34\" y1=\"" << ys << "\" x2=\"800\" y2=\"" << ys << R"(" stroke=")" << palette::CLAY_WARM
+        << R"(" stroke-width="0.8" stroke-dasharray="2 3" opacity="0.6"/>)";
+    out << "<text x=\"804\" y=\"" << ys << R"(" dominant-baseline="central" font-size="9" fill=")"
+        << palette::INK_SECONDARY << R"(">)" << svgEscape(p.glyph) << TEXT_PRESENTATION << "</text>";
   }
 
   for (const auto& s : map.series) {
@@ -97,14 +102,14 @@ std::string renderTimeMap(const TimeMap& map, const std::string& language) {
   }
 
   for (const auto& h : map.hits) {
-    const char* color = "#1D2320";
+    const char* color = palette::INK_PRIMARY;
     for (const auto& b : TIME_MAP_BODIES) {
       if (h.transitKey == b.key) color = b.color;
     }
     out << "<circle class=\"tm-hit\" cx=\"" << svgNumber(x(h.t)) << "\" cy=\"" << svgNumber(y(h.lon))
-        << "\" r=\"2.6\" fill=\"" << color << R"(" stroke="#FFFFFF" stroke-width="0.6"><title>)"
-        << svgEscape(h.transitGlyph) << TEXT_PRESENTATION << " ☌ " << svgEscape(h.natalGlyph) << TEXT_PRESENTATION
-        << " · " << svgEscape(monthYear(h.t)) << "</title></circle>";
+        << "\" r=\"2.6\" fill=\"" << color << R"(" stroke=")" << palette::PAPER_CARD
+        << R"(" stroke-width="0.6"><title>)" << svgEscape(h.transitGlyph) << TEXT_PRESENTATION << " ☌ "
+        << svgEscape(h.natalGlyph) << TEXT_PRESENTATION << " · " << svgEscape(monthYear(h.t)) << "</title></circle>";
   }
   out << "</svg>";
   return out.str();

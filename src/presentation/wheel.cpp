@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "chart/zodiac.h"
+#include "presentation/palette.h"
 #include "presentation/svg_text.h"
 
 namespace orbisk::presentation {
@@ -15,14 +16,14 @@ using namespace chart;
 
 namespace {
 
-constexpr const char* PAPER = "#FAF8F5";
-constexpr const char* INK = "#1D2320";
-constexpr const char* GREY = "#5C6460";
-constexpr const char* RULE = "#E3DFD5";
-constexpr const char* GREEN = "#4A5C50";
-constexpr const char* GOLD = "#C99A75";
-constexpr const char* RED = "#C0573E";
-constexpr const char* WHITE = "#FFFFFF";
+constexpr const char* PAPER = palette::PAPER_BG;
+constexpr const char* INK = palette::INK_PRIMARY;
+constexpr const char* GREY = palette::INK_SECONDARY;
+constexpr const char* RULE = palette::BORDER_FINE;
+constexpr const char* GREEN = palette::SAGE_PRIMARY;
+constexpr const char* GOLD = palette::CLAY_WARM;
+constexpr const char* RED = palette::ALERT_RED;
+constexpr const char* WHITE = palette::PAPER_CARD;
 
 constexpr const char* STYLE =
     ".cw-body{cursor:pointer}.cw-asp-hit{cursor:pointer}.cw-body,.cw-asp{transition:opacity .15s ease}"
@@ -183,7 +184,7 @@ std::string renderChartWheel(const Chart& chart, const WheelOptions& o) {
     const double a = f.rel(30.0 * j), b = f.rel(30.0 * (j + 1));
     out << "<path d=\"M " << f.xy(a, R) << " A " << svgNumber(R) << " " << svgNumber(R) << " 0 0 0 " << f.xy(b, R)
         << " L " << f.xy(b, Z) << " A " << svgNumber(Z) << " " << svgNumber(Z) << " 0 0 1 " << f.xy(a, Z)
-        << " Z\" fill=\"" << (j % 2 == 0 ? "#F3EEE6" : "#FBF8F3") << "\" stroke=\"" << RULE
+        << " Z\" fill=\"" << (j % 2 == 0 ? palette::SAND_BAND : palette::SAND_LIGHT) << "\" stroke=\"" << RULE
         << "\" stroke-width=\"0.75\"/>";
     out << "<text" << f.at(f.rel(30.0 * j + 15), (R + Z) / 2) << " font-size=\"20\" fill=\"" << GREEN << "\""
         << TEXT_ATTRS << ">" << SIGN_GLYPHS[j] << TEXT_PRESENTATION << "</text>";

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "chart/page_style.h"
 #include "chart/zodiac.h"
+#include "presentation/page_style.h"
 #include "presentation/svg_text.h"
 #include "presentation/wheel.h"
 #include "reports/chart_report.h"
@@ -14,11 +14,10 @@ namespace orbisk::reports {
 
 namespace {
 
-using presentation::svgEscape;
 using chart::TEXT_PRESENTATION;
+using presentation::svgEscape;
 
-using chart::page_style::SANS;
-using chart::page_style::SERIF;
+using namespace presentation::page_style;
 
 void text(std::ostringstream& out, double x, double y, double size, const char* color, const std::string& body,
           bool bold = false, const char* family = SANS) {
@@ -28,7 +27,8 @@ void text(std::ostringstream& out, double x, double y, double size, const char* 
 
 std::string positionLine(const chart::BodyPosition& b) {
   return svgEscape(b.glyph) + TEXT_PRESENTATION + "  " + std::to_string(static_cast<int>(std::floor(b.degInSign))) +
-         "° " + chart::SIGN_GLYPHS[b.sign % 12] + TEXT_PRESENTATION + (b.retro ? std::string(" ℞") + TEXT_PRESENTATION : "");
+         "° " + chart::SIGN_GLYPHS[b.sign % 12] + TEXT_PRESENTATION +
+         (b.retro ? std::string(" ℞") + TEXT_PRESENTATION : "");
 }
 
 // The wheel's own document placed as a nested drawing, scaled from its 620 view box.
@@ -70,21 +70,22 @@ std::string chartReportFileName(const std::string& title) { return pdfFileName("
 std::string renderChartReportSvg(const ChartReportInput& in, const std::string& today) {
   std::ostringstream out;
   out << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1240" height="1754" viewBox="0 0 1240 1754">)";
-  out << R"(<rect x="0" y="0" width="1240" height="1754" fill="#FAF8F5"/>)";
+  out << R"(<rect x="0" y="0" width="1240" height="1754" fill=")" << PAPER << R"("/>)";
   double y = 110;
   for (const auto& line : wrapWords(in.title, 38, 1080)) {
-    text(out, 80, y, 38, "#1D2320", svgEscape(line), true, SERIF);
+    text(out, 80, y, 38, INK, svgEscape(line), true, SERIF);
     y += 48;
   }
   if (in.subtitle) {
     for (const auto& line : wrapWords(*in.subtitle, 18, 1080)) {
-      text(out, 80, y, 18, "#5C6460", svgEscape(line));
+      text(out, 80, y, 18, SECONDARY, svgEscape(line));
       y += 26;
     }
   }
-  text(out, 80, y, 17, "#5C6460", svgEscape(in.labels.houseSystem + ": " + in.houseSystemValue));
+  text(out, 80, y, 17, SECONDARY, svgEscape(in.labels.houseSystem + ": " + in.houseSystemValue));
   y += 8;
-  out << "<line x1=\"80\" y1=\"" << y << "\" x2=\"1160\" y2=\"" << y << R"(" stroke="#E3DFD5" stroke-width="1.5"/>)";
+  out << "<line x1=\"80\" y1=\"" << y << "\" x2=\"1160\" y2=\"" << y << R"(" stroke=")" << RULE
+      << R"(" stroke-width="1.5"/>)";
   y += 24;
 
   presentation::WheelOptions wheel;
@@ -94,29 +95,29 @@ std::string renderChartReportSvg(const ChartReportInput& in, const std::string& 
   out << nestedWheel(presentation::renderChartWheel(in.chart, wheel), 190, y, 860);
   y += 890;
 
-  text(out, 80, y, 22, "#4A5C50", svgEscape(in.labels.positions), true, SERIF);
+  text(out, 80, y, 22, ACCENT, svgEscape(in.labels.positions), true, SERIF);
   y += 30;
   const auto& bodies = in.chart.planets;
   if (in.transits) {
-    text(out, 80, y, 15, "#5C6460", svgEscape(in.nameA.value_or("Natal")), true);
-    text(out, 630, y, 15, "#5C6460", svgEscape(in.nameB.value_or("Transit")), true);
+    text(out, 80, y, 15, SECONDARY, svgEscape(in.nameA.value_or("Natal")), true);
+    text(out, 630, y, 15, SECONDARY, svgEscape(in.nameB.value_or("Transit")), true);
     y += 26;
     const std::size_t rows = std::max(bodies.size(), in.transits->size());
     for (std::size_t i = 0; i < rows; ++i) {
-      if (i < bodies.size()) text(out, 80, y + 30.0 * i, 20, "#1D2320", positionLine(bodies[i]));
-      if (i < in.transits->size()) text(out, 630, y + 30.0 * i, 20, "#1D2320", positionLine((*in.transits)[i]));
+      if (i < bodies.size()) text(out, 80, y + 30.0 * i, 20, INK, positionLine(bodies[i]));
+      if (i < in.transits->size()) text(out, 630, y + 30.0 * i, 20, INK, positionLine((*in.transits)[i]));
     }
     y += 30.0 * rows + 16;
   } else {
     const std::size_t half = (bodies.size() + 1) / 2;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
-      text(out, i < half ? 80 : 630, y + 30.0 * (i < half ? i : i - half), 20, "#1D2320", positionLine(bodies[i]));
+      text(out, i < half ? 80 : 630, y + 30.0 * (i < half ? i : i - half), 20, INK, positionLine(bodies[i]));
     }
     y += 30.0 * half + 16;
   }
 
   if (in.aspects && !in.aspects->empty()) {
-    text(out, 80, y, 22, "#4A5C50", svgEscape(in.labels.aspects), true, SERIF);
+    text(out, 80, y, 22, ACCENT, svgEscape(in.labels.aspects), true, SERIF);
     y += 30;
     const std::size_t n = std::min<std::size_t>(in.aspects->size(), 24);
     const std::size_t half = (n + 1) / 2;
@@ -126,17 +127,17 @@ std::string renderChartReportSvg(const ChartReportInput& in, const std::string& 
       std::snprintf(orb, sizeof orb, "%.1f°", a.orb);
       const std::string body = svgEscape(a.aGlyph) + TEXT_PRESENTATION + " <tspan fill=\"" + svgEscape(a.color) +
                                "\" font-weight=\"700\">" + svgEscape(a.symbol) + TEXT_PRESENTATION + "</tspan> " +
-                               svgEscape(a.bGlyph) + TEXT_PRESENTATION + "  <tspan font-size=\"14\" fill=\"#5C6460\">" +
-                               orb + "</tspan>";
-      text(out, i < half ? 80 : 630, y + 28.0 * (i < half ? i : i - half), 19, "#1D2320", body);
+                               svgEscape(a.bGlyph) + TEXT_PRESENTATION + "  <tspan font-size=\"14\" fill=\"" +
+                               SECONDARY + "\">" + orb + "</tspan>";
+      text(out, i < half ? 80 : 630, y + 28.0 * (i < half ? i : i - half), 19, INK, body);
     }
     y += 28.0 * half + 10;
   }
 
-  out << R"(<line x1="80" y1="1682" x2="1160" y2="1682" stroke="#E3DFD5" stroke-width="1"/>)";
+  out << R"(<line x1="80" y1="1682" x2="1160" y2="1682" stroke=")" << RULE << R"(" stroke-width="1"/>)";
   std::string footer = in.labels.generatedBy + " · " + today;
   if (in.astrologerName && !in.astrologerName->empty()) footer += " · " + *in.astrologerName;
-  text(out, 80, 1700, 15, "#5C6460", svgEscape(footer));
+  text(out, 80, 1700, 15, SECONDARY, svgEscape(footer));
   out << "</svg>";
   return out.str();
 }

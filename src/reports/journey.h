@@ -11,13 +11,15 @@
 #include <vector>
 
 #include "chart/instant.h"
+#include "presentation/palette.h"
 
 namespace orbisk::reports {
 
 enum class JourneyKind { Session = 0, Transit = 1, Return = 2 };
 
 // By kind: session, transit, return.
-inline constexpr std::array<const char*, 3> JOURNEY_COLOURS = {"#1D2320", "#4A5C50", "#C99A75"};
+inline constexpr std::array<const char*, 3> JOURNEY_COLOURS = {
+    presentation::palette::INK_PRIMARY, presentation::palette::SAGE_PRIMARY, presentation::palette::CLAY_WARM};
 // The legend's order differs from the kinds' order.
 inline constexpr std::array<JourneyKind, 3> JOURNEY_LEGEND_ORDER = {JourneyKind::Session, JourneyKind::Return,
                                                                     JourneyKind::Transit};
@@ -31,7 +33,7 @@ std::string journeyKindLabel(JourneyKind kind, std::string_view language);
 struct JourneySessionRow {
   std::string sessionDate;  // year-month-day
   std::string topic;
-  std::string fee;       // whole number as text
+  std::string fee;  // whole number as text
   std::string currency;
 };
 

@@ -15,6 +15,7 @@ namespace orbisk::reports {
 
 using chart::Instant;
 using presentation::svgNumber;
+namespace palette = presentation::palette;
 
 struct JourneyDayFormat::Impl {
   std::unique_ptr<icu::DateFormat> fmt;
@@ -78,18 +79,18 @@ std::string renderJourneyTimeline(const JourneyData& data, std::string_view lang
     if (jan1 > data.endMs) break;
     if (jan1 < data.startMs || year % step != 0) continue;
     const std::string xs = x(jan1);
-    out << "<line class=\"journey-year\" x1=\"" << xs << "\" y1=\"20\" x2=\"" << xs
-        << R"(" y2="130" stroke="#EFECE3" stroke-width="1"/>)";
-    out << "<text x=\"" << xs << R"(" y="144" text-anchor="middle" font-size="9" fill="#8E9691">)" << year
-        << "</text>";
+    out << "<line class=\"journey-year\" x1=\"" << xs << "\" y1=\"20\" x2=\"" << xs << R"(" y2="130" stroke=")"
+        << palette::BORDER_LIGHT << R"(" stroke-width="1"/>)";
+    out << "<text x=\"" << xs << R"(" y="144" text-anchor="middle" font-size="9" fill=")" << palette::MUTED_GREY
+        << R"(">)" << year << "</text>";
   }
 
-  out << R"(<line x1="16" y1="75" x2="844" y2="75" stroke="#D8D3C7" stroke-width="1.5"/>)";
+  out << R"(<line x1="16" y1="75" x2="844" y2="75" stroke=")" << palette::BORDER_STRONG << R"(" stroke-width="1.5"/>)";
 
   const std::string nowX = x(data.nowMs);
-  out << "<line class=\"journey-now\" x1=\"" << nowX << "\" y1=\"16\" x2=\"" << nowX
-      << R"(" y2="134" stroke="#B5654D" stroke-width="1" stroke-dasharray="3 3"/>)";
-  out << "<text x=\"" << nowX << R"(" y="12" text-anchor="middle" font-size="9" fill="#B5654D">)"
+  out << "<line class=\"journey-now\" x1=\"" << nowX << "\" y1=\"16\" x2=\"" << nowX << R"(" y2="134" stroke=")"
+      << palette::RUST << R"(" stroke-width="1" stroke-dasharray="3 3"/>)";
+  out << "<text x=\"" << nowX << R"(" y="12" text-anchor="middle" font-size="9" fill=")" << palette::RUST << R"(">)"
       << presentation::svgEscape(i18n::text(language, "journeyNow")) << "</text>";
 
   for (const JourneyEvent& e : data.events) {
@@ -101,8 +102,8 @@ std::string renderJourneyTimeline(const JourneyData& data, std::string_view lang
         << "\">";
     out << "<line x1=\"" << xs << "\" y1=\"75\" x2=\"" << xs << "\" y2=\"" << y << "\" stroke=\"" << colour
         << R"(" stroke-width="1" opacity="0.5"/>)";
-    out << "<circle cx=\"" << xs << "\" cy=\"" << y << "\" r=\"4\" fill=\"" << colour
-        << R"(" stroke="#FFFFFF" stroke-width="1"><title>)" << presentation::svgEscape(labels[k]) << " · "
+    out << "<circle cx=\"" << xs << "\" cy=\"" << y << "\" r=\"4\" fill=\"" << colour << R"(" stroke=")"
+        << palette::PAPER_CARD << R"(" stroke-width="1"><title>)" << presentation::svgEscape(labels[k]) << " · "
         << presentation::svgEscape(e.title) << " · " << presentation::svgEscape(day(e.ms)) << "</title></circle></g>";
   }
   out << "</svg>";

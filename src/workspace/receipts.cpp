@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "chart/page_style.h"
+#include "presentation/page_style.h"
 #include "presentation/svg_text.h"
 #include "reports/svg_pdf.h"
 #include "store/revenue_text.h"
@@ -17,7 +17,7 @@ namespace {
 using presentation::svgEscape;
 using presentation::svgNumber;
 
-using namespace chart::page_style;
+using namespace presentation::page_style;
 constexpr double LEFT = 90, RIGHT = 1150;
 
 struct Page {

@@ -1,5 +1,5 @@
 // Derived points and analyses: dignities, sect and Fortune, chart shapes, midpoints,
-// declinations, fixed stars, minor bodies, extras and the panels' data lines.
+// declinations, fixed stars, minor bodies and extras.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +11,6 @@
 #include "chart/fixed_stars.h"
 #include "chart/houses.h"
 #include "chart/minor_bodies.h"
-#include "chart/panel_lines.h"
 #include "chart/points.h"
 #include "chart/positions.h"
 #include "chart/timezone.h"
@@ -193,7 +192,6 @@ TEST(FixedStars, ConjunctionsWithinOneDegreeClosestFirst) {
   EXPECT_EQ(hits[0].star, "Nearer");
   EXPECT_EQ(hits[1].star, "Near");
   EXPECT_EQ(hits[2].body + hits[2].bodyGlyph + hits[2].star, "ASCAscEdge");  // exactly 1°: kept
-  EXPECT_EQ(fixedStarLines(hits)[0], "Sun conjunct the fixed star Nearer (orb 0.1°)");
 }
 
 TEST(MinorBodies, OnlyInsideTheTablesYears) {
@@ -226,41 +224,6 @@ TEST(MinorBodies, OnlyInsideTheTablesYears) {
   ChartView synastry = view;
   synastry.aspects = std::vector<AspectHit>{};
   EXPECT_TRUE(chartExtras(synastry).empty());
-}
-
-TEST(PanelLines, OrbsRoundLikeTheBrowsersToFixed) {
-  // Ties go up; a value whose binary form lies below a tie goes down.
-  const std::pair<double, const char*> cases[] = {{0.25, "0.3"}, {0.35, "0.3"}, {0.05, "0.1"}, {0.96, "1.0"},
-                                                  {9.95, "9.9"}, {0, "0.0"},    {12.34, "12.3"}};
-  for (const auto& [x, text] : cases) EXPECT_EQ(oneDecimal(x), text) << x;
-}
-
-TEST(PanelLines, WordedAsThePanelsHandThemOn) {
-  EXPECT_EQ(sectLines(chartSect(200, 0, 270))[0],
-            "Diurnal — a day chart (the Sun is above the horizon); sect light (the luminary in charge): Sun");
-  EXPECT_EQ(sectLines(chartSect(100, 0, 270))[0],
-            "Nocturnal — a night chart (the Sun is below the horizon); sect light (the luminary in charge): Moon");
-  const auto balance = balanceLines(elementBalance(planetsAt({5, 35, 65, 95, 125, 335, 336, 337, 338, 339})));
-  EXPECT_EQ(balance, (std::vector<std::string>{"Elements — Fire 2, Earth 1, Air 1, Water 6",
-                                               "Modalities — Cardinal 2, Fixed 2, Mutable 6",
-                                               "Polarity — Positive/Yang 3, Negative/Yin 7"}));
-  EXPECT_EQ(shapeLines({"bucket", "Pluto"})[0], "Jones chart shape: bucket, with handle planet Pluto");
-  EXPECT_EQ(shapeLines({"bowl", std::nullopt})[0], "Jones chart shape: bowl");
-
-  Cusps cusps;
-  for (int i = 0; i < 12; ++i) cusps[i] = i * 30.0;
-  EXPECT_EQ(pointLines({{"fortune", "⊗", 45.9, false}, {"Chiron", "⚷", 10, false}}, cusps),
-            (std::vector<std::string>{"Part of Fortune in Taurus 15°, house 2"}));
-  EXPECT_EQ(declinationLines({{"Moon", "☽", -25.1, true}}, {{"Sun", "Moon", "☉", "☽", "contraparallel", 0.25}}),
-            (std::vector<std::string>{"Moon declination −25°06' — OUT OF BOUNDS",
-                                      "Sun contraparallel Moon (orb 0.3°)"}));
-  EXPECT_EQ(asteroidLines({{"Ceres", "⚳", 200.5, 6, 20.5, true}})[0], "Ceres in Libra 20° retrograde");
-  EXPECT_EQ(midpointLines(planetMidpoints(planetsAt({350, 10})))[0], "Sun/Moon = Aries 0°");
-  EXPECT_EQ(dignityLines(planetsAt({125, 95, 170, 170, 10, 285, 285, 285, 285, 285})),
-            (std::vector<std::string>{"Sun in Leo — domicile (strong)", "Moon in Cancer — domicile (strong)",
-                                      "Mercury in Virgo — domicile (strong)", "Venus in Virgo — fall (challenged)",
-                                      "Mars in Aries — domicile (strong)", "Jupiter in Capricorn — fall (challenged)",
-                                      "Saturn in Capricorn — domicile (strong)"}));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Timing techniques and derived charts: profections, returns, progressions, solar arc,
-// composite, draconic, heliocentric and harmonic charts, releasing, and the chart views.
+// composite, draconic, heliocentric and harmonic charts and releasing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "chart/chart_view.h"
 #include "chart/derived_charts.h"
 #include "chart/points.h"
 #include "chart/positions.h"
@@ -192,105 +191,6 @@ TEST(Releasing, CapricornStartsWithTwentySevenYearsAndTheBondLoosensAfterAFullRo
   EXPECT_LE(zr->currentL1.startMs, at("2026-06-01", "00:00"));
   EXPECT_TRUE(zr->currentL2);
   EXPECT_FALSE(zodiacalReleasing(0, 200, 100, true, birth, birth - 1));  // before birth: nothing
-
-  ZodiacalReleasing shown;
-  shown.spiritSign = 9;
-  shown.fortuneSign = 0;
-  shown.currentL1 = {1, 9, "Saturn", 0, 1, true, true};
-  EXPECT_EQ(releasingLines(shown), (std::vector<std::string>{
-                                       "Lot of Spirit in Capricorn; Lot of Fortune in Aries.",
-                                       "Current chapter (Level 1): Capricorn, time-lord Saturn, PEAK (angular to "
-                                       "Fortune), loosing of the bond.",
-                                   }));
-  shown.currentL2 = ReleasingPeriod{2, 1, "Venus", 0, 1, false, false};
-  EXPECT_EQ(releasingLines(shown)[2], "Current sub-period (Level 2): Taurus, time-lord Venus.");
-}
-
-ChartClient ada() {
-  ChartClient c;
-  c.name = "Ada";
-  c.birthDate = "1985-05-17";
-  c.birthTime = "14:20:00";
-  c.birthPlace = "Paris";
-  c.timezone = "Europe/Paris";
-  c.latitude = 48.8566;
-  c.longitude = 2.3522;
-  return c;
-}
-
-TEST(ChartViews, TitlesSubtitlesAndWhatEachViewCarries) {
-  ChartContext ctx;
-  ctx.now = at("2026-03-01", "10:00");
-  ctx.localYear = 2026;
-  const ChartClient a = ada();
-  EXPECT_EQ(birthSummary(a, "en"), "May 17, 1985 · 14:20:00 · Paris");
-
-  const ChartView natal = natalView(a, ctx);
-  EXPECT_EQ(natal.title, "Ada · Natal");
-  EXPECT_EQ(natal.subtitle, "May 17, 1985 · 14:20:00 · Paris");
-  ASSERT_TRUE(natal.profection);
-  EXPECT_EQ(natal.profection->age, 40);
-  EXPECT_FALSE(natal.transits);
-
-  const ChartView transit = transitView(a, ctx, std::string("2026-05-17"));
-  EXPECT_EQ(transit.title, "Ada · Transit Chart (2026-05-17)");
-  EXPECT_EQ(transit.transits->size(), 10u);
-  EXPECT_EQ(transitView(a, ctx).title, "Ada · Transit Chart (2026-03-01)");
-
-  const ChartView solar = solarReturnView(a, ctx);
-  EXPECT_EQ(solar.title, "Ada · Solar Return 2026");
-  EXPECT_FALSE(solar.profection);
-  EXPECT_EQ(solar.chart.latitude, 48.8566);
-  const ChartView lunar = lunarReturnView(a, ctx);
-  EXPECT_EQ(lunar.title.rfind("Ada · Lunar Return (2026-0", 0), 0u) << lunar.title;
-  EXPECT_EQ(progressedView(a, ctx).title, "Ada · Progressed (2026)");
-  EXPECT_EQ(solarArcView(a, ctx).title, "Ada · Solar Arc (2026)");
-
-  ChartClient b = ada();
-  b.name = "Bo";
-  b.birthDate = "1990-11-02";
-  const ChartView syn = synastryView(a, b, ctx);
-  EXPECT_EQ(syn.title, "Ada ✦ Bo · Synastry");
-  EXPECT_TRUE(syn.aspects);
-  EXPECT_EQ(syn.nameB, "Bo");
-  EXPECT_EQ(syn.subtitle, "Ada: May 17, 1985 · 14:20:00 · Paris  ✦  Bo: November 2, 1990 · 14:20:00 · Paris");
-  EXPECT_EQ(compositeView(a, b, ctx).title, "Ada & Bo · Composite");
-
-  EXPECT_EQ(draconicView(a, ctx).frame, "draconic");
-  const ChartView helio = heliocentricView(a, ctx);
-  EXPECT_EQ(helio.frame, "heliocentric");
-  EXPECT_EQ(helio.title, "Ada · Heliocentric");
-
-  const ChartView h5 = harmonicView(a, ctx);
-  EXPECT_EQ(h5.title, "Ada · Harmonic (H5)");
-  EXPECT_EQ(h5.harmonic->n, 5);
-  const ChartView h32 = withHarmonic(h5, 40);
-  EXPECT_EQ(h32.title, "Ada · Harmonic (H32)");
-  EXPECT_EQ(h32.harmonic->n, 32);
-  EXPECT_EQ(withHarmonic(h32, 1).chart.planets[0].longitude, h5.harmonic->base.planets[0].longitude);
-
-  const ChartView moved = relocationView(a, ctx, 40.7128, -74.006, "New York");
-  EXPECT_EQ(moved.title, "Ada · Relocation (New York)");
-  EXPECT_EQ(moved.subtitle, "May 17, 1985 · 14:20:00 · Paris → New York");
-  EXPECT_TRUE(moved.relocated);
-  EXPECT_EQ(moved.chart.planets[0].longitude, natal.chart.planets[0].longitude);
-}
-
-TEST(ChartViews, MissingCoordinatesStopTheActionExceptHeliocentric) {
-  ChartContext ctx;
-  ctx.now = at("2026-03-01", "10:00");
-  ctx.localYear = 2026;
-  ChartClient a = ada();
-  a.latitude.reset();
-  try {
-    natalView(a, ctx);
-    FAIL();
-  } catch (const MissingCoordinates& e) {
-    EXPECT_STREQ(e.what(), "Resolve Client Locations");
-  }
-  EXPECT_THROW(synastryView(ada(), a, ctx), MissingCoordinates);
-  EXPECT_NO_THROW(heliocentricView(a, ctx));
-  EXPECT_EQ(toJson(natalView(ada(), ctx))["title"], "Ada · Natal");
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ const SHAPE_LABELS: Record<string, StringKey> = {
   splash: 'shapeSplash', splay: 'shapeSplay',
 };
 const ELEMENTS: StringKey[] = ['elemFire', 'elemEarth', 'elemAir', 'elemWater'];
-const ELEMENT_COLOURS = ['#C0573E', '#4A5C50', '#C99A75', '#5C6460'];
+const ELEMENT_COLOURS = ['var(--alert-red)', 'var(--sage-primary)', 'var(--clay-warm)', 'var(--ink-secondary)'];
 const MODALITIES: StringKey[] = ['modCardinal', 'modFixed', 'modMutable'];
 const POLARITIES: StringKey[] = ['polPositive', 'polNegative'];
 const POINT_NAMES: Record<string, StringKey> = {
@@ -128,8 +128,8 @@ function PanelBody({ panel, ctx }: { panel: Panel; ctx: PanelContext }): ReactNo
       return (
         <div className="balance-groups">
           <div><h4>{t('balanceElements')}</h4><Bars labels={ELEMENTS.map((k) => t(k))} counts={p.elements} total={p.total} colours={ELEMENT_COLOURS} /></div>
-          <div><h4>{t('balanceModalities')}</h4><Bars labels={MODALITIES.map((k) => t(k))} counts={p.modalities} total={p.total} colours={['#4A5C50', '#4A5C50', '#4A5C50']} /></div>
-          <div><h4>{t('balancePolarity')}</h4><Bars labels={POLARITIES.map((k) => t(k))} counts={p.polarities} total={p.total} colours={['#C99A75', '#C99A75']} /></div>
+          <div><h4>{t('balanceModalities')}</h4><Bars labels={MODALITIES.map((k) => t(k))} counts={p.modalities} total={p.total} colours={['var(--sage-primary)', 'var(--sage-primary)', 'var(--sage-primary)']} /></div>
+          <div><h4>{t('balancePolarity')}</h4><Bars labels={POLARITIES.map((k) => t(k))} counts={p.polarities} total={p.total} colours={['var(--clay-warm)', 'var(--clay-warm)']} /></div>
         </div>
       );
     case 'shape':

@@ -1,11 +1,13 @@
-#include "chart/panel_lines.h"
+#include "presentation/panel_lines.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "chart/zodiac.h"
 
-namespace orbisk::chart {
+namespace orbisk::presentation {
+
+using namespace chart;
 
 namespace {
 
@@ -47,8 +49,8 @@ std::vector<std::string> sectLines(const Sect& sect) {
 std::vector<std::string> balanceLines(const Balance& b) {
   const auto n = [](int v) { return std::to_string(v); };
   return {
-      "Elements — Fire " + n(b.elements[0]) + ", Earth " + n(b.elements[1]) + ", Air " + n(b.elements[2]) +
-          ", Water " + n(b.elements[3]),
+      "Elements — Fire " + n(b.elements[0]) + ", Earth " + n(b.elements[1]) + ", Air " + n(b.elements[2]) + ", Water " +
+          n(b.elements[3]),
       "Modalities — Cardinal " + n(b.modalities[0]) + ", Fixed " + n(b.modalities[1]) + ", Mutable " +
           n(b.modalities[2]),
       "Polarity — Positive/Yang " + n(b.polarities[0]) + ", Negative/Yin " + n(b.polarities[1]),
@@ -67,8 +69,8 @@ std::vector<std::string> pointLines(const std::vector<ChartExtra>& extras, const
     for (const PointInfo& p : POINTS)
       if (e.key == p.key) {
         const double lon = normalize360(e.longitude);
-        lines.push_back(std::string(p.name) + " in " + signAndDegree(signOf(lon), std::fmod(lon, 30.0)) +
-                        ", house " + std::to_string(houseOf(lon, cusps)));
+        lines.push_back(std::string(p.name) + " in " + signAndDegree(signOf(lon), std::fmod(lon, 30.0)) + ", house " +
+                        std::to_string(houseOf(lon, cusps)));
       }
   return lines;
 }
@@ -99,7 +101,8 @@ std::vector<std::string> asteroidLines(const std::vector<MinorBodyPosition>& bod
 
 std::vector<std::string> midpointLines(const std::vector<Midpoint>& midpoints) {
   std::vector<std::string> lines;
-  for (const Midpoint& m : midpoints) lines.push_back(m.aKey + "/" + m.bKey + " = " + signAndDegree(m.sign, m.degInSign));
+  for (const Midpoint& m : midpoints)
+    lines.push_back(m.aKey + "/" + m.bKey + " = " + signAndDegree(m.sign, m.degInSign));
   return lines;
 }
 
@@ -115,4 +118,19 @@ std::vector<std::string> dignityLines(std::span<const BodyPosition> planets) {
   return lines;
 }
 
-}  // namespace orbisk::chart
+std::vector<std::string> releasingLines(const ZodiacalReleasing& zr) {
+  const auto name = [](int sign) { return std::string(SIGN_NAMES[static_cast<std::size_t>(sign)]); };
+  std::vector<std::string> lines = {"Lot of Spirit in " + name(zr.spiritSign) + "; Lot of Fortune in " +
+                                    name(zr.fortuneSign) + "."};
+  const ReleasingPeriod& l1 = zr.currentL1;
+  lines.push_back("Current chapter (Level 1): " + name(l1.sign) + ", time-lord " + l1.ruler +
+                  (l1.peak ? ", PEAK (angular to Fortune)" : "") + (l1.lb ? ", loosing of the bond" : "") + ".");
+  if (zr.currentL2) {
+    const ReleasingPeriod& l2 = *zr.currentL2;
+    lines.push_back("Current sub-period (Level 2): " + name(l2.sign) + ", time-lord " + l2.ruler +
+                    (l2.peak ? ", PEAK" : "") + (l2.lb ? ", loosing of the bond" : "") + ".");
+  }
+  return lines;
+}
+
+}  // namespace orbisk::presentation

@@ -1,4 +1,4 @@
-#include "chart/chart_panels.h"
+#include "presentation/chart_panels.h"
 
 #include <cmath>
 
@@ -6,12 +6,14 @@
 #include "chart/declinations.h"
 #include "chart/fixed_stars.h"
 #include "chart/minor_bodies.h"
-#include "chart/panel_lines.h"
 #include "chart/points.h"
 #include "chart/releasing.h"
 #include "chart/zodiac.h"
+#include "presentation/panel_lines.h"
 
-namespace orbisk::chart {
+namespace orbisk::presentation {
+
+using namespace chart;
 
 namespace {
 
@@ -68,7 +70,9 @@ Json aspectGridPanel(const std::vector<BodyPosition>& planets, const AspectGrid&
     Json row = Json::array();
     for (std::size_t j = 0; j < i; ++j) {
       const auto& cell = grid[i][j];
-      row.push_back(cell ? Json{{"aspect", cell->aspect}, {"symbol", cell->symbol}, {"color", cell->color},
+      row.push_back(cell ? Json{{"aspect", cell->aspect},
+                                {"symbol", cell->symbol},
+                                {"color", cell->color},
                                 {"orb", oneDecimal(cell->orb)}}
                          : Json(nullptr));
     }
@@ -201,7 +205,8 @@ Json chartPanels(const ChartView& view, const OrbSettings& orbs, Instant now) {
     const auto aspects = declinationAspects(decs);
     Json bodies = Json::array(), pairs = Json::array();
     for (const Declination& d : decs)
-      bodies.push_back(Json{{"key", d.key}, {"glyph", d.glyph}, {"text", formatDeclination(d.dec)}, {"outOfBounds", d.outOfBounds}});
+      bodies.push_back(
+          Json{{"key", d.key}, {"glyph", d.glyph}, {"text", formatDeclination(d.dec)}, {"outOfBounds", d.outOfBounds}});
     for (const DeclinationAspect& a : aspects)
       pairs.push_back(Json{{"aGlyph", a.aGlyph}, {"bGlyph", a.bGlyph}, {"kind", a.kind}, {"orb", oneDecimal(a.orb)}});
     Json p = panel("declination", "Declination", declinationLines(decs, aspects));
@@ -211,7 +216,8 @@ Json chartPanels(const ChartView& view, const OrbSettings& orbs, Instant now) {
   }
   if (natalData && !view.relocated && sun != nullptr && moon != nullptr) {
     const bool diurnal = chartSect(sun->longitude, chart.angles.ascendant, chart.angles.mc).diurnal;
-    if (const auto zr = zodiacalReleasing(chart.angles.ascendant, sun->longitude, moon->longitude, diurnal, *birth, now)) {
+    if (const auto zr =
+            zodiacalReleasing(chart.angles.ascendant, sun->longitude, moon->longitude, diurnal, *birth, now)) {
       Json p = panel("zr", "Zodiacal Releasing", releasingLines(*zr));
       p["spiritSignGlyph"] = SIGN_GLYPHS[static_cast<std::size_t>(zr->spiritSign)];
       p["fortuneSignGlyph"] = SIGN_GLYPHS[static_cast<std::size_t>(zr->fortuneSign)];
@@ -259,7 +265,11 @@ Json chartPanels(const ChartView& view, const OrbSettings& orbs, Instant now) {
     const std::string a = view.nameA.value_or(""), b = view.nameB.value_or("");
     Json rows = Json::array();
     for (const AspectHit& h : *view.aspects)
-      rows.push_back(Json{{"a", h.a}, {"b", h.b}, {"aspect", h.aspect}, {"symbol", h.symbol}, {"color", h.color},
+      rows.push_back(Json{{"a", h.a},
+                          {"b", h.b},
+                          {"aspect", h.aspect},
+                          {"symbol", h.symbol},
+                          {"color", h.color},
                           {"orb", oneDecimal(h.orb)}});
     Json p = panel("synastry", "Synastry aspects: " + a + " × " + b, synastryLines(*view.aspects, a, b));
     p["nameA"] = a;
@@ -292,12 +302,13 @@ Json chartPanels(const ChartView& view, const OrbSettings& orbs, Instant now) {
           glyphs.push_back(glyphOf(planets, key));
           ids.push_back("natal:" + key);
         }
-        rows.push_back(Json{{"kind", pat.kind},
-                            {"glyphs", glyphs},
-                            {"ids", ids},
-                            {"element", pat.element ? Json(*pat.element) : Json(nullptr)},
-                            {"signGlyph", pat.sign ? Json(SIGN_GLYPHS[static_cast<std::size_t>(*pat.sign)]) : Json(nullptr)},
-                            {"apexGlyph", pat.apex ? Json(glyphOf(planets, *pat.apex)) : Json(nullptr)}});
+        rows.push_back(
+            Json{{"kind", pat.kind},
+                 {"glyphs", glyphs},
+                 {"ids", ids},
+                 {"element", pat.element ? Json(*pat.element) : Json(nullptr)},
+                 {"signGlyph", pat.sign ? Json(SIGN_GLYPHS[static_cast<std::size_t>(*pat.sign)]) : Json(nullptr)},
+                 {"apexGlyph", pat.apex ? Json(glyphOf(planets, *pat.apex)) : Json(nullptr)}});
       }
       Json p = panel("patterns", "Chart Patterns", patternLines(patterns));
       p["patterns"] = rows;
@@ -316,4 +327,4 @@ std::vector<std::string> panelKinds(const Json& panels) {
   return kinds;
 }
 
-}  // namespace orbisk::chart
+}  // namespace orbisk::presentation
