@@ -12,30 +12,14 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 }
 }  // namespace
 
-std::int64_t daysFromCivil(std::int64_t year, int month, int day) {
-  // Counts from 1 March so that the leap day ends the year.
-  year -= month <= 2;
-  const std::int64_t era = floorDiv(year, 400);
-  const std::int64_t yoe = year - era * 400;
-  const std::int64_t mp = (month + 9) % 12;
-  const std::int64_t doy = (153 * mp + 2) / 5 + day - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 CivilTime civilFromInstant(Instant t) {
   const std::int64_t days = floorDiv(t, DAY_MS);
   std::int64_t msOfDay = t - days * DAY_MS;
-  const std::int64_t z = days + 719468;
-  const std::int64_t era = floorDiv(z, 146097);
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
+  const base::CivilDate date = base::CivilDate::fromDaysSinceEpoch(days);
   CivilTime c{};
-  c.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  c.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  c.year = yoe + era * 400 + (c.month <= 2);
+  c.year = date.year;
+  c.month = date.month;
+  c.day = date.day;
   c.hour = static_cast<int>(msOfDay / 3'600'000);
   msOfDay %= 3'600'000;
   c.minute = static_cast<int>(msOfDay / 60'000);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/civil_date.h"
+
 namespace orbisk::chart {
 
 using Instant = std::int64_t;
@@ -19,7 +21,7 @@ inline constexpr Instant MAX_INSTANT_MS = 8'640'000'000'000'000;
 inline double julianDayUt(Instant t) { return 2440587.5 + static_cast<double>(t) / 86'400'000.0; }
 
 // Days since 1970-01-01 of a proleptic Gregorian date (month 1..12, any day).
-std::int64_t daysFromCivil(std::int64_t year, int month, int day);
+using base::daysFromCivil;
 
 struct CivilTime {
   std::int64_t year;
