@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string_view>
 
 #include "chart/aspects.h"
 #include "store/atomic_file.h"
@@ -17,6 +18,41 @@ namespace orbisk::api {
 namespace {
 // How long after the practice is read the outreach scan of the whole practice starts.
 constexpr auto OPENING_SCAN_DELAY = std::chrono::seconds(2);
+
+// The views a write's answer may carry, with the tables each one shows: a view is
+// answered when one of them changed. The outreach panel is not among them: its list
+// follows a client's change only once the rescan behind the write has ended.
+struct ViewTables {
+  std::string_view name;
+  bool clients, sessions, packages, alerts;
+};
+constexpr ViewTables VIEW_TABLES[] = {
+    {"workspaceSummary", true, true, true, false}, {"sidebarClients", true, false, false, false},
+    {"upcoming", true, true, false, false},        {"calendarMonth", false, true, false, false},
+    {"sessionHistory", false, true, false, false}, {"loadClientPackages", false, true, true, true},
+};
+
+bool touches(const ViewTables& view, const workspace::ChangedTables& changed) {
+  return (view.clients && changed.clients) || (view.sessions && changed.sessions) ||
+         (view.packages && changed.packages) || (view.alerts && changed.alerts);
+}
+
+// The answers to the view questions a write brought (`views`: [{name, args}]), in their
+// order: a view the change touched is answered as its own command would, any other is null.
+Json viewAnswers(const CommandTable& commands, const Json& questions, const workspace::ChangedTables& changed) {
+  Json answers = Json::array();
+  for (const Json& question : questions) {
+    Json answer = nullptr;
+    const std::string name = question.is_object() ? question.value("name", "") : "";
+    for (const ViewTables& view : VIEW_TABLES) {
+      if (view.name != name || !touches(view, changed)) continue;
+      Json reply = commands.call(name, question.value("args", Json::object()));
+      if (reply.contains("result")) answer = std::move(reply["result"]);
+    }
+    answers.push_back(std::move(answer));
+  }
+  return answers;
+}
 }  // namespace
 
 void Services::start(const AppOptions& options) {
@@ -105,7 +141,11 @@ CommandTable::Handler writeCommand(std::shared_ptr<Services::State> state, Comma
       throw refusedWrite(refusal, args);
     }
     state->syncPractice();
-    result["changed"] = workspace::changedBetween(before, state->practice->versions()).toJson();
+    const workspace::ChangedTables changed = workspace::changedBetween(before, state->practice->versions());
+    result["changed"] = changed.toJson();
+    const auto questions = args.find("views");
+    if (questions != args.end() && questions->is_array() && state->commands)
+      result["views"] = viewAnswers(*state->commands, *questions, changed);
     return result;
   };
 }
@@ -115,6 +155,7 @@ void registerAppCommands(CommandTable& table, Services&) {
 }
 
 void registerAllCommands(CommandTable& table, Services& services) {
+  services.state->commands = &table;
   registerAppCommands(table, services);
   registerStoreCommands(table, services);
   registerSessionCommands(table, services);

@@ -38,6 +38,7 @@ struct Services::State {
   std::mutex stopMutex;
   std::condition_variable stopped;
   bool stopping = false;  // the run is ending: the warm-up stops waiting
+  const CommandTable* commands = nullptr;  // asked for the views a write's answer carries
 
   // The ready database (waits for the opening), or the store's "Database not initialized".
   store::Database& openedDatabase();
@@ -48,7 +49,9 @@ struct Services::State {
 
 // A write: its answer gains `changed`, the tables that changed from its start to its
 // end (its own change and anything else meanwhile), so the page re-reads only the views
-// those tables feed. Arguments holding the NUL character are refused before it runs; a
+// those tables feed. With `views` ([{name, args}]: the view questions the page holds) it
+// also gains `views`: in the same order, the answer of each view the change touched, as
+// of after the write, and null for the others, which the page need not ask again. Arguments holding the NUL character are refused before it runs; a
 // value the core refuses (workspace::Refusal) answers bad_request saying why.
 CommandTable::Handler writeCommand(std::shared_ptr<Services::State> state, CommandTable::Handler handler);
 

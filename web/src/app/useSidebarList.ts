@@ -8,6 +8,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { call, callEarly, takeEarly } from '../data/api';
 import { ENTRY_HEIGHT, TAGGED_ENTRY_HEIGHT } from '../clients/listEntryHeights';
 import { listAnswered, setClientsChangedHandler } from '../data/listAnswered';
+import { useWriteAnswer } from '../data/writeAnswers';
 import type { SidebarAnswer } from '../data/types';
 
 export type StatusFilter = 'all' | 'active' | 'passive';
@@ -51,33 +52,59 @@ export function useSidebarList(filter: SidebarFilter, language: string, clientsV
   const asked = useRef<{ top: number; bottom: number } | null>(null);
   const listHeight = useRef(0);
 
-  const ask = useCallback((scrollTop: number) => {
+  // The question for the window at `scrollTop`, and the stretch (px) it covers.
+  const questionAt = useCallback((scrollTop: number) => {
     const viewportHeight = listRef.current?.clientHeight ?? 0;
     const overscan = Math.max(viewportHeight, MIN_OVERSCAN);
+    const { filter: current, language: lang } = question.current;
+    return {
+      args: {
+        searchText: current.searchText, status: current.status, tag: current.tag, language: lang,
+        window: { scrollTop, viewportHeight, entryHeight: ENTRY_HEIGHT, taggedEntryHeight: TAGGED_ENTRY_HEIGHT, overscan },
+      },
+      covers: { top: scrollTop - overscan, bottom: scrollTop + viewportHeight + overscan },
+    };
+  }, []);
+
+  const show = useCallback((fresh: SidebarAnswer) => {
+    listHeight.current = fresh.totalHeight;
+    setAnswer({ ...fresh, tagVocabulary: fresh.tagVocabulary ?? [], entries: fresh.entries ?? [] });
+    listAnswered();
+  }, []);
+
+  const ask = useCallback((scrollTop: number) => {
     const request = ++latest.current;
-    asked.current = { top: scrollTop - overscan, bottom: scrollTop + viewportHeight + overscan };
+    const { args, covers } = questionAt(scrollTop);
+    asked.current = covers;
     const { filter: current, language: lang } = question.current;
     const early = earlyQuestion;
     const fromTheStart = scrollTop === 0 && !current.searchText && current.status === 'all' && !current.tag;
     const earlyAnswer = fromTheStart && early?.language === lang ? takeEarly<SidebarAnswer>('sidebarClients') : undefined;
     earlyQuestion = null;
     if (earlyAnswer && early) asked.current = { top: early.top, bottom: early.bottom };
-    (earlyAnswer ?? call<SidebarAnswer>('sidebarClients', {
-      searchText: current.searchText, status: current.status, tag: current.tag, language: lang,
-      window: { scrollTop, viewportHeight, entryHeight: ENTRY_HEIGHT, taggedEntryHeight: TAGGED_ENTRY_HEIGHT, overscan },
-    })).then(
+    (earlyAnswer ?? call<SidebarAnswer>('sidebarClients', args)).then(
       (fresh) => {
         if (request !== latest.current) return; // a newer question is under way
-        listHeight.current = fresh.totalHeight;
-        setAnswer({ ...fresh, tagVocabulary: fresh.tagVocabulary ?? [], entries: fresh.entries ?? [] });
-        listAnswered();
+        show(fresh);
       },
       (error) => {
         console.error('Error listing clients:', error);
         if (request === latest.current) asked.current = null; // the next scroll asks again
       },
     );
-  }, []);
+  }, [questionAt, show]);
+
+  // A write that changed clients answers the window where the list is.
+  const coveredByWrite = useRef<{ top: number; bottom: number } | null>(null);
+  const takenFromWrite = useWriteAnswer<SidebarAnswer>('sidebarClients', () => {
+    const { args, covers } = questionAt(listRef.current?.scrollTop ?? 0);
+    coveredByWrite.current = covers;
+    return args;
+  }, (fresh) => {
+    ++latest.current; // an older question's answer is dropped
+    asked.current = coveredByWrite.current;
+    show(fresh);
+  });
 
   // Asks for the viewport's window unless the newest question covers it with half its
   // margin to spare.
@@ -99,8 +126,9 @@ export function useSidebarList(filter: SidebarFilter, language: string, clientsV
     if (listRef.current) listRef.current.scrollTop = 0;
   }, [filter.searchText, filter.status, filter.tag, language, ask]);
 
-  // Changed clients: the same place in the list, asked again; by the write itself when
-  // it was one of this page's (see clientsChanged), else once the counter moves on.
+  // Changed clients: the same place in the list, answered with the write when it was one
+  // of this page's; else asked again as soon as the write's answer comes (see
+  // clientsChanged), or once the counter moves on.
   const seenVersion = useRef(clientsVersion);
   const askedByWrite = useRef(false);
   useEffect(() => {
@@ -113,12 +141,13 @@ export function useSidebarList(filter: SidebarFilter, language: string, clientsV
   useEffect(() => {
     if (clientsVersion === seenVersion.current) return;
     seenVersion.current = clientsVersion;
+    if (takenFromWrite()) return;
     if (askedByWrite.current) {
       askedByWrite.current = false;
       return;
     }
     ask(listRef.current?.scrollTop ?? 0);
-  }, [clientsVersion, ask]);
+  }, [clientsVersion, ask, takenFromWrite]);
 
   useEffect(() => {
     const element = listRef.current;

@@ -8,6 +8,7 @@ import { todayLocalDate } from '../shared/calendarDay';
 import { fixedText } from '../shared/fixedTexts';
 import { CalendarIcon } from '../ui/icons';
 import { useVersions } from '../data/dataContext';
+import { useWriteAnswer } from '../data/writeAnswers';
 import type { ClientRow } from '../data/types';
 import { monthName, shortWeekdays, dayKey } from './calendarText';
 import { DailySessionsModal } from './DailySessionsModal';
@@ -29,14 +30,17 @@ export const SessionCalendar = memo(function SessionCalendar({ onOpenClient }: {
   const [failure, setFailure] = useState('');
   const [selectedDay, setSelectedDay] = useState<number | null>(null);
 
+  const takenFromWrite = useWriteAnswer<MonthAnswer>('calendarMonth', () => shown, (r) => { setAnswer(r); setFailure(''); });
+
   useEffect(() => {
+    if (takenFromWrite()) return;
     let cancelled = false;
     call<MonthAnswer>('calendarMonth', shown).then(
       (r) => { if (!cancelled) { setAnswer(r); setFailure(''); } },
       (error) => { if (!cancelled) setFailure(error instanceof Error ? error.message : String(error)); },
     );
     return () => { cancelled = true; };
-  }, [shown, sessionsVersion]);
+  }, [shown, sessionsVersion, takenFromWrite]);
 
   const move = (delta: number) => setShown(({ year, month }) => {
     const index = year * 12 + (month - 1) + delta;

@@ -12,6 +12,7 @@ import { ClockIcon } from '../ui/sessionIcons';
 import { CalendarIcon, CheckIcon, CloseIcon, SparkleIcon } from '../ui/icons';
 import { Modal } from '../ui/Modal';
 import { useVersions, useWrite } from '../data/dataContext';
+import { useWriteAnswer } from '../data/writeAnswers';
 import { useOutreach } from '../outreach/OutreachProvider';
 import type { ClientRow } from '../data/types';
 
@@ -64,14 +65,17 @@ export function UpcomingPanels({ onOpenClient }: { onOpenClient: (client: Client
   const [briefBusy, setBriefBusy] = useState<string | null>(null);
   const [brief, setBrief] = useState<{ name: string; text: string } | null>(null);
 
+  const takenFromWrite = useWriteAnswer<UpcomingLists>('upcoming', () => limits, (r) => { setLists(r); setFailure(''); });
+
   useEffect(() => {
+    if (takenFromWrite()) return;
     let cancelled = false;
     call<UpcomingLists>('upcoming', limits).then(
       (r) => { if (!cancelled) { setLists(r); setFailure(''); } },
       (error) => { if (!cancelled) setFailure(error instanceof Error ? error.message : String(error)); },
     );
     return () => { cancelled = true; };
-  }, [sessionsVersion, clientsVersion, limits]);
+  }, [sessionsVersion, clientsVersion, limits, takenFromWrite]);
 
   const moreOnScroll = (which: 'appointmentLimit' | 'birthdayLimit', shown: number, count: number) =>
     (event: UIEvent<HTMLUListElement>) => {

@@ -11,6 +11,7 @@ import { ReceiptButton } from '../revenue/ReceiptButton';
 import { PlusIcon, SparkleIcon } from '../ui/icons';
 import { useSaveAction } from '../ui/useSaveAction';
 import { useVersions, useWrite } from '../data/dataContext';
+import { useWriteAnswer } from '../data/writeAnswers';
 import { todayLocalDate } from '../shared/calendarDay';
 import { PackageIcon, TrashIcon } from '../ui/sessionIcons';
 import { SellPackageModal, type SellFields } from './SellPackageModal';
@@ -48,7 +49,11 @@ export function PackagesBlock({ clientId, clientName }: PackagesBlockProps) {
   const [sellOpen, setSellOpen] = useState(false);
   const [sellFields, setSellFields] = useState<SellFields>(() => emptySellForm(DEFAULT_CURRENCY));
 
+  const takenFromWrite = useWriteAnswer<{ packages: PackageCard[]; nextIdealWindow: string | null }>(
+    'loadClientPackages', () => ({ clientId }), (r) => { setCards(r.packages); setNextWindow(r.nextIdealWindow); });
+
   useEffect(() => {
+    if (takenFromWrite()) return;
     let cancelled = false;
     call<{ packages: PackageCard[]; nextIdealWindow: string | null }>('loadClientPackages', { clientId })
       .then((r) => {
@@ -58,7 +63,7 @@ export function PackagesBlock({ clientId, clientName }: PackagesBlockProps) {
       })
       .catch((error) => console.error('Error loading packages:', error)); // the previous cards stay
     return () => { cancelled = true; };
-  }, [clientId, sessionsVersion, packagesVersion, alertsVersion]);
+  }, [clientId, sessionsVersion, packagesVersion, alertsVersion, takenFromWrite]);
 
   // An invalid form (no name, a session count below 1, a price out of range) is refused
   // by the core, in the UI language, with its reason, which the save shows; the form

@@ -10,6 +10,7 @@ import { formatCalendarDate } from '../i18n/dates';
 import type { StringKey } from '../i18n/strings';
 import { ReceiptButton } from '../revenue/ReceiptButton';
 import { useVersions, useWrite } from '../data/dataContext';
+import { useWriteAnswer } from '../data/writeAnswers';
 import { LightMarkupText, type MarkupBlock } from './LightMarkupText';
 import { ClockIcon, NotesIcon, PackageIcon, TrashIcon } from '../ui/sessionIcons';
 
@@ -45,13 +46,16 @@ export function SessionHistory({ clientId }: { clientId: string }) {
   // Per session, the analysis running for it: its three buttons wait, other sessions' do not.
   const [busy, setBusy] = useState<Record<string, ModelKind>>({});
 
+  const takenFromWrite = useWriteAnswer<{ sessions: HistorySession[] }>('sessionHistory', () => ({ clientId }), (r) => setSessions(r.sessions));
+
   useEffect(() => {
+    if (takenFromWrite()) return;
     let cancelled = false;
     call<{ sessions: HistorySession[] }>('sessionHistory', { clientId })
       .then((r) => { if (!cancelled) setSessions(r.sessions); })
       .catch((error) => console.error('Error loading sessions:', error));
     return () => { cancelled = true; };
-  }, [clientId, sessionsVersion]);
+  }, [clientId, sessionsVersion, takenFromWrite]);
 
   const run = async (name: string, args: object) => {
     try {
