@@ -3,11 +3,11 @@
 // retried, streamed or cached. Calls block; callers run them on a worker thread.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "ai/model_request.h"
+#include "base/error.h"
 
 namespace orbisk::ai {
 
@@ -28,8 +28,8 @@ ModelService modelServiceFromEnvironment();
 
 // A call that gave no answer text. `what()` is the message the user sees after the
 // action's prefix, in English or Turkish as the call was asked.
-struct ModelFailure : std::runtime_error {
-  using std::runtime_error::runtime_error;
+struct ModelFailure : base::Error {
+  explicit ModelFailure(const std::string& message) : base::Error(base::ErrorCode::modelFailed, message) {}
 };
 
 // POST {base}/v1beta/models/{model}:generateContent with the request body. Returns the

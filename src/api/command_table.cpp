@@ -1,9 +1,9 @@
 #include "api/command_table.h"
 
 #include <iostream>
-#include <regex>
 
 #include "api/memory_release.h"
+#include "base/row_id.h"
 
 namespace orbisk::api {
 
@@ -34,9 +34,8 @@ const Json& requireObject(const Json& args, std::string_view name) {
 }
 
 std::string requireId(const Json& args, std::string_view name) {
-  static const std::regex uuid("[0-9a-fA-F]{8}(-[0-9a-fA-F]{4}){3}-[0-9a-fA-F]{12}");
   std::string id = requireString(args, name);
-  if (!std::regex_match(id, uuid)) throw ApiError("bad_request", "argument '" + std::string(name) + "' must be an id");
+  if (!base::isUuid(id)) throw ApiError("bad_request", "argument '" + std::string(name) + "' must be an id");
   return id;
 }
 
@@ -55,7 +54,7 @@ Json CommandTable::call(std::string_view name, const Json& args) const {
   const CommandInFlight running;  // the memory it frees goes back once the program is quiet
   try {
     return Json{{"result", it->second(args)}};
-  } catch (const ApiError& e) {
+  } catch (const base::Error& e) {  // ApiError and every subsystem's refusal with its code
     return errorReply(e.code, e.what());
   } catch (const std::exception& e) {
     return errorReply(ErrorCode::failed, e.what());

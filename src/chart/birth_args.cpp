@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "base/civil_date.h"
 #include "chart/houses.h"
 #include "chart/timezone.h"
 
@@ -20,17 +21,8 @@ std::optional<double> parseDegrees(const std::string& text) {
 }
 
 // The command line asks for exact forms, stricter than stored birth data (which rolls
-// out-of-range fields over): YYYY-MM-DD with a real calendar day, HH:MM or HH:MM:SS.
-bool isCalendarDate(const std::string& text) {
-  int y = 0, m = 0, d = 0;
-  char tail = 0;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || text.size() != 10) return false;
-  if (m < 1 || m > 12 || d < 1) return false;
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
-}
-
+// out-of-range fields over): YYYY-MM-DD with a real calendar day (base::CivilDate), HH:MM
+// or HH:MM:SS.
 bool isClockTime(const std::string& text) {
   int h = 0, m = 0, sec = 0;
   char tail = 0;
@@ -79,7 +71,7 @@ ParsedBirthArgs parseBirthArgs(const std::vector<std::string>& args, const Comma
   if (values.count("--system")) out.system = values["--system"];
   if (!isHouseSystem(out.system)) return fail("unknown house system " + out.system);
 
-  if (!isCalendarDate(values["--date"])) return fail("invalid date " + values["--date"] + " (expected YYYY-MM-DD)");
+  if (!base::CivilDate::parse(values["--date"])) return fail("invalid date " + values["--date"] + " (expected YYYY-MM-DD)");
   if (values.count("--time") && !isClockTime(values["--time"])) {
     return fail("invalid time " + values["--time"] + " (expected HH:MM or HH:MM:SS)");
   }

@@ -60,7 +60,8 @@ struct ChartContext {
 // A client whose birth place has no coordinates yet (the page offers to resolve them).
 class MissingCoordinates : public ChartError {
  public:
-  using ChartError::ChartError;
+  explicit MissingCoordinates(const std::string& message)
+      : ChartError(message, base::ErrorCode::missingCoordinates) {}
 };
 
 Instant birthInstant(const ChartClient& client);

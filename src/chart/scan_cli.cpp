@@ -1,11 +1,11 @@
 #include "chart/scan_cli.h"
 
-#include <chrono>
 #include <iostream>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
+#include "base/clock.h"
 #include "chart/timezone.h"
 #include "chart/transit_scan.h"
 
@@ -41,9 +41,7 @@ int runScanCommand(const std::vector<std::string>& args) {
   const auto birth = localToUtc(values["--date"], values.count("--time") ? values["--time"] : "12:00", zone);
   if (!birth || values["--date"].size() != 10) return fail("--date must be YYYY-MM-DD");
 
-  Instant now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::system_clock::now().time_since_epoch())
-                    .count();
+  Instant now = base::nowMs();
   if (values.count("--now")) {
     std::string text = values["--now"];
     if (text.size() == 20) text.insert(19, ".000");  // seconds without milliseconds

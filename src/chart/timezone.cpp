@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/civil_date.h"
+
 namespace orbisk::chart {
 
 namespace {
@@ -108,9 +110,7 @@ std::optional<Instant> localToUtc(std::string_view date, std::string_view time, 
 
 std::string dateText(Instant t) {
   const CivilTime c = civilFromInstant(t);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d", static_cast<long long>(c.year), c.month, c.day);
-  return buf;
+  return base::CivilDate{static_cast<int>(c.year), c.month, c.day}.text();
 }
 
 std::string timeText(Instant t) {

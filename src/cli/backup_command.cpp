@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <optional>
 
 #include "api/app.h"
+#include "base/clock.h"
 #include "store/atomic_file.h"
 #include "store/backup.h"
 #include "store/database.h"
@@ -48,11 +48,6 @@ std::unique_ptr<store::Database> openPractice(const Options& options, std::strin
 bool practiceExists(const Options& options) {
   const api::AppOptions app = api::appOptionsFromEnvironment(options.dataDir);
   return !app.databaseUrl.empty() || store::PrivateCluster::madeIn(app.dataDir);
-}
-
-std::int64_t nowMillis() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 // Splits `args` into --data-dir, the named flags and the positional arguments.
@@ -125,7 +120,7 @@ int runBackup(const std::vector<std::string>& args) {
   }
   try {
     store::AtomicFileWriter file(p.out);
-    store::exportBackup(*db, nowMillis(), [&](std::string_view piece) { file.write(piece); });
+    store::exportBackup(*db, base::nowMs(), [&](std::string_view piece) { file.write(piece); });
     file.commit();
   } catch (const std::exception& e) {
     std::cerr << "orbisk backup: " << e.what() << "\n";
@@ -159,7 +154,7 @@ int runRestore(const std::vector<std::string>& args) {
   try {
     // The outreach scan of the file's clients starts as soon as they are checked; the
     // restore writes its rows (the file's own outreach rows are not restored).
-    checked.emplace(store::checkBackup(text, nowMillis()));
+    checked.emplace(store::checkBackup(text, base::nowMs()));
   } catch (const std::exception& e) {
     std::cerr << "orbisk restore: " << path << " was not restored: " << e.what() << "\n";
     return 1;

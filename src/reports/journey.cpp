@@ -1,8 +1,8 @@
 #include "reports/journey.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "base/civil_date.h"
 #include "chart/bodies.h"
 #include "chart/houses.h"
 #include "chart/profection.h"
@@ -15,19 +15,6 @@ namespace orbisk::reports {
 using chart::Instant;
 
 namespace {
-
-bool isLeapYear(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int daysInMonth(std::int64_t year, int month) {
-  static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && isLeapYear(year) ? 29 : DAYS[month - 1];
-}
-
-std::string dateText(std::int64_t year, int month, int day) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d", static_cast<long long>(year), month, day);
-  return buf;
-}
 
 bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
 
@@ -70,9 +57,9 @@ void appendReturns(const JourneyInput& input, Instant now, std::string_view lang
     const std::string house = i18n::text(language, "profectionHouse"), lord = i18n::text(language, "profectionLord");
     for (std::int64_t y = std::max({std::min(firstYear, thisYear), born.year}); y <= thisYear + 1; ++y) {
       int month = born.month, day = born.day;
-      if (month == 2 && day == 29 && !isLeapYear(y)) month = 3, day = 1;
+      if (month == 2 && day == 29 && !base::isLeapYear(y)) month = 3, day = 1;
       const Instant noon = chart::daysFromCivil(y, month, day) * chart::DAY_MS + chart::DAY_MS / 2;
-      out.push_back({dateText(y, month, day), JourneyKind::Return, title,
+      out.push_back({base::CivilDate{static_cast<int>(y), month, day}.text(), JourneyKind::Return, title,
                      profectionDetail(chart::annualProfection(ascendant, *birth, noon), house, lord)});
     }
   } catch (const std::exception&) {
@@ -118,7 +105,7 @@ std::optional<Instant> calendarDateMs(std::string_view text) {
   std::int64_t year = 0, month = 0, day = 0;
   if (!digits(0, dash, year) || !digits(dash + 1, 2, month) || !digits(dash + 4, 2, day)) return std::nullopt;
   if (negative) year = -year;
-  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, static_cast<int>(month))) return std::nullopt;
+  if (month < 1 || month > 12 || day < 1 || day > base::daysInMonth(year, static_cast<int>(month))) return std::nullopt;
   const Instant ms = chart::daysFromCivil(year, static_cast<int>(month), static_cast<int>(day)) * chart::DAY_MS;
   if (ms > chart::MAX_INSTANT_MS || ms < -chart::MAX_INSTANT_MS) return std::nullopt;
   return ms;
@@ -141,8 +128,7 @@ JourneyData buildJourney(const JourneyInput& input, Instant now, std::string_vie
   for (auto& d : dated) {
     const auto ms = calendarDateMs(d.date);
     if (!ms) continue;
-    const chart::CivilTime c = chart::civilFromInstant(*ms);
-    data.events.push_back({*ms, dateText(c.year, c.month, c.day), d.kind, std::move(d.title), std::move(d.detail), *ms > now});
+    data.events.push_back({*ms, chart::dateText(*ms), d.kind, std::move(d.title), std::move(d.detail), *ms > now});
   }
   std::stable_sort(data.events.begin(), data.events.end(),
                    [](const JourneyEvent& a, const JourneyEvent& b) { return a.ms < b.ms; });

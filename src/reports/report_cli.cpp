@@ -1,10 +1,10 @@
 #include "reports/report_cli.h"
 
-#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
 
+#include "base/clock.h"
 #include "chart/birth_args.h"
 #include "chart/chart_error.h"
 #include "chart/positions.h"
@@ -50,8 +50,7 @@ int runReportCommand(const std::vector<std::string>& args) {
       const auto sky = chart::computePlanets(*at);
       input.transits.emplace(sky.begin(), sky.end());
     }
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto now = base::nowMs();
     const std::string today = chart::isoUtc(now).substr(0, 10);
     if (svgOnly) {
       std::cout << renderChartReportSvg(input, today) << "\n";
