@@ -6,6 +6,7 @@ import { readFile } from 'node:fs/promises';
 import { after, before, describe, it } from 'node:test';
 import { requireCommands } from '../lib/orbiskServer.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
+import { until } from '../lib/wait.mjs';
 import { expectNoPageErrors, openWorkspace } from '../lib/workspace.mjs';
 
 // Asked with no arguments: loadSampleData would load the demo data, so the button tells.
@@ -29,7 +30,7 @@ describe('backup, restore and demo data', () => {
       page.locator('input[data-testid="import-backup"]').setInputFiles({ name, mimeType: 'application/json', buffer: Buffer.from(text) });
     // The message of the count-th dialog, once it has come.
     const nextAlert = async (count) => {
-      for (let i = 0; i < 100 && dialogs.length < count; i++) await page.waitForTimeout(100);
+      await until(() => dialogs.length >= count);
       return dialogs[count - 1];
     };
 

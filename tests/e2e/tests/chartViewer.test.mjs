@@ -9,6 +9,7 @@ import { startFakeGeocoder } from '../lib/fakeGeocoder.mjs';
 import { answerText, startFakeModel } from '../lib/fakeModel.mjs';
 import { requireCommands } from '../lib/orbiskServer.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
+import { settled, until } from '../lib/wait.mjs';
 import { chooseLanguage, expectNoPageErrors, openWorkspace } from '../lib/workspace.mjs';
 
 const ADA = 'Ada Lovelace';
@@ -80,9 +81,6 @@ describe('chart viewer', () => {
   const chartsButton = () => page().locator('.client-card .charts-menu-button');
   const chartDialog = () => page().locator('.modal-backdrop[data-modal="chart"]');
   const shownPanels = () => chartDialog().locator('[data-panel]').evaluateAll((els) => els.map((e) => e.getAttribute('data-panel')));
-  const until = async (condition) => {
-    for (let i = 0; i < 200 && !(await condition()); i += 1) await new Promise((resolve) => setTimeout(resolve, 50));
-  };
 
   async function choose(label) {
     if (!(await page().getByRole('menu').isVisible())) await chartsButton().click();
@@ -277,8 +275,10 @@ describe('chart viewer', () => {
     await until(async () => model.requests.length > asked);
     await closeChart();
     alerts.length = 0;
+    const dropped = page().waitForResponse((response) => response.url().endsWith('/api/askModel'));
     late();
-    await page().waitForTimeout(300);
+    await (await dropped).finished();
+    await settled(page());
     assert.deepEqual(alerts, []);
     await expectNoPageErrors(suite.browser);
   });

@@ -139,15 +139,18 @@ describe('the sidebar list of a larger practice', () => {
     const form = page.locator('form.session-form');
     const topic = form.locator('input[name="topic"]');
 
-    // A slow write: Enter pressed again while it runs sends nothing more.
+    // A write held on its way: Enter pressed again while it runs sends nothing more.
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
     await page.route('**/api/logSession', async (route) => {
-      await new Promise((resolve) => setTimeout(resolve, 600));
+      await held;
       await route.continue();
     });
     const sent = asked.length;
     await topic.fill('Sent once');
     await topic.press('Enter');
     await topic.press('Enter');
+    release();
     await page.locator('.session-entry', { hasText: 'Sent once' }).waitFor();
     assert.equal(await page.locator('.session-entry', { hasText: 'Sent once' }).count(), 1);
     assert.equal(asked.slice(sent).filter((name) => name === 'logSession').length, 1);

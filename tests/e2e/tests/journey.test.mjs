@@ -8,6 +8,7 @@ import { startFakeGeocoder } from '../lib/fakeGeocoder.mjs';
 import { answerText, startFakeModel } from '../lib/fakeModel.mjs';
 import { requireCommands } from '../lib/orbiskServer.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
+import { until } from '../lib/wait.mjs';
 import { expectNoPageErrors, openWorkspace } from '../lib/workspace.mjs';
 
 const NAME = 'Linnea Holloway';
@@ -172,9 +173,6 @@ describe('client journey', () => {
 
   it('narrates the journey: the key first, the busy button, the story, cleared on reopening', async () => {
     const { page } = suite;
-    const until = async (condition) => {
-      for (let i = 0; i < 200 && !condition(); i += 1) await new Promise((resolve) => setTimeout(resolve, 50));
-    };
     await page.locator('.client-card-actions').getByRole('button', { name: 'Journey', exact: true }).click();
     await modal().locator('.journey-plot svg').waitFor();
     alerts.length = 0;

@@ -6,6 +6,7 @@ import { after, before, describe, it } from 'node:test';
 import { startFakeModel, answerText } from '../lib/fakeModel.mjs';
 import { requireCommands } from '../lib/orbiskServer.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
+import { until } from '../lib/wait.mjs';
 import { expectNoPageErrors, openWorkspace } from '../lib/workspace.mjs';
 
 const KEY = 'E2E-MODEL-KEY-4711';
@@ -42,9 +43,6 @@ describe('model actions in the sessions view', () => {
   });
 
   const button = (label) => suite.page.locator('.session-entry .session-model-buttons button', { hasText: label });
-  const until = async (condition) => {
-    for (let i = 0; i < 200 && !condition(); i += 1) await new Promise((resolve) => setTimeout(resolve, 50));
-  };
 
   it('asks for a key first and sends nothing without one', async () => {
     alerts.length = 0;

@@ -7,6 +7,7 @@ import { after, before, describe, it } from 'node:test';
 import { openBrowser, screenshot } from '../lib/browser.mjs';
 import { requireCommands } from '../lib/orbiskServer.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
+import { until } from '../lib/wait.mjs';
 import { openWorkspace } from '../lib/workspace.mjs';
 
 const NEEDED = ['addClient', 'logSession', 'deleteSession', 'sessionHistory', 'loadClientPackages', 'sellPackage', 'deletePackage', 'storeSessionAiText'];
@@ -51,11 +52,6 @@ async function logSession(page, { date, topic, fee = '100', notes = '' }) {
   await form.locator('textarea[name="notes"]').fill(notes);
   await form.getByRole('button', { name: 'Add Session to Journal' }).click();
   await page.locator('.session-entry', { hasText: topic }).waitFor();
-}
-
-// Waits (5 seconds at most) for something the page reports outside the DOM, such as an alert.
-async function until(condition) {
-  for (let i = 0; i < 100 && !condition(); i += 1) await new Promise((resolve) => setTimeout(resolve, 50));
 }
 
 const sessionEntry = (page, topic) => page.locator('.session-entry', { has: page.locator('.session-topic', { hasText: topic }) });

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { startFakeGeocoder } from '../lib/fakeGeocoder.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
+import { settled } from '../lib/wait.mjs';
 import { expectNoPageErrors, openWorkspace } from '../lib/workspace.mjs';
 
 describe('the requests of a write', () => {
@@ -30,9 +31,6 @@ describe('the requests of a write', () => {
   });
 
   const page = () => suite.page;
-  // Resolves once the page has drawn a frame and run the work that frame queued: the
-  // questions a view asks when an answer moves its counters are sent by then.
-  const settled = () => page().evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
   const answered = (name) => page().waitForResponse((response) => response.url().endsWith(`/api/${name}`));
 
   it('adding a client: the write and the outreach panel', async () => {
@@ -54,7 +52,7 @@ describe('the requests of a write', () => {
     await page().locator('.client-entry', { hasText: 'Counted Client' }).waitFor();
     await figure.filter({ hasText: /^1$/ }).waitFor();
     await panel;
-    await settled();
+    await settled(page());
     assert.deepEqual(asked.slice(from), ['addClient', 'outreachPanel']);
     await expectNoPageErrors(suite.browser);
   });
@@ -63,7 +61,7 @@ describe('the requests of a write', () => {
     await page().locator('.client-entry', { hasText: 'Counted Client' }).click();
     await page().locator('.client-card h2', { hasText: 'Counted Client' }).waitFor();
     await page().locator('.session-history').waitFor();
-    await settled();
+    await settled(page());
     const form = page().locator('form.session-form');
     await form.locator('input[name="topic"]').fill('Counted session');
     await form.locator('input[name="fee"]').fill('120');
@@ -71,7 +69,7 @@ describe('the requests of a write', () => {
     const from = asked.length;
     await form.getByRole('button', { name: 'Add Session to Journal' }).click();
     await page().locator('.session-entry', { hasText: 'Counted session' }).waitFor();
-    await settled();
+    await settled(page());
     assert.deepEqual(asked.slice(from), ['logSession']);
     await expectNoPageErrors(suite.browser);
   });
