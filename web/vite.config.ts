@@ -15,7 +15,9 @@ function sharedFiles(): Plugin {
   return {
     name: 'orbisk-shared-files',
     generateBundle() {
-      for (const name of readdirSync(tablesDir).filter((n) => n.endsWith('.json')).sort()) {
+      for (const name of readdirSync(tablesDir)
+        .filter((n) => n.endsWith('.json'))
+        .sort()) {
         this.emitFile({ type: 'asset', fileName: `i18n/${name}`, source: readFileSync(resolve(tablesDir, name)) });
       }
       const icon = resolve(iconsDir, 'icon.png');

@@ -4,9 +4,35 @@
 import { createServer } from 'node:http';
 
 export const PLACES = [
-  { name: 'London', admin1: 'England', country: 'United Kingdom', country_code: 'GB', latitude: 51.50853, longitude: -0.12574, timezone: 'Europe/London', population: 8961989 },
-  { name: 'London', admin1: 'Ontario', country: 'Canada', country_code: 'CA', latitude: 42.98339, longitude: -81.23304, timezone: 'America/Toronto', population: 346765 },
-  { name: 'Los Angeles', admin1: 'California', country: 'United States', country_code: 'US', latitude: 34.05223, longitude: -118.24368, timezone: 'America/Los_Angeles' },
+  {
+    name: 'London',
+    admin1: 'England',
+    country: 'United Kingdom',
+    country_code: 'GB',
+    latitude: 51.50853,
+    longitude: -0.12574,
+    timezone: 'Europe/London',
+    population: 8961989,
+  },
+  {
+    name: 'London',
+    admin1: 'Ontario',
+    country: 'Canada',
+    country_code: 'CA',
+    latitude: 42.98339,
+    longitude: -81.23304,
+    timezone: 'America/Toronto',
+    population: 346765,
+  },
+  {
+    name: 'Los Angeles',
+    admin1: 'California',
+    country: 'United States',
+    country_code: 'US',
+    latitude: 34.05223,
+    longitude: -118.24368,
+    timezone: 'America/Los_Angeles',
+  },
   { name: 'Lomé', country: 'Togo', country_code: 'TG', latitude: 6.13748, longitude: 1.21227, timezone: 'Africa/Lome' },
 ];
 
@@ -36,12 +62,21 @@ export async function startFakeGeocoder() {
     // Holds the answers to `name` until the returned function is called.
     hold(name) {
       let release;
-      held.set(name, new Promise((resolve) => { release = resolve; }));
-      return () => { held.delete(name); release(); };
+      held.set(
+        name,
+        new Promise((resolve) => {
+          release = resolve;
+        }),
+      );
+      return () => {
+        held.delete(name);
+        release();
+      };
     },
     // Resolves once a query for `name` has arrived as query number `from` or later.
     async queried(name, from = 0) {
-      while (!queries.slice(from).some((query) => query.name === name)) await new Promise((resolve) => arrived.push(resolve));
+      while (!queries.slice(from).some((query) => query.name === name))
+        await new Promise((resolve) => arrived.push(resolve));
     },
     stop: () => new Promise((resolve) => server.close(resolve)),
   };

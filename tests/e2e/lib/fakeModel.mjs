@@ -3,7 +3,10 @@
 // the request line, the key header and the body. A test may hold the next answer.
 import { createServer } from 'node:http';
 
-export const answerText = (text) => ({ status: 200, body: { candidates: [{ content: { role: 'model', parts: [{ text }] } }] } });
+export const answerText = (text) => ({
+  status: 200,
+  body: { candidates: [{ content: { role: 'model', parts: [{ text }] } }] },
+});
 
 export async function startFakeModel() {
   const requests = [];
@@ -11,7 +14,9 @@ export async function startFakeModel() {
   let held = null;
   const server = createServer((request, response) => {
     let body = '';
-    request.on('data', (chunk) => { body += chunk; });
+    request.on('data', (chunk) => {
+      body += chunk;
+    });
     request.on('end', async () => {
       requests.push({ url: request.url, key: request.headers['x-goog-api-key'], body: JSON.parse(body) });
       if (held) await held;
@@ -24,12 +29,19 @@ export async function startFakeModel() {
   return {
     url: `http://127.0.0.1:${server.address().port}`,
     requests,
-    answer(next) { answer = next; },
+    answer(next) {
+      answer = next;
+    },
     // Holds every answer until the returned function is called.
     hold() {
       let release;
-      held = new Promise((resolve) => { release = resolve; });
-      return () => { held = null; release(); };
+      held = new Promise((resolve) => {
+        release = resolve;
+      });
+      return () => {
+        held = null;
+        release();
+      };
     },
     stop: () => new Promise((resolve) => server.close(resolve)),
   };

@@ -16,7 +16,12 @@ export function orbiskBinary() {
 // leave its last files a moment after it exits.
 export function makeHome() {
   const dir = mkdtempSync(join(tmpdir(), 'orbisk-e2e-'));
-  return { dir, dataDir: join(dir, 'data'), configDir: join(dir, 'config'), remove: () => rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }) };
+  return {
+    dir,
+    dataDir: join(dir, 'data'),
+    configDir: join(dir, 'config'),
+    remove: () => rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }),
+  };
 }
 
 export async function startServer(home, { timeoutMs = 120_000 } = {}) {
@@ -36,7 +41,9 @@ export async function startServer(home, { timeoutMs = 120_000 } = {}) {
       }
     };
     child.stdout.on('data', onData);
-    child.stderr.on('data', (chunk) => { output += chunk; });
+    child.stderr.on('data', (chunk) => {
+      output += chunk;
+    });
     child.on('exit', (code) => {
       clearTimeout(timer);
       reject(new Error(`orbisk serve exited (${code}) before printing its address:\n${output}`));

@@ -9,7 +9,8 @@ export async function openSuite({ browser = true, clipboard = false, timeZone } 
   const server = await startServer(home);
   if (!browser) return { home, server };
   const opened = await openBrowser({ timeZone });
-  if (clipboard) await opened.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
+  if (clipboard)
+    await opened.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
   return { home, server, browser: opened, page: await opened.newPage() };
 }
 

@@ -23,11 +23,16 @@ describe('backup, restore and demo data', () => {
   it('loads demo data, exports, wipes, refuses a broken file and restores', async () => {
     const { page, server, browser } = suite;
     const dialogs = [];
-    page.on('dialog', (dialog) => { dialogs.push(dialog.message()); void dialog.accept(); });
+    page.on('dialog', (dialog) => {
+      dialogs.push(dialog.message());
+      void dialog.accept();
+    });
     await openWorkspace(page, server);
     const entries = page.locator('.client-entry');
     const importFile = (text, name = 'backup.json') =>
-      page.locator('input[data-testid="import-backup"]').setInputFiles({ name, mimeType: 'application/json', buffer: Buffer.from(text) });
+      page
+        .locator('input[data-testid="import-backup"]')
+        .setInputFiles({ name, mimeType: 'application/json', buffer: Buffer.from(text) });
     // The message of the count-th dialog, once it has come.
     const nextAlert = async (count) => {
       await until(() => dialogs.length >= count);
@@ -40,7 +45,10 @@ describe('backup, restore and demo data', () => {
     assert.equal(await entries.count(), 3);
     const demoTexts = await entries.allTextContents();
 
-    const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Export' }).click()]);
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      page.getByRole('button', { name: 'Export' }).click(),
+    ]);
     assert.match(download.suggestedFilename(), /^orbisk-backup-\d{4}-\d{2}-\d{2}\.json$/);
     const exported = await readFile(await download.path(), 'utf8');
     const doc = JSON.parse(exported);

@@ -11,13 +11,29 @@ import { requireCommands } from '../lib/orbiskServer.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
 import { expectNoPageErrors, openSettings, openWorkspace } from '../lib/workspace.mjs';
 
-const NEEDED = ['addClient', 'calendarMonth', 'daySessions', 'findClientsByName', 'bookAppointment', 'setAppointmentStatus',
-  'upcoming', 'revenueAnalytics', 'issueReceipt', 'logSession', 'sellPackage', 'setPreference'];
+const NEEDED = [
+  'addClient',
+  'calendarMonth',
+  'daySessions',
+  'findClientsByName',
+  'bookAppointment',
+  'setAppointmentStatus',
+  'upcoming',
+  'revenueAnalytics',
+  'issueReceipt',
+  'logSession',
+  'sellPackage',
+  'setPreference',
+];
 
 // The calendar day `days` from today in `timeZone`, as year, month and day.
 function dayIn(timeZone, days) {
-  const parts = new Intl.DateTimeFormat('en-CA', { timeZone, year: 'numeric', month: '2-digit', day: '2-digit' })
-    .format(new Date(Date.now() + days * 86_400_000));
+  const parts = new Intl.DateTimeFormat('en-CA', {
+    timeZone,
+    year: 'numeric',
+    month: '2-digit',
+    day: '2-digit',
+  }).format(new Date(Date.now() + days * 86_400_000));
   const [year, month, day] = parts.split('-').map(Number);
   return { year, month, day, key: parts };
 }
@@ -25,7 +41,9 @@ function dayIn(timeZone, days) {
 // Moves the sidebar calendar to the month of `target` and opens its day.
 async function openDay(page, target) {
   const shown = page.getByTestId('calendar-month');
-  const wanted = new Intl.DateTimeFormat('en-US', { month: 'long', timeZone: 'UTC' }).format(Date.UTC(target.year, target.month - 1, 1));
+  const wanted = new Intl.DateTimeFormat('en-US', { month: 'long', timeZone: 'UTC' }).format(
+    Date.UTC(target.year, target.month - 1, 1),
+  );
   for (let i = 0; i < 3 && !(await shown.textContent()).startsWith(`${wanted} ${target.year}`); i += 1) {
     const now = await shown.textContent();
     const ahead = new Date(`${now.split(' ')[0]} 1, ${now.split(' ')[1]}`) < new Date(target.year, target.month - 1, 1);
@@ -49,11 +67,17 @@ async function book(page, { client, time, topic, fee }) {
 // The dashboard's session count and annual revenue ("€650 + $120") as currency → amount,
 // read once the summary holding `sessions` sessions has reached the cards.
 async function statCards(page, sessions) {
-  await page.waitForFunction(([label, wanted]) => {
-    const card = [...document.querySelectorAll('.stat-card')].find((c) => c.textContent.includes(label));
-    return card?.querySelector('.stat-figure')?.textContent === wanted;
-  }, ['Sessions Logged', String(sessions)]);
-  const text = await page.locator('.stat-card', { hasText: 'Annual Revenue Tracker' }).locator('.stat-figure').textContent();
+  await page.waitForFunction(
+    ([label, wanted]) => {
+      const card = [...document.querySelectorAll('.stat-card')].find((c) => c.textContent.includes(label));
+      return card?.querySelector('.stat-figure')?.textContent === wanted;
+    },
+    ['Sessions Logged', String(sessions)],
+  );
+  const text = await page
+    .locator('.stat-card', { hasText: 'Annual Revenue Tracker' })
+    .locator('.stat-figure')
+    .textContent();
   const revenue = {};
   for (const part of text.split(' + ')) {
     const [, currency, amount] = part.match(/^(\D+?)([\d.,\u00a0 ]+)$/);
@@ -77,7 +101,13 @@ for (const timeZone of ['America/Los_Angeles', 'Asia/Tokyo']) {
 
     it('books from the day modal, confirms one appointment and marks another a no-show', async () => {
       const { server, page } = suite;
-      const added = await server.call('addClient', { name: 'Ada Lovelace', birth_date: '1990-04-05', birth_time: '07:30', birth_place: 'London', phone: '+44 20 7946 0958' });
+      const added = await server.call('addClient', {
+        name: 'Ada Lovelace',
+        birth_date: '1990-04-05',
+        birth_time: '07:30',
+        birth_place: 'London',
+        phone: '+44 20 7946 0958',
+      });
       assert.ok(added.result?.client?.id, JSON.stringify(added));
       await openWorkspace(page, server);
 
@@ -126,10 +156,43 @@ for (const timeZone of ['America/Los_Angeles', 'Asia/Tokyo']) {
       await page.reload();
       await openWorkspace(page, server);
       const before = await statCards(page, 2);
-      const client = (await server.call('addClient', { name: 'Bo Receipt', birth_date: '1985-02-02', birth_time: '12:00', birth_place: 'Paris' })).result.client.id;
-      const session = (await server.call('logSession', { clientId: client, session_date: `${year}-01-15`, topic: 'Natal reading', fee: '120', currency: '$', notes: '' })).result.session.id;
-      await server.call('sellPackage', { clientId: client, name: 'Three Pack', sessions: '3', price: '400', currency: '€', purchased_at: `${year}-01-20` });
-      await server.call('setPreference', { key: 'orbisk-tax-config', value: { enabled: true, mode: 'exclusive', components: [{ label: 'GST', rate: 5, compound: false }, { label: 'QST', rate: 9.975, compound: false }] } });
+      const client = (
+        await server.call('addClient', {
+          name: 'Bo Receipt',
+          birth_date: '1985-02-02',
+          birth_time: '12:00',
+          birth_place: 'Paris',
+        })
+      ).result.client.id;
+      const session = (
+        await server.call('logSession', {
+          clientId: client,
+          session_date: `${year}-01-15`,
+          topic: 'Natal reading',
+          fee: '120',
+          currency: '$',
+          notes: '',
+        })
+      ).result.session.id;
+      await server.call('sellPackage', {
+        clientId: client,
+        name: 'Three Pack',
+        sessions: '3',
+        price: '400',
+        currency: '€',
+        purchased_at: `${year}-01-20`,
+      });
+      await server.call('setPreference', {
+        key: 'orbisk-tax-config',
+        value: {
+          enabled: true,
+          mode: 'exclusive',
+          components: [
+            { label: 'GST', rate: 5, compound: false },
+            { label: 'QST', rate: 9.975, compound: false },
+          ],
+        },
+      });
       await page.reload();
       await openWorkspace(page, server);
 
@@ -143,19 +206,38 @@ for (const timeZone of ['America/Los_Angeles', 'Asia/Tokyo']) {
       const totals = await modal.locator('.revenue-total-figure').allTextContents();
       // The booked appointment (€150) and the package (€400); the one no-show €100 counts too.
       assert.ok(totals.includes('$120'), totals.join(' | '));
-      assert.ok(totals.some((t) => t.startsWith('€')), totals.join(' | '));
-      assert.equal(await modal.locator('.revenue-chart svg rect[fill="#4A5C50"]').count() > 0, true);
+      assert.ok(
+        totals.some((t) => t.startsWith('€')),
+        totals.join(' | '),
+      );
+      assert.equal((await modal.locator('.revenue-chart svg rect[fill="#4A5C50"]').count()) > 0, true);
       assert.match(await modal.locator('.practice-health').textContent(), /Set a monthly revenue target/);
       await modal.getByRole('button', { name: 'Close' }).click();
 
       await page.locator('.client-entry', { hasText: 'Bo Receipt' }).click();
-      const [download] = await Promise.all([page.waitForEvent('download'), page.locator(`[data-receipt="${session}"]`).click()]);
+      const [download] = await Promise.all([
+        page.waitForEvent('download'),
+        page.locator(`[data-receipt="${session}"]`).click(),
+      ]);
       assert.match(download.suggestedFilename(), /^Receipt_R_\d{8}_[0-9a-f]{4}_Bo_Receipt\.pdf$/);
       const text = pdfText(await download.path());
-      for (const expected of ['RECEIPT', 'Bo Receipt', 'Natal reading', '$120.00', 'GST (5%)', '$6.00', 'QST (9.975%)', '$11.97', '$137.97'])
+      for (const expected of [
+        'RECEIPT',
+        'Bo Receipt',
+        'Natal reading',
+        '$120.00',
+        'GST (5%)',
+        '$6.00',
+        'QST (9.975%)',
+        '$11.97',
+        '$137.97',
+      ])
         assert.ok(text.includes(expected), `${expected} in\n${text}`);
 
-      await server.call('setPreference', { key: 'orbisk-tax-config', value: { enabled: true, mode: 'inclusive', components: [{ label: 'VAT', rate: 20, compound: false }] } });
+      await server.call('setPreference', {
+        key: 'orbisk-tax-config',
+        value: { enabled: true, mode: 'inclusive', components: [{ label: 'VAT', rate: 20, compound: false }] },
+      });
       await page.reload();
       await openWorkspace(page, server);
       await page.locator('.client-entry', { hasText: 'Bo Receipt' }).click();

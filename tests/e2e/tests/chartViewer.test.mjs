@@ -14,7 +14,13 @@ import { chooseLanguage, expectNoPageErrors, openWorkspace } from '../lib/worksp
 
 const ADA = 'Ada Lovelace';
 const BO = 'Bo Berg';
-const ISTANBUL = { label: 'Istanbul, Turkey', latitude: 41.01, longitude: 28.97, timezone: 'Europe/Istanbul', country: 'Turkey' };
+const ISTANBUL = {
+  label: 'Istanbul, Turkey',
+  latitude: 41.01,
+  longitude: 28.97,
+  timezone: 'Europe/Istanbul',
+  country: 'Turkey',
+};
 
 const MENU = [
   ['Draw Birth Chart', 'Draw Birth Chart'],
@@ -33,7 +39,20 @@ const MENU = [
 ];
 
 // The panels each view shows for Ada (born 1990-05-17 14:30 in Istanbul), in order.
-const NATAL_PANELS = ['sect', 'balance', 'shape', 'points', 'declination', 'zr', 'fixedStars', 'asteroids', 'midpoints', 'dignities', 'patterns', 'aspectGrid'];
+const NATAL_PANELS = [
+  'sect',
+  'balance',
+  'shape',
+  'points',
+  'declination',
+  'zr',
+  'fixedStars',
+  'asteroids',
+  'midpoints',
+  'dignities',
+  'patterns',
+  'aspectGrid',
+];
 const PANELS = [
   ['Draw Birth Chart', ['synthesis', 'profection', ...NATAL_PANELS]],
   ['Transit Chart', ['synthesis', 'biwheel', 'profection', ...NATAL_PANELS]],
@@ -63,9 +82,18 @@ describe('chart viewer', () => {
     process.env.ORBISK_NO_KEYRING = '1';
     Object.assign(suite, await openSuite());
     await requireCommands(suite.server, ['addClient', 'chartDialog', 'exportChartReport', 'askModel', 'timeMap']);
-    const added = await suite.server.call('addClient', { name: ADA, birth_date: '1990-05-17', birth_time: '14:30', birth_place: ISTANBUL.label, pick: ISTANBUL });
+    const added = await suite.server.call('addClient', {
+      name: ADA,
+      birth_date: '1990-05-17',
+      birth_time: '14:30',
+      birth_place: ISTANBUL.label,
+      pick: ISTANBUL,
+    });
     assert.ok(added.result?.client?.id, JSON.stringify(added));
-    suite.page.on('dialog', (dialog) => { alerts.push(dialog.message()); void dialog.accept(); });
+    suite.page.on('dialog', (dialog) => {
+      alerts.push(dialog.message());
+      void dialog.accept();
+    });
     await openWorkspace(suite.page, suite.server);
     await suite.page.locator('.client-entry', { hasText: ADA }).click();
   });
@@ -80,7 +108,10 @@ describe('chart viewer', () => {
   const page = () => suite.page;
   const chartsButton = () => page().locator('.client-card .charts-menu-button');
   const chartDialog = () => page().locator('.modal-backdrop[data-modal="chart"]');
-  const shownPanels = () => chartDialog().locator('[data-panel]').evaluateAll((els) => els.map((e) => e.getAttribute('data-panel')));
+  const shownPanels = () =>
+    chartDialog()
+      .locator('[data-panel]')
+      .evaluateAll((els) => els.map((e) => e.getAttribute('data-panel')));
 
   async function choose(label) {
     if (!(await page().getByRole('menu').isVisible())) await chartsButton().click();
@@ -99,7 +130,10 @@ describe('chart viewer', () => {
     await closeChart();
     await choose(label);
     if (label === 'Synastry' || label === 'Composite') {
-      await page().locator('.modal-backdrop[data-modal="secondPerson"]').getByRole('button', { name: new RegExp(BO) }).click();
+      await page()
+        .locator('.modal-backdrop[data-modal="secondPerson"]')
+        .getByRole('button', { name: new RegExp(BO) })
+        .click();
     }
     await chartDialog().locator('.modal-title', { hasText: titlePart }).waitFor();
     await chartDialog().locator('.chart-wheel svg[role="img"]').waitFor();
@@ -112,8 +146,14 @@ describe('chart viewer', () => {
     await menu.waitFor();
     assert.equal(await chartsButton().getAttribute('aria-expanded'), 'true');
     const items = menu.getByRole('menuitem');
-    assert.deepEqual(await items.evaluateAll((els) => els.map((e) => e.lastElementChild.textContent)), MENU.map(([label]) => label));
-    assert.deepEqual(await items.evaluateAll((els) => els.map((e) => e.getAttribute('title'))), MENU.map(([, tip]) => tip));
+    assert.deepEqual(
+      await items.evaluateAll((els) => els.map((e) => e.lastElementChild.textContent)),
+      MENU.map(([label]) => label),
+    );
+    assert.deepEqual(
+      await items.evaluateAll((els) => els.map((e) => e.getAttribute('title'))),
+      MENU.map(([, tip]) => tip),
+    );
     assert.equal(await page().evaluate(() => document.activeElement?.lastElementChild?.textContent), MENU[0][0]);
     await page().keyboard.press('ArrowUp');
     assert.equal(await page().evaluate(() => document.activeElement?.lastElementChild?.textContent), 'Relocation');
@@ -127,7 +167,9 @@ describe('chart viewer', () => {
     await page().keyboard.press('ArrowDown');
     await menu.waitFor();
     await page().keyboard.press('Enter');
-    await chartDialog().locator('.modal-title', { hasText: `${ADA} · ` }).waitFor();
+    await chartDialog()
+      .locator('.modal-title', { hasText: `${ADA} · ` })
+      .waitFor();
     assert.equal(await menu.count(), 0);
     await page().keyboard.press('Escape');
     await chartDialog().waitFor({ state: 'detached' });
@@ -143,7 +185,13 @@ describe('chart viewer', () => {
     await picker.click({ position: { x: 5, y: 5 } }); // the backdrop
     await picker.waitFor({ state: 'detached' });
 
-    const added = await suite.server.call('addClient', { name: BO, birth_date: '1985-11-02', birth_time: '23:10', birth_place: ISTANBUL.label, pick: ISTANBUL });
+    const added = await suite.server.call('addClient', {
+      name: BO,
+      birth_date: '1985-11-02',
+      birth_time: '23:10',
+      birth_place: ISTANBUL.label,
+      pick: ISTANBUL,
+    });
     assert.ok(added.result?.client?.id, JSON.stringify(added));
     await choose('Composite');
     await picker.locator('.modal-title', { hasText: 'Choose a second person · Composite' }).waitFor();
@@ -192,13 +240,19 @@ describe('chart viewer', () => {
     await fortune.click();
     await dialog.locator('.cw-body[data-body="extra:fortune"]').waitFor();
     assert.equal(await fortune.getAttribute('aria-pressed'), 'true');
-    assert.ok((await dialog.locator('.cw-asp[data-a="extra:fortune"]').count()) > 0, 'dashed lines to the natal planets');
+    assert.ok(
+      (await dialog.locator('.cw-asp[data-a="extra:fortune"]').count()) > 0,
+      'dashed lines to the natal planets',
+    );
     await screenshot(page(), 'chart-viewer-fortune');
 
     await openView('Transit Chart', 'Transit');
     assert.equal(await dialog.locator('.cw-body[data-body^="extra:"]').count(), 0);
     assert.equal(await dialog.locator('[data-panel="points"] .extra-toggle[aria-pressed="true"]').count(), 0);
-    assert.equal(await dialog.locator('[data-panel="biwheel"] button').textContent(), `✨ Interpret · ${(await dialog.locator('.modal-title').textContent()).split('·').pop().trim()}`);
+    assert.equal(
+      await dialog.locator('[data-panel="biwheel"] button').textContent(),
+      `✨ Interpret · ${(await dialog.locator('.modal-title').textContent()).split('·').pop().trim()}`,
+    );
   });
 
   it('the harmonic controls step and jump; Escape and the backdrop close the dialog', async () => {
@@ -283,18 +337,22 @@ describe('chart viewer', () => {
     await expectNoPageErrors(suite.browser);
   });
 
-  it('the dashboard\'s sign forecast builds a chart and keeps it after closing', async () => {
+  it("the dashboard's sign forecast builds a chart and keeps it after closing", async () => {
     await closeChart();
     await page().getByRole('button', { name: 'Return to Dashboard' }).click();
     await page().getByRole('button', { name: 'Monthly Sign Horoscopes →' }).click();
     const dialog = page().locator('.modal-backdrop[data-modal="signForecast"]');
     await dialog.locator('.modal-title', { hasText: 'Monthly Sign Forecast' }).waitFor();
-    await dialog.getByText('A general sign forecast (whole-sign houses from the sign) — not a personal birth-chart reading.').waitFor();
+    await dialog
+      .getByText('A general sign forecast (whole-sign houses from the sign) — not a personal birth-chart reading.')
+      .waitFor();
     await dialog.locator('select').nth(0).selectOption('4');
     await dialog.locator('select').nth(1).selectOption('8');
     await dialog.locator('input[type="number"]').fill('2026');
     await dialog.getByRole('button', { name: 'Create Chart' }).click();
-    await dialog.locator('.chart-wheel svg title', { hasText: '♌\uFE0E Leo · August 2026' }).waitFor({ state: 'attached' });
+    await dialog
+      .locator('.chart-wheel svg title', { hasText: '♌\uFE0E Leo · August 2026' })
+      .waitFor({ state: 'attached' });
     assert.equal(await dialog.locator('[data-panel="patterns"] .chart-interpret-button').count(), 0);
     await dialog.getByRole('button', { name: 'Close', exact: true }).click();
     await page().getByRole('button', { name: 'Monthly Sign Horoscopes →' }).click();
@@ -322,10 +380,18 @@ describe('chart viewer', () => {
   // Kept for a person to look at: the natal dialog, shrunk and enlarged, at two window sizes
   // in four languages, scrolled to the wheel and to the panels.
   it('screenshots of the natal dialog', async () => {
-    for (const [code, menuLabel] of [['en', 'English 🇺🇸'], ['de', 'Deutsch 🇩🇪'], ['ja', '日本語 🇯🇵'], ['hi', 'हिन्दी 🇮🇳']]) {
+    for (const [code, menuLabel] of [
+      ['en', 'English 🇺🇸'],
+      ['de', 'Deutsch 🇩🇪'],
+      ['ja', '日本語 🇯🇵'],
+      ['hi', 'हिन्दी 🇮🇳'],
+    ]) {
       await closeChart();
       if (code !== 'en') await chooseLanguage(page(), menuLabel, code);
-      for (const [width, height] of [[1280, 800], [800, 600]]) {
+      for (const [width, height] of [
+        [1280, 800],
+        [800, 600],
+      ]) {
         await page().setViewportSize({ width, height });
         await chartsButton().click();
         await page().getByRole('menu').getByRole('menuitem').first().click();
@@ -336,16 +402,25 @@ describe('chart viewer', () => {
           const name = `chart-viewer-${code}-${width}x${height}${enlarged ? '-enlarged' : ''}`;
           await screenshot(page(), `${name}-top`);
           // Panels off screen are laid out when scrolled to: two frames after a jump.
-          const settle = () => page().evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-          await panel.evaluate((el) => { el.scrollTop = el.scrollHeight * 0.45; });
+          const settle = () =>
+            page().evaluate(
+              () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+            );
+          await panel.evaluate((el) => {
+            el.scrollTop = el.scrollHeight * 0.45;
+          });
           await settle();
           await screenshot(page(), `${name}-panels`);
-          await panel.evaluate((el) => { el.scrollTop = el.scrollHeight; });
+          await panel.evaluate((el) => {
+            el.scrollTop = el.scrollHeight;
+          });
           await settle();
           await screenshot(page(), `${name}-end`);
           // Nothing is wider than the dialog: no sideways scrolling.
           assert.ok(await panel.evaluate((el) => el.scrollWidth <= el.clientWidth + 1), name);
-          await panel.evaluate((el) => { el.scrollTop = 0; });
+          await panel.evaluate((el) => {
+            el.scrollTop = 0;
+          });
         }
         await closeChart();
       }

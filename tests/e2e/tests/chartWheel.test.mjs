@@ -16,8 +16,17 @@ describe('chart wheel on the client card', () => {
     Object.assign(suite, await openSuite());
     await requireCommands(suite.server, NEEDED);
     const reply = await suite.server.call('addClient', {
-      name: 'Wheel Wendy', birth_date: '1990-05-17', birth_time: '14:30', birth_place: 'Istanbul, Turkey',
-      pick: { label: 'Istanbul, Turkey', latitude: 41.01, longitude: 28.97, timezone: 'Europe/Istanbul', country: 'Turkey' },
+      name: 'Wheel Wendy',
+      birth_date: '1990-05-17',
+      birth_time: '14:30',
+      birth_place: 'Istanbul, Turkey',
+      pick: {
+        label: 'Istanbul, Turkey',
+        latitude: 41.01,
+        longitude: 28.97,
+        timezone: 'Europe/Istanbul',
+        country: 'Turkey',
+      },
     });
     assert.ok(reply.result?.client?.id, JSON.stringify(reply));
   });
@@ -44,9 +53,15 @@ describe('chart wheel on the client card', () => {
     assert.equal(await sun.getAttribute('class'), 'cw-body');
     // Aspect lines not touching the Sun are dimmed, the Sun's are not.
     const sunLines = wheel.locator('.cw-asp[data-a="natal:Sun"], .cw-asp[data-b="natal:Sun"]');
-    assert.equal(await wheel.locator('.cw-asp[data-a="natal:Sun"].cw-dim, .cw-asp[data-b="natal:Sun"].cw-dim').count(), 0);
+    assert.equal(
+      await wheel.locator('.cw-asp[data-a="natal:Sun"].cw-dim, .cw-asp[data-b="natal:Sun"].cw-dim').count(),
+      0,
+    );
     assert.equal(await wheel.locator('.cw-asp:not(.cw-dim)').count(), await sunLines.count());
-    assert.equal(await wheel.locator('figcaption').textContent(), 'Tip: tap a planet or an aspect line to focus it · Esc / tap empty space to reset.');
+    assert.equal(
+      await wheel.locator('figcaption').textContent(),
+      'Tip: tap a planet or an aspect line to focus it · Esc / tap empty space to reset.',
+    );
     await screenshot(page, 'chart-wheel-focused');
 
     await sun.click();
@@ -74,13 +89,17 @@ describe('chart wheel on the client card', () => {
     const map = preview.locator('.time-map');
     await map.locator('svg[aria-label="Transit time-map"]').waitFor();
     assert.equal(await map.getByRole('button', { name: '3y' }).getAttribute('aria-pressed'), 'true');
-    assert.equal(await map.locator('polyline').count() >= 6, true);
+    assert.equal((await map.locator('polyline').count()) >= 6, true);
     const years = async () => (await map.locator('svg text').allTextContents()).filter((s) => /^\d{4}$/.test(s)).length;
     const threeYears = await years();
     await map.getByRole('button', { name: '1y' }).click();
     await map.locator('button[aria-pressed="true"]', { hasText: '1y' }).waitFor();
     await page.waitForFunction(() => document.querySelectorAll('.time-map svg text').length > 0);
-    await page.waitForFunction((n) => [...document.querySelectorAll('.time-map svg text')].filter((t) => /^\d{4}$/.test(t.textContent)).length < n, threeYears);
+    await page.waitForFunction(
+      (n) =>
+        [...document.querySelectorAll('.time-map svg text')].filter((t) => /^\d{4}$/.test(t.textContent)).length < n,
+      threeYears,
+    );
     assert.ok((await years()) <= 1);
     assert.equal(await map.locator('h4').textContent(), 'Exact transits in range');
     await screenshot(page, 'chart-time-map');

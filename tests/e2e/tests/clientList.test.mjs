@@ -9,7 +9,13 @@ import { closeSuite, openSuite } from '../lib/suite.mjs';
 import { expectNoPageErrors, openWorkspace } from '../lib/workspace.mjs';
 
 const CLIENTS = 240;
-const PICK = { label: 'Izmir, Turkey', latitude: 38.41, longitude: 27.14, timezone: 'Europe/Istanbul', country: 'Turkey' };
+const PICK = {
+  label: 'Izmir, Turkey',
+  latitude: 38.41,
+  longitude: 27.14,
+  timezone: 'Europe/Istanbul',
+  country: 'Turkey',
+};
 const nameOf = (i) => `Client ${String(i).padStart(3, '0')}`;
 
 describe('the sidebar list of a larger practice', () => {
@@ -19,7 +25,11 @@ describe('the sidebar list of a larger practice', () => {
     ({ home, server, browser, page } = await openSuite());
     for (let i = 0; i < CLIENTS; i++) {
       const reply = await server.call('addClient', {
-        name: nameOf(i), birth_date: '1980-01-01', birth_time: '12:00', birth_place: PICK.label, pick: PICK,
+        name: nameOf(i),
+        birth_date: '1980-01-01',
+        birth_time: '12:00',
+        birth_place: PICK.label,
+        pick: PICK,
         tags: i % 3 === 0 ? ['VIP', 'Career'] : [],
       });
       assert.ok(reply.result?.client, JSON.stringify(reply));
@@ -32,32 +42,48 @@ describe('the sidebar list of a larger practice', () => {
   after(() => closeSuite({ home, server, browser }));
 
   const list = () => page.locator('.sidebar .client-list');
-  const entry = (name) => list().locator('.client-entry', { has: page.locator('.client-entry-name', { hasText: new RegExp(`^${name}$`) }) });
-  const scrollListTo = (top) => list().evaluate((element, y) => { element.scrollTop = y; }, top);
+  const entry = (name) =>
+    list().locator('.client-entry', { has: page.locator('.client-entry-name', { hasText: new RegExp(`^${name}$`) }) });
+  const scrollListTo = (top) =>
+    list().evaluate((element, y) => {
+      element.scrollTop = y;
+    }, top);
   // Where the entries on screen sit in the list: their names, in order, and whether each
   // one starts where the one before it ends.
-  const onScreen = () => list().evaluate((element) => {
-    const box = element.getBoundingClientRect();
-    const entries = [...element.querySelectorAll('.client-entry')];
-    const shown = entries.filter((e) => { const r = e.getBoundingClientRect(); return r.bottom > box.top && r.top < box.bottom; });
-    const items = entries.map((e) => e.parentElement.getBoundingClientRect());
-    return {
-      names: shown.map((e) => e.querySelector('.client-entry-name').textContent),
-      rendered: entries.length,
-      stacked: items.every((item, i) => i === 0 || Math.abs(item.top - items[i - 1].bottom) < 0.5),
-    };
-  });
-  const focusedName = () => page.evaluate(() => document.activeElement?.querySelector?.('.client-entry-name')?.textContent ?? null);
+  const onScreen = () =>
+    list().evaluate((element) => {
+      const box = element.getBoundingClientRect();
+      const entries = [...element.querySelectorAll('.client-entry')];
+      const shown = entries.filter((e) => {
+        const r = e.getBoundingClientRect();
+        return r.bottom > box.top && r.top < box.bottom;
+      });
+      const items = entries.map((e) => e.parentElement.getBoundingClientRect());
+      return {
+        names: shown.map((e) => e.querySelector('.client-entry-name').textContent),
+        rendered: entries.length,
+        stacked: items.every((item, i) => i === 0 || Math.abs(item.top - items[i - 1].bottom) < 0.5),
+      };
+    });
+  const focusedName = () =>
+    page.evaluate(() => document.activeElement?.querySelector?.('.client-entry-name')?.textContent ?? null);
 
   it('holds a window of entries, follows the scrolling to the last client and keeps the actions in view', async () => {
     await openWorkspace(page, server);
     await entry(nameOf(0)).waitFor();
-    await page.locator('.status-filter').getByRole('button', { name: `All (${CLIENTS})`, exact: true }).waitFor();
+    await page
+      .locator('.status-filter')
+      .getByRole('button', { name: `All (${CLIENTS})`, exact: true })
+      .waitFor();
     // Each dashboard view asks for its part once as the page opens (the saved language
     // arriving is no reason to ask again).
     await page.waitForLoadState('networkidle');
     const views = ['workspaceSummary', 'calendarMonth', 'upcoming', 'outreachPanel'];
-    assert.deepEqual(views.map((name) => asked.filter((sent) => sent === name).length), views.map(() => 1), asked.join(' '));
+    assert.deepEqual(
+      views.map((name) => asked.filter((sent) => sent === name).length),
+      views.map(() => 1),
+      asked.join(' '),
+    );
     const first = await onScreen();
     assert.ok(first.rendered < CLIENTS / 4, `${first.rendered} entries in the page`);
     assert.equal(first.names[0], nameOf(0));
@@ -71,11 +97,14 @@ describe('the sidebar list of a larger practice', () => {
 
     await scrollListTo(1e9);
     await entry(nameOf(CLIENTS - 1)).waitFor();
-    await page.waitForFunction((name) => {
-      const list = document.querySelector('.client-list');
-      const last = [...list.querySelectorAll('.client-entry-name')].find((e) => e.textContent === name);
-      return last && last.getBoundingClientRect().bottom <= list.getBoundingClientRect().bottom + 1;
-    }, nameOf(CLIENTS - 1));
+    await page.waitForFunction(
+      (name) => {
+        const list = document.querySelector('.client-list');
+        const last = [...list.querySelectorAll('.client-entry-name')].find((e) => e.textContent === name);
+        return last && last.getBoundingClientRect().bottom <= list.getBoundingClientRect().bottom + 1;
+      },
+      nameOf(CLIENTS - 1),
+    );
 
     // Half-way down: consecutive clients in name order, each right below the one before.
     const middle = await list().evaluate((element) => element.scrollHeight / 2);
@@ -83,7 +112,10 @@ describe('the sidebar list of a larger practice', () => {
     await page.waitForFunction(() => {
       const list = document.querySelector('.client-list');
       const box = list.getBoundingClientRect();
-      return [...list.querySelectorAll('.client-entry')].some((e) => { const r = e.getBoundingClientRect(); return r.top >= box.top && r.bottom <= box.bottom; });
+      return [...list.querySelectorAll('.client-entry')].some((e) => {
+        const r = e.getBoundingClientRect();
+        return r.top >= box.top && r.bottom <= box.bottom;
+      });
     });
     const { names, stacked } = await onScreen();
     const numbers = names.map((name) => Number(name.slice(-3)));
@@ -97,7 +129,10 @@ describe('the sidebar list of a larger practice', () => {
     await openWorkspace(page, server);
     await entry(nameOf(0)).focus();
     for (let i = 0; i < 40; i++) await page.keyboard.press('ArrowDown');
-    await page.waitForFunction((name) => document.activeElement?.querySelector?.('.client-entry-name')?.textContent === name, nameOf(40));
+    await page.waitForFunction(
+      (name) => document.activeElement?.querySelector?.('.client-entry-name')?.textContent === name,
+      nameOf(40),
+    );
     await page.keyboard.press('ArrowUp');
     assert.equal(await focusedName(), nameOf(39));
     await page.keyboard.press('Enter');
@@ -112,10 +147,19 @@ describe('the sidebar list of a larger practice', () => {
 
   it('lists a new search, status or tag from the top', async () => {
     await openWorkspace(page, server);
-    const status = (label) => page.locator('.status-filter').getByRole('button', { name: `${label} (${CLIENTS})`, exact: true });
+    const status = (label) =>
+      page.locator('.status-filter').getByRole('button', { name: `${label} (${CLIENTS})`, exact: true });
     const cases = [
-      { act: () => page.locator('.search-box input').fill('Client 1'), first: nameOf(100), undo: () => page.locator('.search-box input').fill('') },
-      { act: () => page.locator('select.tag-filter').selectOption('VIP'), first: nameOf(0), undo: () => page.locator('select.tag-filter').selectOption('') },
+      {
+        act: () => page.locator('.search-box input').fill('Client 1'),
+        first: nameOf(100),
+        undo: () => page.locator('.search-box input').fill(''),
+      },
+      {
+        act: () => page.locator('select.tag-filter').selectOption('VIP'),
+        first: nameOf(0),
+        undo: () => page.locator('select.tag-filter').selectOption(''),
+      },
       { act: () => status('Active').click(), first: nameOf(0), undo: () => status('All').click() },
     ];
     for (const { act, first, undo } of cases) {
@@ -132,7 +176,10 @@ describe('the sidebar list of a larger practice', () => {
 
   it('sends a session once however often the form is submitted, and says when the answer is lost', async () => {
     const dialogs = [];
-    page.on('dialog', (dialog) => { dialogs.push(dialog.message()); void dialog.accept(); });
+    page.on('dialog', (dialog) => {
+      dialogs.push(dialog.message());
+      void dialog.accept();
+    });
     await openWorkspace(page, server);
     await entry(nameOf(1)).click();
     await page.locator('.client-card h2', { hasText: nameOf(1) }).waitFor();
@@ -141,7 +188,9 @@ describe('the sidebar list of a larger practice', () => {
 
     // A write held on its way: Enter pressed again while it runs sends nothing more.
     let release;
-    const held = new Promise((resolve) => { release = resolve; });
+    const held = new Promise((resolve) => {
+      release = resolve;
+    });
     await page.route('**/api/logSession', async (route) => {
       await held;
       await route.continue();
@@ -169,6 +218,7 @@ describe('the sidebar list of a larger practice', () => {
 
   it('never asks for the whole practice nor refreshes the outreach list itself', () => {
     assert.ok(asked.length > 0);
-    for (const name of ['loadWorkspaceData', 'refreshAlerts']) assert.ok(!asked.includes(name), `the page called ${name}`);
+    for (const name of ['loadWorkspaceData', 'refreshAlerts'])
+      assert.ok(!asked.includes(name), `the page called ${name}`);
   });
 });

@@ -27,7 +27,13 @@ describe('clients and birth places', () => {
   const sidebar = () => page.locator('.sidebar');
   // Accepts the next alert or question as soon as it shows (it may show while the click
   // that caused it is still in progress) and resolves with its text.
-  const nextDialog = () => new Promise((resolve) => page.once('dialog', (dialog) => { resolve(dialog.message()); void dialog.accept(); }));
+  const nextDialog = () =>
+    new Promise((resolve) =>
+      page.once('dialog', (dialog) => {
+        resolve(dialog.message());
+        void dialog.accept();
+      }),
+    );
   const entry = (name) => sidebar().locator('.client-entry', { hasText: name });
 
   async function fillNewClient({ name, date, time, placeTyped }) {
@@ -122,14 +128,23 @@ describe('clients and birth places', () => {
     // Delete after the exact question.
     const question = nextDialog();
     await card.getByRole('button', { name: 'Delete Card' }).click();
-    assert.equal(await question, 'Ada King Are you sure you want to delete this client and ALL their session history? This action cannot be undone!');
+    assert.equal(
+      await question,
+      'Ada King Are you sure you want to delete this client and ALL their session history? This action cannot be undone!',
+    );
     await entry('Ada King').waitFor({ state: 'detached' });
     await page.locator('.client-card').waitFor({ state: 'detached' });
     await screenshot(page, 'clients-after-delete');
   });
 
   it('card action row: the order, the tooltips, and "Re-engage Email" only with an e-mail address', async () => {
-    const pick = { label: 'Paris, France', latitude: 48.85, longitude: 2.35, timezone: 'Europe/Paris', country: 'France' };
+    const pick = {
+      label: 'Paris, France',
+      latitude: 48.85,
+      longitude: 2.35,
+      timezone: 'Europe/Paris',
+      country: 'France',
+    };
     const base = { birth_date: '1990-01-01', birth_time: '08:00', birth_place: 'Paris, France', pick };
     await server.call('addClient', { ...base, name: 'Row Mail', email: 'row@example.com' });
     await server.call('addClient', { ...base, name: 'Row Plain' });
@@ -140,36 +155,64 @@ describe('clients and birth places', () => {
     const leftEdges = async (name) => {
       await entry(name).click();
       await page.locator('.client-card h2', { hasText: name }).waitFor();
-      return Promise.all(['.client-card-title', '.client-card-facts', '.client-card-actions'].map(
-        async (selector) => Math.round((await page.locator(selector).boundingBox()).x)));
+      return Promise.all(
+        ['.client-card-title', '.client-card-facts', '.client-card-actions'].map(async (selector) =>
+          Math.round((await page.locator(selector).boundingBox()).x),
+        ),
+      );
     };
     const short = await leftEdges('Row Plain');
     assert.equal(new Set(short).size, 1, `rows start at ${short}`);
     assert.deepEqual(await leftEdges('Ende'), short);
     const actions = page.locator('.client-card-actions button');
-    const rowOf = async () => Promise.all((await actions.all()).map(async (b) => [(await b.innerText()).trim(), await b.getAttribute('title')]));
+    const rowOf = async () =>
+      Promise.all(
+        (await actions.all()).map(async (b) => [(await b.innerText()).trim(), await b.getAttribute('title')]),
+      );
 
     await entry('Row Mail').click();
     await page.locator('.client-card h2', { hasText: 'Row Mail' }).waitFor();
     assert.deepEqual(await rowOf(), [
-      ['Copy Birth Data', null], ['Edit', null], ['Journey', 'Client Journey'], ['Charts', null],
+      ['Copy Birth Data', null],
+      ['Edit', null],
+      ['Journey', 'Client Journey'],
+      ['Charts', null],
       ['Re-engage Email', null],
-      ['Change Status', 'Change Active/Passive Status'], ['', 'Delete Card'],
+      ['Change Status', 'Change Active/Passive Status'],
+      ['', 'Delete Card'],
     ]);
     await entry('Row Plain').click();
     await page.locator('.client-card h2', { hasText: 'Row Plain' }).waitFor();
-    assert.deepEqual((await rowOf()).map(([text]) => text), ['Copy Birth Data', 'Edit', 'Journey', 'Charts', 'Change Status', '']);
+    assert.deepEqual(
+      (await rowOf()).map(([text]) => text),
+      ['Copy Birth Data', 'Edit', 'Journey', 'Charts', 'Change Status', ''],
+    );
 
     const cardButton = (name) => page.locator('.client-card-actions').getByRole('button', { name });
     for (const name of ['Journey', 'Charts']) assert.equal(await cardButton(name).isDisabled(), false, name);
     await chooseLanguage(page, 'Türkçe 🇹🇷', 'tr');
-    assert.deepEqual((await rowOf()).slice(-2).map(([, title]) => title), ['Aktif/Pasif Durumunu Değiştir', 'Kartı Sil']);
+    assert.deepEqual(
+      (await rowOf()).slice(-2).map(([, title]) => title),
+      ['Aktif/Pasif Durumunu Değiştir', 'Kartı Sil'],
+    );
     await chooseLanguage(page, 'English 🇺🇸', 'en');
   });
 
   it('modals: widths, enlarging and the backdrop as the modal table gives them', async () => {
-    const pick = { label: 'Paris, France', latitude: 48.85, longitude: 2.35, timezone: 'Europe/Paris', country: 'France' };
-    await server.call('addClient', { name: 'Modal Mia', birth_date: '1990-01-01', birth_time: '08:00', birth_place: 'Paris, France', pick });
+    const pick = {
+      label: 'Paris, France',
+      latitude: 48.85,
+      longitude: 2.35,
+      timezone: 'Europe/Paris',
+      country: 'France',
+    };
+    await server.call('addClient', {
+      name: 'Modal Mia',
+      birth_date: '1990-01-01',
+      birth_time: '08:00',
+      birth_place: 'Paris, France',
+      pick,
+    });
     await openWorkspace(page, server);
     const dialog = page.getByRole('dialog');
     const width = async () => Math.round((await dialog.boundingBox()).width);
@@ -189,7 +232,10 @@ describe('clients and birth places', () => {
     assert.equal(await page.evaluate(() => document.activeElement?.id), 'client-name');
     for (let i = 0; i < 30; i++) {
       await page.keyboard.press('Tab');
-      assert.ok(await page.evaluate(() => !!document.activeElement?.closest('[role=dialog]')), `Tab ${i + 1} left the dialog`);
+      assert.ok(
+        await page.evaluate(() => !!document.activeElement?.closest('[role=dialog]')),
+        `Tab ${i + 1} left the dialog`,
+      );
     }
     await page.keyboard.press('Shift+Tab');
     assert.ok(await page.evaluate(() => !!document.activeElement?.closest('[role=dialog]')));
@@ -222,11 +268,15 @@ describe('clients and birth places', () => {
     const asked = geocoder.queries.length;
     // An absence has no event to wait for: the page's clock is moved past its pause
     // before it asks, and the page's own work is let run before looking.
-    const pageTasksDone = () => page.evaluate(() => new Promise((resolve) => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = resolve;
-      channel.port2.postMessage(0);
-    }));
+    const pageTasksDone = () =>
+      page.evaluate(
+        () =>
+          new Promise((resolve) => {
+            const channel = new MessageChannel();
+            channel.port1.onmessage = resolve;
+            channel.port2.postMessage(0);
+          }),
+      );
     await page.clock.install();
     await field.fill('L');
     await pageTasksDone();
@@ -238,17 +288,26 @@ describe('clients and birth places', () => {
     const releaseLo = geocoder.hold('Lo');
     await field.fill('Lo');
     await geocoder.queried('Lo', asked);
-    assert.deepEqual(geocoder.queries.slice(asked).map((q) => q.name), ['Lo'], 'one character asks nothing');
+    assert.deepEqual(
+      geocoder.queries.slice(asked).map((q) => q.name),
+      ['Lo'],
+      'one character asks nothing',
+    );
     await field.fill('Los');
     await page.getByRole('option', { name: /Los Angeles/ }).waitFor();
-    const loAnswered = page.waitForResponse((response) =>
-      response.url().endsWith('/api/searchPlaces') && JSON.parse(response.request().postData() ?? '{}').text === 'Lo');
+    const loAnswered = page.waitForResponse(
+      (response) =>
+        response.url().endsWith('/api/searchPlaces') && JSON.parse(response.request().postData() ?? '{}').text === 'Lo',
+    );
     releaseLo();
     await loAnswered;
     // The page has had the stale answer; two frames later it would show if taken.
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     assert.equal(await page.getByRole('option', { name: /London/ }).count(), 0, 'a stale answer replaced the list');
-    assert.deepEqual(geocoder.queries.slice(asked).map((q) => q.name), ['Lo', 'Los']);
+    assert.deepEqual(
+      geocoder.queries.slice(asked).map((q) => q.name),
+      ['Lo', 'Los'],
+    );
 
     // The keyboard: Down moves through the rows, Enter picks the one pointed at without
     // sending the form, Escape closes the list and not the dialog.
@@ -275,7 +334,12 @@ describe('clients and birth places', () => {
   it('stores and shows a hostile name exactly as typed', async () => {
     await openWorkspace(page, server);
     const hostile = ` "Zoë" <script>window.__pwned=1</script> ' OR 1=1 -- שלום 🌙✨ ${'X'.repeat(10000)} `;
-    const modal = await fillNewClient({ name: hostile, date: '2000-02-29', time: '23:59', placeTyped: '<img src=x onerror=window.__pwned=2>' });
+    const modal = await fillNewClient({
+      name: hostile,
+      date: '2000-02-29',
+      time: '23:59',
+      placeTyped: '<img src=x onerror=window.__pwned=2>',
+    });
     await modal.getByRole('button', { name: 'Save Client' }).click();
     await page.getByRole('dialog').waitFor({ state: 'detached' });
     const shown = sidebar().locator('.client-entry-name', { hasText: 'Zoë' });
@@ -286,13 +350,23 @@ describe('clients and birth places', () => {
     assert.equal(await page.evaluate(() => window.__pwned), undefined);
     const stored = (await server.call('loadWorkspaceData')).result.clients.find((c) => c.name.includes('Zoë'));
     assert.equal(stored.name, hostile);
-    assert.ok(!server.output().includes('Zoë') && !server.output().includes('onerror'), 'personal data reached the log');
+    assert.ok(
+      !server.output().includes('Zoë') && !server.output().includes('onerror'),
+      'personal data reached the log',
+    );
     assert.deepEqual(browser.errors, []);
   });
 
   it('review flags London, Ontario stored with the United Kingdom and saves a new pick', async () => {
-    const add = (name, place, pick) => server.call('addClient', { name, birth_date: '1980-05-05', birth_time: '10:00', birth_place: place, pick });
-    await add('Carl', 'London, Ontario', { label: 'London, Ontario', latitude: 51.5, longitude: -0.12, timezone: 'Europe/London', country: 'United Kingdom' });
+    const add = (name, place, pick) =>
+      server.call('addClient', { name, birth_date: '1980-05-05', birth_time: '10:00', birth_place: place, pick });
+    await add('Carl', 'London, Ontario', {
+      label: 'London, Ontario',
+      latitude: 51.5,
+      longitude: -0.12,
+      timezone: 'Europe/London',
+      country: 'United Kingdom',
+    });
     await openWorkspace(page, server);
     await openSettings(page);
     await page.getByRole('button', { name: 'Review Birth Places' }).click();
@@ -324,8 +398,19 @@ describe('clients and birth places', () => {
   });
 
   it('resolves the clients that have no coordinates', async () => {
-    await server.call('addClient', { name: 'Dora', birth_date: '1970-03-03', birth_time: '06:00', birth_place: 'Nowhere Town' });
-    await server.call('addClient', { name: 'Eli', birth_date: '1970-03-03', birth_time: '06:00', birth_place: 'Lomé, Togo', pick: null });
+    await server.call('addClient', {
+      name: 'Dora',
+      birth_date: '1970-03-03',
+      birth_time: '06:00',
+      birth_place: 'Nowhere Town',
+    });
+    await server.call('addClient', {
+      name: 'Eli',
+      birth_date: '1970-03-03',
+      birth_time: '06:00',
+      birth_place: 'Lomé, Togo',
+      pick: null,
+    });
     await openWorkspace(page, server);
     const panel = await openSettings(page);
     // Eli was located when he was added; Dora cannot be.

@@ -12,7 +12,8 @@ describe('content policy', () => {
     await page.addInitScript(() => {
       window.policyViolations = [];
       document.addEventListener('securitypolicyviolation', (event) =>
-        window.policyViolations.push(`${event.violatedDirective} ${event.blockedURI}`));
+        window.policyViolations.push(`${event.violatedDirective} ${event.blockedURI}`),
+      );
     });
   });
   after(() => closeSuite({ home, server, browser }));

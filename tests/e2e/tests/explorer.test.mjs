@@ -33,22 +33,36 @@ describe('explorer and referrals', () => {
     await rows.nth(2).waitFor();
     const byName = await firstCells();
     assert.equal(byName.length, 3);
-    assert.deepEqual([...byName].sort((a, b) => a.localeCompare(b, 'en', { numeric: true })), byName);
-    assert.equal(await dialog.getByRole('columnheader', { name: /Name Surname/ }).getAttribute('aria-sort'), 'ascending');
+    assert.deepEqual(
+      [...byName].sort((a, b) => a.localeCompare(b, 'en', { numeric: true })),
+      byName,
+    );
+    assert.equal(
+      await dialog.getByRole('columnheader', { name: /Name Surname/ }).getAttribute('aria-sort'),
+      'ascending',
+    );
 
     // "Sessions" twice: ascending, then descending, the arrow following.
     const sessionsHeader = dialog.getByRole('columnheader', { name: /^Sessions/ });
     const sessionCounts = () => rows.evaluateAll((trs) => trs.map((tr) => Number(tr.cells[10].textContent)));
     await sessionsHeader.getByRole('button').click();
-    await page.waitForFunction(() => document.querySelector('th[aria-sort="ascending"]')?.textContent?.startsWith('Sessions'));
+    await page.waitForFunction(() =>
+      document.querySelector('th[aria-sort="ascending"]')?.textContent?.startsWith('Sessions'),
+    );
     await settled();
     const ascending = await sessionCounts();
-    assert.deepEqual(ascending, [...ascending].sort((a, b) => a - b));
+    assert.deepEqual(
+      ascending,
+      [...ascending].sort((a, b) => a - b),
+    );
     await sessionsHeader.getByRole('button').click();
     await page.waitForFunction(() => document.querySelector('th[aria-sort="descending"]')?.textContent?.includes('▼'));
     await settled();
     const descending = await sessionCounts();
-    assert.deepEqual(descending, [...descending].sort((a, b) => b - a));
+    assert.deepEqual(
+      descending,
+      [...descending].sort((a, b) => b - a),
+    );
 
     // The search keeps the rows holding the text in any searched column.
     const target = byName[1];
@@ -62,7 +76,10 @@ describe('explorer and referrals', () => {
     await dialog.getByRole('button', { name: 'Copied!' }).waitFor();
     await dialog.getByRole('button', { name: 'Copy as CSV' }).waitFor({ timeout: 4000 });
 
-    const [download] = await Promise.all([page.waitForEvent('download'), dialog.getByRole('button', { name: 'Download CSV' }).click()]);
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      dialog.getByRole('button', { name: 'Download CSV' }).click(),
+    ]);
     assert.match(download.suggestedFilename(), /^orbisk_clients_\d{4}-\d{2}-\d{2}\.csv$/);
     const bytes = await readFile(await download.path());
     assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);

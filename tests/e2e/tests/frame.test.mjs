@@ -7,7 +7,8 @@ import { screenshot } from '../lib/browser.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
 import { chooseLanguage, openSettings, openWorkspace } from '../lib/workspace.mjs';
 
-const ASSURANCE_START = 'A quick note on your privacy: all of your birth details and our session notes are kept only on my own computer';
+const ASSURANCE_START =
+  'A quick note on your privacy: all of your birth details and our session notes are kept only on my own computer';
 
 describe('workspace frame', () => {
   let home, server, browser, page;
@@ -67,7 +68,11 @@ describe('workspace frame', () => {
     await page.mouse.click(5, 5);
     assert.equal(await dialog.count(), 0, 'a backdrop click closes it');
     await page.getByRole('button', { name: 'Private & Local' }).click();
-    assert.equal(Math.round((await page.getByRole('dialog').boundingBox()).width), 512, 'closing reset the enlarged flag');
+    assert.equal(
+      Math.round((await page.getByRole('dialog').boundingBox()).width),
+      512,
+      'closing reset the enlarged flag',
+    );
     await page.mouse.click(5, 5);
   });
 
@@ -77,15 +82,21 @@ describe('workspace frame', () => {
     await openSettings(page);
     const button = page.getByRole('button', { name: 'Scroll to Top' });
     assert.equal(await button.count(), 0);
-    await page.locator('.sidebar').evaluate((element) => { element.scrollTop = 300; });
+    await page.locator('.sidebar').evaluate((element) => {
+      element.scrollTop = 300;
+    });
     await button.waitFor();
     assert.equal(await button.locator('img').getAttribute('alt'), 'Orbisk Logo');
     await button.click();
     await page.waitForFunction(() => document.querySelector('.sidebar').scrollTop === 0);
     await button.waitFor({ state: 'detached' });
-    await page.locator('.sidebar').evaluate((element) => { element.scrollTop = 250; });
+    await page.locator('.sidebar').evaluate((element) => {
+      element.scrollTop = 250;
+    });
     await button.waitFor();
-    await page.locator('.sidebar').evaluate((element) => { element.scrollTop = 50; });
+    await page.locator('.sidebar').evaluate((element) => {
+      element.scrollTop = 50;
+    });
     await button.waitFor({ state: 'detached' });
     await page.setViewportSize({ width: 1280, height: 800 });
   });
@@ -94,10 +105,16 @@ describe('workspace frame', () => {
     await page.setViewportSize({ width: 800, height: 600 });
     await openWorkspace(page, server);
     await openSettings(page);
-    await page.locator('.sidebar').evaluate((element) => { element.scrollTop = 300; });
+    await page.locator('.sidebar').evaluate((element) => {
+      element.scrollTop = 300;
+    });
     await page.getByRole('button', { name: 'Scroll to Top' }).waitFor();
-    const states = () => page.evaluate(() => ['.local-pill .pulse-dot', '.scroll-to-top .pulse-dot']
-      .map((selector) => getComputedStyle(document.querySelector(selector)).animationPlayState));
+    const states = () =>
+      page.evaluate(() =>
+        ['.local-pill .pulse-dot', '.scroll-to-top .pulse-dot'].map(
+          (selector) => getComputedStyle(document.querySelector(selector)).animationPlayState,
+        ),
+      );
     assert.deepEqual(await states(), ['running', 'running']);
     await page.getByRole('button', { name: 'Private & Local' }).click();
     await page.getByRole('dialog').waitFor();
@@ -142,19 +159,23 @@ describe('workspace frame', () => {
         for (const element of document.querySelectorAll('button, input, select, .stat-card, .status-badge')) {
           const box = element.getBoundingClientRect();
           if (box.width === 0 || element.closest('.scroll-to-top')) continue;
-          if (element.scrollWidth > element.clientWidth + 1 && element.tagName === 'BUTTON') found.push(`text cut: ${element.textContent}`);
+          if (element.scrollWidth > element.clientWidth + 1 && element.tagName === 'BUTTON')
+            found.push(`text cut: ${element.textContent}`);
           const container = element.closest('.sidebar, .main-area');
           if (container) {
             const outer = container.getBoundingClientRect();
-            if (box.left < outer.left - 1 || box.right > outer.right + 1) found.push(`outside its area: ${element.outerHTML.slice(0, 80)}`);
+            if (box.left < outer.left - 1 || box.right > outer.right + 1)
+              found.push(`outside its area: ${element.outerHTML.slice(0, 80)}`);
           }
         }
         // The three stat cards do not overlap each other.
         const cards = [...document.querySelectorAll('.stat-card')].map((card) => card.getBoundingClientRect());
         for (let i = 0; i < cards.length; i++)
           for (let j = i + 1; j < cards.length; j++) {
-            const a = cards[i], b = cards[j];
-            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom) found.push(`stat cards ${i} and ${j} overlap`);
+            const a = cards[i],
+              b = cards[j];
+            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+              found.push(`stat cards ${i} and ${j} overlap`);
           }
         return found;
       });

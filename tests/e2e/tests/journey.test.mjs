@@ -28,7 +28,13 @@ describe('client journey', () => {
     process.env.ORBISK_NO_KEYRING = '1';
     Object.assign(suite, await openSuite());
     const { server } = suite;
-    await requireCommands(server, ['buildJourney', 'askModel', 'loadSampleData', 'resolveClientLocations', 'refreshAlerts']);
+    await requireCommands(server, [
+      'buildJourney',
+      'askModel',
+      'loadSampleData',
+      'resolveClientLocations',
+      'refreshAlerts',
+    ]);
     assert.ok((await server.call('loadSampleData', { language: 'en' })).result);
     // London is known to the fake geocoder: the demo client gets coordinates, then transits.
     await server.call('resolveClientLocations', {});
@@ -37,10 +43,24 @@ describe('client journey', () => {
     const linnea = clients.find((c) => c.name === NAME);
     transits = refreshed.result.transitAlerts.filter((a) => a.client_id === linnea.id);
     // A booked session in the future, below the axis among the upcoming events.
-    const booked = await server.call('logSession', { clientId: linnea.id, session_date: '2099-02-01', topic: 'Booked ahead', notes: '', fee: '90' });
+    const booked = await server.call('logSession', {
+      clientId: linnea.id,
+      session_date: '2099-02-01',
+      topic: 'Booked ahead',
+      notes: '',
+      fee: '90',
+    });
     assert.ok(booked.result, JSON.stringify(booked));
-    await server.call('addClient', { name: 'Nowhere Client', birth_date: '1990-01-01', birth_time: '12:00', birth_place: 'Atlantis' });
-    suite.page.on('dialog', (dialog) => { alerts.push(dialog.message()); void dialog.accept(); });
+    await server.call('addClient', {
+      name: 'Nowhere Client',
+      birth_date: '1990-01-01',
+      birth_time: '12:00',
+      birth_place: 'Atlantis',
+    });
+    suite.page.on('dialog', (dialog) => {
+      alerts.push(dialog.message());
+      void dialog.accept();
+    });
     await openWorkspace(suite.page, suite.server);
   });
   after(async () => {
@@ -61,20 +81,33 @@ describe('client journey', () => {
   };
 
   // Every event's kind, date and dot, and the now marker, as the page shows them.
-  const readStrip = () => suite.page.evaluate(() => {
-    const svg = document.querySelector('[data-modal="journey"] .journey-plot svg');
-    const events = [...svg.querySelectorAll('g.journey-event')].map((g) => {
-      const dot = g.querySelector('circle');
-      return { kind: g.dataset.kind, date: g.dataset.date, x: Number(dot.getAttribute('cx')), y: Number(dot.getAttribute('cy')), tooltip: dot.textContent };
+  const readStrip = () =>
+    suite.page.evaluate(() => {
+      const svg = document.querySelector('[data-modal="journey"] .journey-plot svg');
+      const events = [...svg.querySelectorAll('g.journey-event')].map((g) => {
+        const dot = g.querySelector('circle');
+        return {
+          kind: g.dataset.kind,
+          date: g.dataset.date,
+          x: Number(dot.getAttribute('cx')),
+          y: Number(dot.getAttribute('cy')),
+          tooltip: dot.textContent,
+        };
+      });
+      return {
+        events,
+        nowX: Number(svg.querySelector('line.journey-now').getAttribute('x1')),
+        viewBox: svg.getAttribute('viewBox'),
+      };
     });
-    return { events, nowX: Number(svg.querySelector('line.journey-now').getAttribute('x1')), viewBox: svg.getAttribute('viewBox') };
-  });
 
-  it('draws the demo client\'s sessions, transits and returns where their dates fall', async () => {
+  it("draws the demo client's sessions, transits and returns where their dates fall", async () => {
     const before = Date.now();
     await openJourney(NAME);
     const after = Date.now();
-    await modal().getByRole('heading', { name: `${NAME} · Client Journey` }).waitFor();
+    await modal()
+      .getByRole('heading', { name: `${NAME} · Client Journey` })
+      .waitFor();
     await modal().getByText('Sessions and the sky on one timeline').waitFor();
     assert.equal(Math.round((await modal().locator('.modal-panel').boundingBox()).width), 896);
     assert.ok(await modal().evaluate((m) => m.contains(document.activeElement)), 'focus moves into the window');
@@ -103,7 +136,7 @@ describe('client journey', () => {
       if (i > 0) assert.ok(ms[i] >= ms[i - 1], 'events in date order');
     });
     assert.ok(Math.abs(nowX - x(now)) < 0.05);
-    assert.equal(events.at(-1).date, '2099-02-01');  // the booked session is the latest event
+    assert.equal(events.at(-1).date, '2099-02-01'); // the booked session is the latest event
     const saturn = events.find((e) => e.date === '2026-04-28');
     assert.equal(saturn.tooltip, 'Sessions · Saturn Square & Building Resilience · Apr 28, 2026');
     assert.match(events.find((e) => e.kind === 'return').tooltip, /^Solar returns · Solar Return · Mar 21, 2026$/);
@@ -114,17 +147,31 @@ describe('client journey', () => {
 
   it('splits the lists at now: the past newest first, the upcoming soonest first', async () => {
     const today = new Date().toISOString().slice(0, 10);
-    const rows = async (list) => modal().locator(`.${list} li`).evaluateAll((items) => items.map((li) => ({
-      date: li.dataset.date, kind: li.dataset.kind, text: li.querySelector('.journey-row-text').textContent, day: li.querySelector('.journey-row-day').textContent,
-    })));
+    const rows = async (list) =>
+      modal()
+        .locator(`.${list} li`)
+        .evaluateAll((items) =>
+          items.map((li) => ({
+            date: li.dataset.date,
+            kind: li.dataset.kind,
+            text: li.querySelector('.journey-row-text').textContent,
+            day: li.querySelector('.journey-row-day').textContent,
+          })),
+        );
     const past = await rows('journey-past');
     const upcoming = await rows('journey-upcoming');
     const { events } = await readStrip();
     assert.equal(past.length + upcoming.length, events.length);
     for (const r of past) assert.ok(r.date <= today, `past ${r.date}`);
     for (const r of upcoming) assert.ok(r.date > today, `upcoming ${r.date}`);
-    assert.deepEqual(past.map((r) => r.date), [...past.map((r) => r.date)].sort().reverse());
-    assert.deepEqual(upcoming.map((r) => r.date), [...upcoming.map((r) => r.date)].sort());
+    assert.deepEqual(
+      past.map((r) => r.date),
+      [...past.map((r) => r.date)].sort().reverse(),
+    );
+    assert.deepEqual(
+      upcoming.map((r) => r.date),
+      [...upcoming.map((r) => r.date)].sort(),
+    );
     const saturn = past.find((r) => r.date === '2026-04-28');
     assert.equal(saturn.text, 'Saturn Square & Building Resilience · $160');
     assert.equal(saturn.day, 'Apr 28, 2026');
@@ -136,13 +183,19 @@ describe('client journey', () => {
 
   it('works at 800 × 600 and stacks the lists on a narrower window; enlarge; every way of closing', async () => {
     const { page } = suite;
-    const listBoxes = async () => [await modal().locator('.journey-past').boundingBox(), await modal().locator('.journey-upcoming').boundingBox()];
+    const listBoxes = async () => [
+      await modal().locator('.journey-past').boundingBox(),
+      await modal().locator('.journey-upcoming').boundingBox(),
+    ];
     await page.setViewportSize({ width: 800, height: 600 });
     const panel = modal().locator('.modal-panel');
     const box = await panel.boundingBox();
     assert.ok(box.x >= 0 && box.x + box.width <= 800 && box.height <= 600, `panel ${JSON.stringify(box)}`);
     let [pastBox, upcomingBox] = await listBoxes();
-    assert.ok(upcomingBox.x >= pastBox.x + pastBox.width && upcomingBox.x + upcomingBox.width <= box.x + box.width, 'side by side');
+    assert.ok(
+      upcomingBox.x >= pastBox.x + pastBox.width && upcomingBox.x + upcomingBox.width <= box.x + box.width,
+      'side by side',
+    );
     assert.ok(pastBox.height <= 192 + 40, 'the lists scroll beyond 192 px');
     assert.equal(await modal().locator('.journey-row-detail').first().isVisible(), true);
     await screenshot(page, 'journey-800x600');
@@ -163,7 +216,7 @@ describe('client journey', () => {
     await modal().waitFor({ state: 'detached' });
     await page.locator('.client-card-actions').getByRole('button', { name: 'Journey', exact: true }).click();
     await modal().locator('.journey-plot svg').waitFor();
-    await modal().click({ position: { x: 4, y: 4 } });  // the backdrop
+    await modal().click({ position: { x: 4, y: 4 } }); // the backdrop
     await modal().waitFor({ state: 'detached' });
     await page.locator('.client-card-actions').getByRole('button', { name: 'Journey', exact: true }).click();
     await modal().getByRole('button', { name: 'Close', exact: true }).click();
@@ -194,8 +247,14 @@ describe('client journey', () => {
     assert.equal(await story.innerText(), 'Linnea began with her natal chart.\nThen Saturn tested her.');
     await screenshot(page, 'journey-story');
     const prompt = model.requests.at(-1).body.contents[0].parts[0].text;
-    assert.match(prompt, /^CLIENT: Linnea Holloway\nPAST \(sessions \+ sky\), oldest first:\n2026-02-10 — Natal Chart Foundations \(\$140\)\n/);
-    assert.match(prompt, /\nUPCOMING \(sky\), soonest first:\n[^]*2099-02-01 — Booked ahead \(\$90\)\n\nTASK: Write the story/);
+    assert.match(
+      prompt,
+      /^CLIENT: Linnea Holloway\nPAST \(sessions \+ sky\), oldest first:\n2026-02-10 — Natal Chart Foundations \(\$140\)\n/,
+    );
+    assert.match(
+      prompt,
+      /\nUPCOMING \(sky\), soonest first:\n[^]*2099-02-01 — Booked ahead \(\$90\)\n\nTASK: Write the story/,
+    );
 
     alerts.length = 0;
     model.answer({ status: 500, body: { error: { code: 500, message: 'Overloaded' } } });
@@ -217,16 +276,25 @@ describe('client journey', () => {
     let { events } = await readStrip();
     assert.ok(events.length > 0);
     assert.deepEqual([...new Set(events.map((e) => e.kind))], ['transit']);
-    assert.equal(await modal().locator('.journey-upcoming li').count(), events.filter((e) => e.date > new Date().toISOString().slice(0, 10)).length);
+    assert.equal(
+      await modal().locator('.journey-upcoming li').count(),
+      events.filter((e) => e.date > new Date().toISOString().slice(0, 10)).length,
+    );
     await modal().getByRole('button', { name: 'Close', exact: true }).click();
 
     // A passive demo client (never scanned) born in a place the lookup does not know.
     await openJourney('Giulia Ferrante');
     ({ events } = await readStrip());
-    assert.deepEqual(events.map((e) => `${e.kind} ${e.date}`), ['session 2025-12-05']);
-    assert.deepEqual(await modal().locator('.journey-past .journey-row-text').allTextContents(),
-      ['Relationship Astrology & Composite · €130']);
-    assert.deepEqual(await modal().locator('.journey-upcoming .journey-empty').allTextContents(), ['No exact transits in this range']);
+    assert.deepEqual(
+      events.map((e) => `${e.kind} ${e.date}`),
+      ['session 2025-12-05'],
+    );
+    assert.deepEqual(await modal().locator('.journey-past .journey-row-text').allTextContents(), [
+      'Relationship Astrology & Composite · €130',
+    ]);
+    assert.deepEqual(await modal().locator('.journey-upcoming .journey-empty').allTextContents(), [
+      'No exact transits in this range',
+    ]);
     await modal().getByRole('button', { name: 'Close', exact: true }).click();
     await expectNoPageErrors(suite.browser);
   });

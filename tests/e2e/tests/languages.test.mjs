@@ -17,16 +17,22 @@ const { languages } = readJson('languages.json');
 function layoutProblems() {
   const found = [];
   if (document.documentElement.scrollWidth > window.innerWidth) found.push('the page scrolls sideways');
-  for (const element of document.querySelectorAll('button, label, input, select, h1, h2, h3, .stat-card, .status-badge')) {
+  for (const element of document.querySelectorAll(
+    'button, label, input, select, h1, h2, h3, .stat-card, .status-badge',
+  )) {
     const box = element.getBoundingClientRect();
     if (box.width === 0 || element.closest('.scroll-to-top, .language-list')) continue;
-    if (element.scrollWidth > element.clientWidth + 1 && ['BUTTON', 'LABEL', 'H1', 'H2', 'H3'].includes(element.tagName)) {
+    if (
+      element.scrollWidth > element.clientWidth + 1 &&
+      ['BUTTON', 'LABEL', 'H1', 'H2', 'H3'].includes(element.tagName)
+    ) {
       found.push(`text cut: ${element.textContent.trim()}`);
     }
     const container = element.closest('.sidebar, .main-area');
     if (container) {
       const outer = container.getBoundingClientRect();
-      if (box.left < outer.left - 1 || box.right > outer.right + 1) found.push(`outside its area: ${element.outerHTML.slice(0, 80)}`);
+      if (box.left < outer.left - 1 || box.right > outer.right + 1)
+        found.push(`outside its area: ${element.outerHTML.slice(0, 80)}`);
     }
   }
   return found;

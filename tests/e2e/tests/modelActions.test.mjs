@@ -24,14 +24,30 @@ describe('model actions in the sessions view', () => {
     Object.assign(suite, await openSuite());
     await requireCommands(suite.server, ['askModel', 'logSession']);
     const client = await suite.server.call('addClient', {
-      name: NAME, birth_date: '1988-06-21', birth_time: '09:15', birth_place: 'Izmir, Turkey',
-      pick: { label: 'Izmir, Turkey', latitude: 38.41, longitude: 27.14, timezone: 'Europe/Istanbul', country: 'Turkey' },
+      name: NAME,
+      birth_date: '1988-06-21',
+      birth_time: '09:15',
+      birth_place: 'Izmir, Turkey',
+      pick: {
+        label: 'Izmir, Turkey',
+        latitude: 38.41,
+        longitude: 27.14,
+        timezone: 'Europe/Istanbul',
+        country: 'Turkey',
+      },
     });
     const logged = await suite.server.call('logSession', {
-      clientId: client.result.client.id, session_date: '2026-11-02', topic: 'Career', notes: 'Talked about the job', fee: '100',
+      clientId: client.result.client.id,
+      session_date: '2026-11-02',
+      topic: 'Career',
+      notes: 'Talked about the job',
+      fee: '100',
     });
     assert.ok(logged.result, JSON.stringify(logged));
-    suite.page.on('dialog', (dialog) => { alerts.push(dialog.message()); void dialog.accept(); });
+    suite.page.on('dialog', (dialog) => {
+      alerts.push(dialog.message());
+      void dialog.accept();
+    });
     await openWorkspace(suite.page, suite.server);
     await suite.page.locator('.client-entry', { hasText: NAME }).click();
     await suite.page.locator('.session-entry', { hasText: 'Career' }).waitFor();
@@ -52,20 +68,26 @@ describe('model actions in the sessions view', () => {
     assert.equal(fake.requests.length, 0);
   });
 
-  it('disables the session\'s three buttons while asking, then shows the stored summary', async () => {
+  it("disables the session's three buttons while asking, then shows the stored summary", async () => {
     assert.ok((await suite.server.call('setPreference', { key: 'orbisk-gemini-api-key', value: KEY })).result);
     fake.answer(answerText('Client discussed leaving the job.'));
     const release = fake.hold();
     await button('Get Summary').click();
     await button('Summarizing...').waitFor();
-    for (const label of ['Summarizing...', 'Get Roadmap', 'Get Insights']) assert.equal(await button(label).isDisabled(), true, label);
+    for (const label of ['Summarizing...', 'Get Roadmap', 'Get Insights'])
+      assert.equal(await button(label).isDisabled(), true, label);
     release();
-    await suite.page.locator('.session-model-text[data-kind="summary"]', { hasText: 'Client discussed leaving the job.' }).waitFor();
+    await suite.page
+      .locator('.session-model-text[data-kind="summary"]', { hasText: 'Client discussed leaving the job.' })
+      .waitFor();
     assert.equal(await button('Get Summary').isDisabled(), false);
     const sent = fake.requests.at(-1);
     assert.equal(sent.key, KEY);
     assert.ok(!sent.url.includes(KEY), sent.url);
-    assert.match(sent.body.contents[0].parts[0].text, /^CLIENT: Model Client\nBIRTH DATA: 1988-06-21 09:15:00, Izmir, Turkey\n/);
+    assert.match(
+      sent.body.contents[0].parts[0].text,
+      /^CLIENT: Model Client\nBIRTH DATA: 1988-06-21 09:15:00, Izmir, Turkey\n/,
+    );
   });
 
   it('alerts a failure with its prefix and keeps what was stored', async () => {
@@ -89,8 +111,10 @@ describe('model actions in the sessions view', () => {
     fake.answer(answerText('  "Revisit the career question"  '));
     await form.locator('textarea[name="notes"]').fill('Felt stuck at work');
     await form.getByRole('button', { name: '✨ Suggest' }).click();
-    await suite.page.waitForFunction(() => document.querySelector('textarea[name="next_session_focus"]')?.value === 'Revisit the career question');
-    assert.equal(await suite.page.locator('.session-entry').count(), 1);  // nothing saved
+    await suite.page.waitForFunction(
+      () => document.querySelector('textarea[name="next_session_focus"]')?.value === 'Revisit the career question',
+    );
+    assert.equal(await suite.page.locator('.session-entry').count(), 1); // nothing saved
     await expectNoPageErrors(suite.browser);
   });
 });

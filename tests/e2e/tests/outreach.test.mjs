@@ -10,9 +10,23 @@ import { requireCommands, startServer } from '../lib/orbiskServer.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
 import { expectNoPageErrors, openWorkspace } from '../lib/workspace.mjs';
 
-const NEEDED = ['outreachPanel', 'markOpportunityContacted', 'snoozeOpportunity', 'dismissOpportunity',
-  'dismissDerivedOpportunity', 'composeEmail', 'emailLinks', 'nearOpportunityNotifications'];
-const ISTANBUL = { label: 'Istanbul, Turkey', latitude: 41.01, longitude: 28.97, timezone: 'Europe/Istanbul', country: 'Turkey' };
+const NEEDED = [
+  'outreachPanel',
+  'markOpportunityContacted',
+  'snoozeOpportunity',
+  'dismissOpportunity',
+  'dismissDerivedOpportunity',
+  'composeEmail',
+  'emailLinks',
+  'nearOpportunityNotifications',
+];
+const ISTANBUL = {
+  label: 'Istanbul, Turkey',
+  latitude: 41.01,
+  longitude: 28.97,
+  timezone: 'Europe/Istanbul',
+  country: 'Turkey',
+};
 
 // A birth date in 1990 whose birthday is `days` from today (UTC).
 function birthdayIn(days) {
@@ -24,7 +38,10 @@ function birthdayIn(days) {
 function recordOutsideCalls() {
   window.__opened = [];
   window.__notes = [];
-  window.open = (url) => { window.__opened.push(String(url)); return null; };
+  window.open = (url) => {
+    window.__opened.push(String(url));
+    return null;
+  };
   const Native = window.Notification;
   if (Native) {
     window.Notification = class extends Native {
@@ -47,39 +64,72 @@ describe('outreach panel and e-mail composer', () => {
   after(() => closeSuite(suite));
 
   const panel = () => suite.page.locator('.outreach-panel');
-  const group = (name) => panel().locator('.outreach-group', { has: suite.page.locator('.outreach-client-name', { hasText: name }) });
+  const group = (name) =>
+    panel().locator('.outreach-group', { has: suite.page.locator('.outreach-client-name', { hasText: name }) });
   // `title`: the start of the row's title.
-  const row = (name, title) => group(name).locator('.outreach-row', {
-    has: suite.page.locator('.outreach-title-chip', { hasText: new RegExp(`^${title.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}`) }),
-  });
+  const row = (name, title) =>
+    group(name).locator('.outreach-row', {
+      has: suite.page.locator('.outreach-title-chip', {
+        hasText: new RegExp(`^${title.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}`),
+      }),
+    });
 
   it('lists the demo data, composes from a row and from the card', async () => {
     const { page, server, browser } = suite;
     page.on('dialog', (dialog) => void dialog.accept());
     await openWorkspace(page, server);
-    await panel().getByText('No active clients currently entering critical transit returns.', { exact: false }).waitFor();
+    await panel()
+      .getByText('No active clients currently entering critical transit returns.', { exact: false })
+      .waitFor();
     await page.getByRole('button', { name: 'Load Demo Data' }).click();
     await group('Linnea Holloway').waitFor();
-    assert.deepEqual(await panel().locator('.outreach-client-name').allTextContents(),
-      ['Tobias Lindqvist', 'Linnea Holloway', 'Giulia Ferrante']);
+    assert.deepEqual(await panel().locator('.outreach-client-name').allTextContents(), [
+      'Tobias Lindqvist',
+      'Linnea Holloway',
+      'Giulia Ferrante',
+    ]);
     assert.equal(await group('Linnea Holloway').locator('.outreach-value').textContent(), 'Value ~$300');
     const jupiter = row('Linnea Holloway', 'Transit Jupiter □ Natal Moon');
-    assert.match(await jupiter.locator('.outreach-row-line').textContent(), /^Exact: March 16, 2027\d+ days from now \(Mar 16\)$/);
-    assert.equal(await row('Giulia Ferrante', 'Planned follow-up').locator('.outreach-badge').textContent(), 'Follow-up');
+    assert.match(
+      await jupiter.locator('.outreach-row-line').textContent(),
+      /^Exact: March 16, 2027\d+ days from now \(Mar 16\)$/,
+    );
+    assert.equal(
+      await row('Giulia Ferrante', 'Planned follow-up').locator('.outreach-badge').textContent(),
+      'Follow-up',
+    );
     assert.equal(await row('Tobias Lindqvist', 'Dormant client').locator('.outreach-badge').textContent(), 'Re-engage');
     // Actions in their order; a derived row has only the close control after Open Card.
-    assert.deepEqual(await jupiter.locator('.outreach-row-actions button').evaluateAll((b) => b.map((x) => x.title || x.textContent)),
-      ['Reach out via email', 'WhatsApp', 'Natal chart', '✨ Talking points', 'Open Card', 'Mark as contacted', 'Snooze 7 days', 'Close']);
-    assert.deepEqual(await row('Giulia Ferrante', 'Planned follow-up').locator('.outreach-row-actions button').evaluateAll((b) => b.map((x) => x.title || x.textContent)),
-      ['Reach out via email', 'WhatsApp', 'Natal chart', '✨ Talking points', 'Open Card', 'Close']);
+    assert.deepEqual(
+      await jupiter.locator('.outreach-row-actions button').evaluateAll((b) => b.map((x) => x.title || x.textContent)),
+      [
+        'Reach out via email',
+        'WhatsApp',
+        'Natal chart',
+        '✨ Talking points',
+        'Open Card',
+        'Mark as contacted',
+        'Snooze 7 days',
+        'Close',
+      ],
+    );
+    assert.deepEqual(
+      await row('Giulia Ferrante', 'Planned follow-up')
+        .locator('.outreach-row-actions button')
+        .evaluateAll((b) => b.map((x) => x.title || x.textContent)),
+      ['Reach out via email', 'WhatsApp', 'Natal chart', '✨ Talking points', 'Open Card', 'Close'],
+    );
 
     // WhatsApp: the phone's digits and the message, encoded as a URI component.
     await jupiter.getByRole('button', { name: 'WhatsApp' }).click();
     await page.waitForFunction(() => window.__opened.length === 1);
     const chat = new URL((await page.evaluate(() => window.__opened)).at(-1));
     assert.equal(chat.pathname, '/14155550182');
-    assert.equal(chat.searchParams.get('text'), 'Hi Linnea Holloway, an important cycle is approaching in your chart: '
-      + 'Transit Jupiter □ Natal Moon. Shall we schedule a session to navigate this transit together? — Your Astrologer');
+    assert.equal(
+      chat.searchParams.get('text'),
+      'Hi Linnea Holloway, an important cycle is approaching in your chart: ' +
+        'Transit Jupiter □ Natal Moon. Shall we schedule a session to navigate this transit together? — Your Astrologer',
+    );
 
     // Reach Out: the Jupiter template preselected (Jupiter's rule comes before the Moon's),
     // the transit sentence with its date.
@@ -90,16 +140,33 @@ describe('outreach panel and e-mail composer', () => {
     await composer.waitFor();
     await page.waitForFunction(() => document.querySelector('.composer-body')?.value.includes('Dear'));
     assert.equal(await composer.locator('#composer-template').inputValue(), '1');
-    assert.equal(await subject.inputValue(), 'A 12-Year Window of Opportunity: Your Jupiter Return, Linnea Holloway ✨');
-    assert.ok((await body.inputValue()).includes('The timing is precise: Transit Jupiter □ Natal Moon becomes exact on March 16, 2027'));
-    assert.equal(await composer.locator('.composer-recipient').textContent(), 'Linnea Holloway <linnea.holloway@example.com>');
+    assert.equal(
+      await subject.inputValue(),
+      'A 12-Year Window of Opportunity: Your Jupiter Return, Linnea Holloway ✨',
+    );
+    assert.ok(
+      (await body.inputValue()).includes(
+        'The timing is precise: Transit Jupiter □ Natal Moon becomes exact on March 16, 2027',
+      ),
+    );
+    assert.equal(
+      await composer.locator('.composer-recipient').textContent(),
+      'Linnea Holloway <linnea.holloway@example.com>',
+    );
 
     // Template and offer choices rewrite subject and body.
     await composer.locator('#composer-template').selectOption('0');
-    await page.waitForFunction(() => document.querySelector('#composer-subject')?.value.startsWith('Cosmic Restructuring'));
-    assert.equal(await subject.inputValue(), 'Cosmic Restructuring: Your Saturn Return is Approaching, Linnea Holloway 🪐');
+    await page.waitForFunction(() =>
+      document.querySelector('#composer-subject')?.value.startsWith('Cosmic Restructuring'),
+    );
+    assert.equal(
+      await subject.inputValue(),
+      'Cosmic Restructuring: Your Saturn Return is Approaching, Linnea Holloway 🪐',
+    );
     await composer.getByRole('button', { name: 'Priority Weekly Booking Slot' }).click();
-    await page.waitForFunction(() => document.querySelector('.composer-body')?.value.includes('reserved priority booking slots'));
+    await page.waitForFunction(() =>
+      document.querySelector('.composer-body')?.value.includes('reserved priority booking slots'),
+    );
     assert.equal(await composer.locator('.composer-offer.is-selected').textContent(), '✓ Priority Weekly Booking Slot');
     await composer.getByRole('button', { name: 'Write Custom Offer...' }).click();
     await composer.locator('#composer-custom').fill('Code "A&B" ?x=1 #2 — שלום 🪐');
@@ -182,7 +249,13 @@ describe('outreach panel and e-mail composer', () => {
 
   it('folds past rows under Past and notifies a transit due this week once a day', async () => {
     const { page, browser } = suite;
-    const base = { birth_time: '12:00', birth_place: ISTANBUL.label, pick: ISTANBUL, email: 'x@example.com', phone: '555 0101' };
+    const base = {
+      birth_time: '12:00',
+      birth_place: ISTANBUL.label,
+      pick: ISTANBUL,
+      email: 'x@example.com',
+      phone: '555 0101',
+    };
     await suite.server.call('addClient', { ...base, name: 'Pia Past', birth_date: birthdayIn(-12) });
     await suite.server.call('addClient', { ...base, name: 'Sol Soon', birth_date: birthdayIn(3) });
     await page.reload();
@@ -209,11 +282,14 @@ describe('outreach panel and e-mail composer', () => {
     await page.reload();
     await group('Sol Soon').waitFor();
     await (await askedAgain).finished();
-    await page.evaluate(() => new Promise((resolve) => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = resolve;
-      channel.port2.postMessage(0);
-    }));
+    await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const channel = new MessageChannel();
+          channel.port1.onmessage = resolve;
+          channel.port2.postMessage(0);
+        }),
+    );
     assert.equal(await page.evaluate(() => window.__notes.filter((n) => n.body.startsWith('Sol Soon · ')).length), 0);
 
     // The birthday's Reach Out: the composer with the Solar Return template, to the client.

@@ -16,7 +16,12 @@ describe('form details', () => {
   let home, server, browser, page;
   before(async () => {
     ({ home, server, browser, page } = await openSuite());
-    const reply = await server.call('addClient', { name: 'Time Client', birth_date: '1990-05-17', birth_time: '14:30', birth_place: 'Istanbul' });
+    const reply = await server.call('addClient', {
+      name: 'Time Client',
+      birth_date: '1990-05-17',
+      birth_time: '14:30',
+      birth_place: 'Istanbul',
+    });
     assert.ok(!reply.error, JSON.stringify(reply));
   });
   after(() => closeSuite({ home, server, browser }));
@@ -27,7 +32,10 @@ describe('form details', () => {
     const sessionCurrency = page.locator('form.session-form select[name="currency"]');
     await sessionCurrency.waitFor();
     const panel = await openSettings(page);
-    for (const select of [sessionCurrency, panel.locator('select').filter({ has: page.locator('option[value="C$"]') })]) {
+    for (const select of [
+      sessionCurrency,
+      panel.locator('select').filter({ has: page.locator('option[value="C$"]') }),
+    ]) {
       const options = await select.locator('option').allTextContents();
       assert.equal(options.length, 18);
       assert.equal(options[0], '$ · USD');
@@ -41,7 +49,13 @@ describe('form details', () => {
     const dialog = page.getByRole('dialog');
     const time = dialog.locator('#client-birth-time');
     assert.equal(await time.getAttribute('placeholder'), '00:00');
-    for (const [typed, shown] of [['930', '09:30'], ['9:05', '09:05'], ['14.30', '14:30'], ['2359', '23:59'], ['24:00', '24:00']]) {
+    for (const [typed, shown] of [
+      ['930', '09:30'],
+      ['9:05', '09:05'],
+      ['14.30', '14:30'],
+      ['2359', '23:59'],
+      ['24:00', '24:00'],
+    ]) {
       await time.fill(typed);
       await dialog.locator('#client-name').focus(); // leaving the field tidies it
       assert.equal(await time.inputValue(), shown, typed);
@@ -50,12 +64,21 @@ describe('form details', () => {
     await time.fill('14:30');
     assert.equal(await time.getAttribute('aria-invalid'), null);
 
-    const look = (selector) => dialog.locator(selector).evaluate((element) => {
-      const style = getComputedStyle(element);
-      return [style.borderTopColor, style.borderTopWidth, style.paddingLeft, style.borderTopLeftRadius, style.backgroundColor, style.width];
-    });
+    const look = (selector) =>
+      dialog.locator(selector).evaluate((element) => {
+        const style = getComputedStyle(element);
+        return [
+          style.borderTopColor,
+          style.borderTopWidth,
+          style.paddingLeft,
+          style.borderTopLeftRadius,
+          style.backgroundColor,
+          style.width,
+        ];
+      });
     const name = await look('#client-name');
-    for (const id of ['#client-birth-time', '#client-email', '#client-phone']) assert.deepEqual(await look(id), name, id);
+    for (const id of ['#client-birth-time', '#client-email', '#client-phone'])
+      assert.deepEqual(await look(id), name, id);
     await screenshot(page, 'client-form-fields');
     await page.keyboard.press('Escape');
 

@@ -44,7 +44,9 @@ describe('preferences through the page', () => {
   it('switches the language at once, without a reload, and keeps it', async () => {
     await openWorkspace(page, server);
     await openSettings(page);
-    await page.evaluate(() => { window.__sameDocument = true; });
+    await page.evaluate(() => {
+      window.__sameDocument = true;
+    });
     await page.getByTitle('Select Language').click();
     const menu = page.getByRole('menu');
     assert.equal(await menu.getByRole('menuitem').count(), 13);

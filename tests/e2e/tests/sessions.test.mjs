@@ -10,7 +10,16 @@ import { closeSuite, openSuite } from '../lib/suite.mjs';
 import { until } from '../lib/wait.mjs';
 import { openWorkspace } from '../lib/workspace.mjs';
 
-const NEEDED = ['addClient', 'logSession', 'deleteSession', 'sessionHistory', 'loadClientPackages', 'sellPackage', 'deletePackage', 'storeSessionAiText'];
+const NEEDED = [
+  'addClient',
+  'logSession',
+  'deleteSession',
+  'sessionHistory',
+  'loadClientPackages',
+  'sellPackage',
+  'deletePackage',
+  'storeSessionAiText',
+];
 const YEAR = new Date().getFullYear();
 const SPEECH_ALERT = 'Your browser does not support Speech recognition. Try using Google Chrome or Microsoft Edge.';
 
@@ -22,7 +31,10 @@ async function openBrowserIn(timeZone) {
 
 async function addClient(server, name) {
   const reply = await server.call('addClient', {
-    name, birth_date: '1988-06-21', birth_time: '09:15', birth_place: 'Izmir, Turkey',
+    name,
+    birth_date: '1988-06-21',
+    birth_time: '09:15',
+    birth_place: 'Izmir, Turkey',
     pick: { label: 'Izmir, Turkey', latitude: 38.41, longitude: 27.14, timezone: 'Europe/Istanbul', country: 'Turkey' },
   });
   assert.ok(reply.result?.client?.id, JSON.stringify(reply));
@@ -54,7 +66,8 @@ async function logSession(page, { date, topic, fee = '100', notes = '' }) {
   await page.locator('.session-entry', { hasText: topic }).waitFor();
 }
 
-const sessionEntry = (page, topic) => page.locator('.session-entry', { has: page.locator('.session-topic', { hasText: topic }) });
+const sessionEntry = (page, topic) =>
+  page.locator('.session-entry', { has: page.locator('.session-topic', { hasText: topic }) });
 
 // A fresh home and `orbisk serve` for the enclosing suite, stopped after it; its tests
 // read `server` from the returned object once the suite has started.
@@ -167,7 +180,8 @@ describe('sessions and packages', () => {
       const longNote = `${'Saturn'.repeat(2000)}\n${'word '.repeat(1600)}`;
       assert.ok(longNote.length >= 20000);
       await logSession(page, { date: `${YEAR}-05-01`, topic: 'Long', notes: longNote });
-      const hostile = '<img src=x onerror="window.__injected=1"><b>not bold</b>\n# not a heading\n**not bold either**\n<script>window.__injected=2</script>';
+      const hostile =
+        '<img src=x onerror="window.__injected=1"><b>not bold</b>\n# not a heading\n**not bold either**\n<script>window.__injected=2</script>';
       await logSession(page, { date: `${YEAR}-05-02`, topic: 'Hostile', notes: hostile });
 
       const longNotes = sessionEntry(page, 'Long').locator('.session-notes');
@@ -179,7 +193,11 @@ describe('sessions and packages', () => {
       // A stored model text goes through the light markup: its structure shows, its HTML does not.
       const { sessions } = (await server.call('sessionHistory', { clientId })).result;
       const hostileId = sessions.find((s) => s.topic === 'Hostile').id;
-      await server.call('storeSessionAiText', { id: hostileId, kind: 'summary', text: '## Plan\n- **Act** <img src=x onerror="window.__injected=3">\n---\n1. *Rest*' });
+      await server.call('storeSessionAiText', {
+        id: hostileId,
+        kind: 'summary',
+        text: '## Plan\n- **Act** <img src=x onerror="window.__injected=3">\n---\n1. *Rest*',
+      });
       await page.getByRole('button', { name: 'Return to Dashboard' }).click();
       await openCard(page, name);
       const summary = sessionEntry(page, 'Hostile').locator('.session-model-text[data-kind="summary"]');
@@ -194,7 +212,10 @@ describe('sessions and packages', () => {
       assert.equal(await page.evaluate(() => window.__injected), undefined);
       const overflow = await page.evaluate(() => {
         const main = document.querySelector('.main-area');
-        return { page: document.documentElement.scrollWidth - window.innerWidth, main: main.scrollWidth - main.clientWidth };
+        return {
+          page: document.documentElement.scrollWidth - window.innerWidth,
+          main: main.scrollWidth - main.clientWidth,
+        };
       });
       assert.deepEqual(overflow, { page: 0, main: 0 });
       assert.deepEqual(b.errors, []);
@@ -210,7 +231,10 @@ describe('sessions and packages', () => {
     const b = await openBrowserIn('UTC');
     const { page } = b;
     const messages = [];
-    page.on('dialog', (dialog) => { messages.push(dialog.message()); void dialog.accept(); });
+    page.on('dialog', (dialog) => {
+      messages.push(dialog.message());
+      void dialog.accept();
+    });
     try {
       await openWorkspace(page, server);
       await openCard(page, name);
@@ -251,12 +275,18 @@ describe('sessions and packages', () => {
     const b = await openBrowserIn('UTC');
     try {
       // As in the desktop window, where WebKitGTK offers no recogniser.
-      await b.page.addInitScript(() => { delete window.SpeechRecognition; delete window.webkitSpeechRecognition; });
+      await b.page.addInitScript(() => {
+        delete window.SpeechRecognition;
+        delete window.webkitSpeechRecognition;
+      });
       await openWorkspace(b.page, server);
       await openCard(b.page, name);
       for (const field of ['notes', 'focus']) {
         const messages = [];
-        b.page.once('dialog', (dialog) => { messages.push(dialog.message()); void dialog.accept(); });
+        b.page.once('dialog', (dialog) => {
+          messages.push(dialog.message());
+          void dialog.accept();
+        });
         await b.page.locator(`.dictation-button[data-field="${field}"]`).click();
         assert.deepEqual(messages, [SPEECH_ALERT]);
       }

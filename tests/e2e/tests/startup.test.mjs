@@ -13,7 +13,7 @@ describe('start-up in the browser', () => {
 
   it('serves the page with its title, description, language and icon', async () => {
     await page.goto(server.url);
-    assert.equal(await page.title(), 'Orbisk — Astrologer\'s Client Journal & CRM');
+    assert.equal(await page.title(), "Orbisk — Astrologer's Client Journal & CRM");
     assert.equal(await page.getAttribute('html', 'lang'), 'en');
     assert.equal(
       await page.getAttribute('meta[name="description"]', 'content'),
@@ -44,10 +44,17 @@ describe('start-up in the browser', () => {
         document.fonts.load('700 16px "Playfair Display"'),
         document.fonts.load('16px "Noto Sans Symbols"', '☉♈'),
       ]);
-      return ['16px Inter', '700 16px "Playfair Display"', '16px "Noto Sans Symbols"'].map((font) => document.fonts.check(font, font.includes('Symbols') ? '☉♈' : 'a'));
+      return ['16px Inter', '700 16px "Playfair Display"', '16px "Noto Sans Symbols"'].map((font) =>
+        document.fonts.check(font, font.includes('Symbols') ? '☉♈' : 'a'),
+      );
     });
     assert.deepEqual(loaded, [true, true, true]);
-    const fontUrls = await page.evaluate(() => performance.getEntriesByType('resource').map((entry) => entry.name).filter((name) => name.endsWith('.woff2')));
+    const fontUrls = await page.evaluate(() =>
+      performance
+        .getEntriesByType('resource')
+        .map((entry) => entry.name)
+        .filter((name) => name.endsWith('.woff2')),
+    );
     assert.ok(fontUrls.length > 0);
     for (const url of fontUrls) assert.ok(url.startsWith(server.origin), url);
   });

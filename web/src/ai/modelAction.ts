@@ -16,10 +16,14 @@ export interface ModelFailureTexts {
 }
 
 export const SESSION_ANALYSIS_FAILURE: ModelFailureTexts = {
-  logLabel: 'AI error:', prefix: 'aiAnalysisErrorPrefix', fallback: 'networkErrorSession',
+  logLabel: 'AI error:',
+  prefix: 'aiAnalysisErrorPrefix',
+  fallback: 'networkErrorSession',
 };
 export const NEXT_FOCUS_FAILURE: ModelFailureTexts = {
-  logLabel: 'Next-focus error:', prefix: 'errorPrefix', fallback: 'networkError',
+  logLabel: 'Next-focus error:',
+  prefix: 'errorPrefix',
+  fallback: 'networkError',
 };
 
 // True when an access key is saved; otherwise says where to enter one.
@@ -32,7 +36,11 @@ export async function requireAccessKey(missingKeyText: string): Promise<boolean>
 
 // Runs the request; on failure logs it, alerts and gives null. Refusals that come before
 // any request (no key, nothing to analyse) are alerted as they are, without the prefix.
-export async function runModelRequest<T>(request: () => Promise<T>, texts: ModelFailureTexts, languageCode: string): Promise<T | null> {
+export async function runModelRequest<T>(
+  request: () => Promise<T>,
+  texts: ModelFailureTexts,
+  languageCode: string,
+): Promise<T | null> {
   try {
     return await request();
   } catch (error) {

@@ -21,30 +21,51 @@ interface ClientListProps {
 }
 
 // Drawn again only when its answer or the selection changes, not at every key typed into the search.
-export const ClientList = memo(function ClientList({ listRef, answer, searchIsEmpty, selectedClientId, onSelect, onLoadDemoData, demoBusy }: ClientListProps) {
+export const ClientList = memo(function ClientList({
+  listRef,
+  answer,
+  searchIsEmpty,
+  selectedClientId,
+  onSelect,
+  onLoadDemoData,
+  demoBusy,
+}: ClientListProps) {
   const { t } = useI18n();
   const moveFocus = useArrowKeyFocus(listRef, answer);
 
   const empty = answer !== null && answer.total === 0;
   return (
-    <div ref={listRef} className={`client-list${empty ? ' client-list-empty' : ''}`} style={ENTRY_HEIGHT_STYLE} onKeyDown={moveFocus}>
+    <div
+      ref={listRef}
+      className={`client-list${empty ? ' client-list-empty' : ''}`}
+      style={ENTRY_HEIGHT_STYLE}
+      onKeyDown={moveFocus}>
       {empty ? (
         <>
           <UsersIcon size={28} />
           <p>{t('noClientFound')}</p>
           {searchIsEmpty && answer.counts.all === 0 && (
-            <button type="button" className="button-secondary" disabled={demoBusy} onClick={onLoadDemoData}>{t('loadDemoData')}</button>
+            <button type="button" className="button-secondary" disabled={demoBusy} onClick={onLoadDemoData}>
+              {t('loadDemoData')}
+            </button>
           )}
         </>
-      ) : answer && (
-        <div className="client-list-sizer" style={{ height: answer.totalHeight }}>
-          <ul className="client-list-window" style={{ top: answer.firstTop }}>
-            {answer.entries.map((client, offset) => (
-              <ClientListEntry key={client.id} client={client} index={answer.firstIndex + offset}
-                selected={client.id === selectedClientId} onSelect={onSelect} />
-            ))}
-          </ul>
-        </div>
+      ) : (
+        answer && (
+          <div className="client-list-sizer" style={{ height: answer.totalHeight }}>
+            <ul className="client-list-window" style={{ top: answer.firstTop }}>
+              {answer.entries.map((client, offset) => (
+                <ClientListEntry
+                  key={client.id}
+                  client={client}
+                  index={answer.firstIndex + offset}
+                  selected={client.id === selectedClientId}
+                  onSelect={onSelect}
+                />
+              ))}
+            </ul>
+          </div>
+        )
       )}
     </div>
   );

@@ -18,7 +18,7 @@ const POLL_MS = 2000;
 
 interface DatabaseProblemProps {
   loadFailure: string | null; // the reason the last load failed, null when it worked
-  onRecovered: () => void;    // ask every view again
+  onRecovered: () => void; // ask every view again
 }
 
 export function DatabaseProblem({ loadFailure, onRecovered }: DatabaseProblemProps) {
@@ -70,7 +70,11 @@ export function DatabaseProblem({ loadFailure, onRecovered }: DatabaseProblemPro
       <h2>{t('databaseProblemTitle')}</h2>
       <p>{detail}</p>
       {state.logPath && <p className="database-problem-log">{t('databaseLogHint', { path: state.logPath })}</p>}
-      {!state.error && <button type="button" className="button-secondary" onClick={onRecovered}>{t('tryAgainBtn')}</button>}
+      {!state.error && (
+        <button type="button" className="button-secondary" onClick={onRecovered}>
+          {t('tryAgainBtn')}
+        </button>
+      )}
     </section>
   );
 }

@@ -10,8 +10,13 @@ export function LanguageMenu({ onChoose }: { onChoose: (code: string) => void })
   const [open, setOpen] = useState(false);
   return (
     <div className="language-menu">
-      <button type="button" className="language-button" title="Select Language" aria-haspopup="menu"
-        aria-expanded={open} onClick={() => setOpen(!open)}>
+      <button
+        type="button"
+        className="language-button"
+        title="Select Language"
+        aria-haspopup="menu"
+        aria-expanded={open}
+        onClick={() => setOpen(!open)}>
         <GlobeIcon size={14} />
         <span>{language.code.toUpperCase()}</span>
       </button>
@@ -19,9 +24,15 @@ export function LanguageMenu({ onChoose }: { onChoose: (code: string) => void })
         <ul className="language-list" role="menu">
           {LANGUAGES.map((entry) => (
             <li key={entry.code}>
-              <button type="button" role="menuitem" lang={entry.code}
+              <button
+                type="button"
+                role="menuitem"
+                lang={entry.code}
                 className={entry.code === language.code ? 'is-current' : undefined}
-                onClick={() => { setOpen(false); onChoose(entry.code); }}>
+                onClick={() => {
+                  setOpen(false);
+                  onChoose(entry.code);
+                }}>
                 {entry.menuLabel}
               </button>
             </li>

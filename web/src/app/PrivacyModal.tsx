@@ -11,16 +11,29 @@ export function PrivacyModal({ astrologerName, onClose }: { astrologerName: stri
   const assurance = t('privacyClientAssurance', { astrologer: astrologerName.trim() || language.signatureFallback });
 
   return (
-    <Modal id="privacy" width={512} enlargeable closeLabel={t('dismiss')} onClose={onClose}
-      title={<><LockIcon /> {t('privacyTitle')}</>}>
+    <Modal
+      id="privacy"
+      width={512}
+      enlargeable
+      closeLabel={t('dismiss')}
+      onClose={onClose}
+      title={
+        <>
+          <LockIcon /> {t('privacyTitle')}
+        </>
+      }>
       <p>{t('privacyIntro')}</p>
       <ul className="privacy-points">
         {(['privacyPoint1', 'privacyPoint2', 'privacyPoint3'] as const).map((key) => (
-          <li key={key}><LockIcon size={14} /> <span>{t(key)}</span></li>
+          <li key={key}>
+            <LockIcon size={14} /> <span>{t(key)}</span>
+          </li>
         ))}
       </ul>
       <blockquote className="privacy-assurance">{assurance}</blockquote>
-      <button type="button" className="button-primary"
+      <button
+        type="button"
+        className="button-primary"
         onClick={() => copy(assurance).catch((error) => console.error('Copy failed:', error))}>
         <CopyIcon /> {copied ? t('privacyCopied') : t('privacyCopyBtn')}
       </button>

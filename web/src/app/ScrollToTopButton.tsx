@@ -55,10 +55,17 @@ export function ScrollToTopButton({ mainArea }: { mainArea: RefObject<HTMLElemen
 
   if (!visible) return null;
   return (
-    <button type="button" className="scroll-to-top" style={{ zIndex: SCROLL_TO_TOP_LAYER }} title={t('scrollToTop')}
-      aria-label={t('scrollToTop')} onClick={scrollToTop}>
+    <button
+      type="button"
+      className="scroll-to-top"
+      style={{ zIndex: SCROLL_TO_TOP_LAYER }}
+      title={t('scrollToTop')}
+      aria-label={t('scrollToTop')}
+      onClick={scrollToTop}>
       <img src="/logo.png" alt="Orbisk Logo" />
-      <span className="scroll-to-top-arrow" aria-hidden="true">↑</span>
+      <span className="scroll-to-top-arrow" aria-hidden="true">
+        ↑
+      </span>
       <span className="pulse-dot" />
     </button>
   );

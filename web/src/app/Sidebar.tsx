@@ -41,7 +41,11 @@ export function Sidebar(props: SidebarProps) {
   const [settingsOpen, setSettingsOpen] = useState(false);
 
   const { clients: clientsVersion } = useVersions();
-  const { listRef, answer } = useSidebarList({ searchText, status: statusFilter, tag: tagFilter }, language.code, clientsVersion);
+  const { listRef, answer } = useSidebarList(
+    { searchText, status: statusFilter, tag: tagFilter },
+    language.code,
+    clientsVersion,
+  );
   // The buttons always count every client, whatever the filters show.
   const counts = answer?.counts ?? NO_COUNTS;
   const tags = answer?.tagVocabulary ?? [];
@@ -56,7 +60,10 @@ export function Sidebar(props: SidebarProps) {
         <div className="sidebar-title-row">
           <h1 className="serif product-name">Orbisk</h1>
           <LanguageMenu onChoose={onChooseLanguage} />
-          <span className="local-pill"><span className="pulse-dot" />{t('localLabel')}</span>
+          <span className="local-pill">
+            <span className="pulse-dot" />
+            {t('localLabel')}
+          </span>
         </div>
         <p className="sidebar-tagline">{t('clientJournal')}</p>
       </header>
@@ -64,59 +71,110 @@ export function Sidebar(props: SidebarProps) {
       <div className="sidebar-filters">
         <label className="search-box">
           <SearchIcon size={14} />
-          <input type="search" value={searchText} placeholder={t('searchPlaceholder')}
-            onChange={(event) => setSearchText(event.target.value)} />
+          <input
+            type="search"
+            value={searchText}
+            placeholder={t('searchPlaceholder')}
+            onChange={(event) => setSearchText(event.target.value)}
+          />
         </label>
         <div className="status-filter" role="group">
           {(['all', 'active', 'passive'] as const).map((status) => (
-            <button key={status} type="button" aria-pressed={statusFilter === status}
-              className={statusFilter === status ? 'is-current' : undefined} onClick={() => setStatusFilter(status)}>
+            <button
+              key={status}
+              type="button"
+              aria-pressed={statusFilter === status}
+              className={statusFilter === status ? 'is-current' : undefined}
+              onClick={() => setStatusFilter(status)}>
               {t(status)} ({counts[status]})
             </button>
           ))}
         </div>
         {tags.length > 0 && (
-          <select className="tag-filter" value={tagFilter} title={t('filterByTagTitle')} onChange={(event) => setTagFilter(event.target.value)}>
+          <select
+            className="tag-filter"
+            value={tagFilter}
+            title={t('filterByTagTitle')}
+            onChange={(event) => setTagFilter(event.target.value)}>
             <option value="">{t('allTags')}</option>
-            {tags.map((tag) => <option key={tag} value={tag}>{tag}</option>)}
+            {tags.map((tag) => (
+              <option key={tag} value={tag}>
+                {tag}
+              </option>
+            ))}
           </select>
         )}
       </div>
 
-      <ClientList listRef={listRef} answer={answer} searchIsEmpty={searchText === ''} selectedClientId={selectedClientId}
-        onSelect={onSelectClient} onLoadDemoData={loadDemoData} demoBusy={files.busy === 'demo'} />
+      <ClientList
+        listRef={listRef}
+        answer={answer}
+        searchIsEmpty={searchText === ''}
+        selectedClientId={selectedClientId}
+        onSelect={onSelectClient}
+        onLoadDemoData={loadDemoData}
+        demoBusy={files.busy === 'demo'}
+      />
 
       <div className="sidebar-actions">
-        <button type="button" className="button-primary wide" onClick={props.onNewClient}><PlusIcon /> {t('newClientCard')}</button>
+        <button type="button" className="button-primary wide" onClick={props.onNewClient}>
+          <PlusIcon /> {t('newClientCard')}
+        </button>
         <div className="action-row">
-          <button type="button" className="button-secondary" disabled={files.busy === 'export'} onClick={() => void files.exportBackup()}>
+          <button
+            type="button"
+            className="button-secondary"
+            disabled={files.busy === 'export'}
+            onClick={() => void files.exportBackup()}>
             <DownloadIcon /> {t('exportBackup')}
           </button>
           {/* A real button opens the hidden file picker, so Tab reaches Import and Enter or Space opens it. */}
-          <button type="button" className="button-secondary" disabled={files.busy === 'import'} onClick={() => importPicker.current?.click()}>
+          <button
+            type="button"
+            className="button-secondary"
+            disabled={files.busy === 'import'}
+            onClick={() => importPicker.current?.click()}>
             <UploadIcon /> {t('importBackup')}
           </button>
-          <input ref={importPicker} type="file" accept=".json" hidden tabIndex={-1} data-testid="import-backup"
+          <input
+            ref={importPicker}
+            type="file"
+            accept=".json"
+            hidden
+            tabIndex={-1}
+            data-testid="import-backup"
             onChange={(event) => {
               const file = event.target.files?.[0];
               event.target.value = ''; // the same file may be chosen again
               if (file) void files.importBackup(file);
-            }} />
+            }}
+          />
         </div>
         <div className="action-row">
           <button type="button" className="button-secondary" title={t('privacyTitle')} onClick={onOpenPrivacy}>
             <LockIcon /> {t('privacyBadge')}
           </button>
-          <button type="button" className="button-secondary" aria-expanded={settingsOpen} onClick={() => setSettingsOpen(!settingsOpen)}>
+          <button
+            type="button"
+            className="button-secondary"
+            aria-expanded={settingsOpen}
+            onClick={() => setSettingsOpen(!settingsOpen)}>
             <GearIcon /> {t('aiSettingsBtn')}
           </button>
         </div>
       </div>
 
       {settingsOpen && (
-        <SettingsPanel draft={props.settings} onChange={props.onSettingsChange} aspectDefs={props.aspectDefs}
+        <SettingsPanel
+          draft={props.settings}
+          onChange={props.onSettingsChange}
+          aspectDefs={props.aspectDefs}
           onSaved={() => setSettingsOpen(false)}
-          onReviewBirthPlaces={() => { setSettingsOpen(false); props.onReviewBirthPlaces(); }} />
+          onReviewBirthPlaces={() => {
+            setSettingsOpen(false);
+            props.onReviewBirthPlaces();
+          }}
+        />
       )}
 
       <SessionCalendar onOpenClient={onSelectClient} />

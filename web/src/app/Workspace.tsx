@@ -25,7 +25,8 @@ import { useWorkspaceData } from './useWorkspaceData';
 
 export function Workspace() {
   const { language, switchLanguage } = useI18n();
-  const { summary, versions, write, summarySettled, refreshSummaryIfCurrencyChanged, loadFailure, reloadEverything } = useWorkspaceData();
+  const { summary, versions, write, summarySettled, refreshSummaryIfCurrencyChanged, loadFailure, reloadEverything } =
+    useWorkspaceData();
   const { selectedClient, select: selectClient, close: closeCard } = useSelectedClient(versions.clients);
   const [settings, setSettings] = useState<SettingsDraft>(INITIAL_DRAFT);
   const [aspectDefs, setAspectDefs] = useState<AspectDef[]>([]);
@@ -38,11 +39,15 @@ export function Workspace() {
   const [journeyClient, setJourneyClient] = useState<{ id: string; name: string } | null>(null);
 
   const openModal = useCallback((id: ModalId) => setOpenModals((open) => new Set(open).add(id)), []);
-  const closeModal = useCallback((id: ModalId) => setOpenModals((open) => {
-    const next = new Set(open);
-    next.delete(id);
-    return next;
-  }), []);
+  const closeModal = useCallback(
+    (id: ModalId) =>
+      setOpenModals((open) => {
+        const next = new Set(open);
+        next.delete(id);
+        return next;
+      }),
+    [],
+  );
 
   // Right after a write the card stays until the summary including it has come, so the
   // dashboard never opens on figures from before.
@@ -71,8 +76,13 @@ export function Workspace() {
         if (!cancelled) setPreferencesState('failed');
       }
     })();
-    loadAspectDefs().then((defs) => !cancelled && setAspectDefs(defs), (error) => console.error('Error loading aspect table:', error));
-    return () => { cancelled = true; };
+    loadAspectDefs().then(
+      (defs) => !cancelled && setAspectDefs(defs),
+      (error) => console.error('Error loading aspect table:', error),
+    );
+    return () => {
+      cancelled = true;
+    };
   }, [switchLanguage]);
 
   // A restore or the demo data: back to the dashboard, and every view asks again.
@@ -81,56 +91,76 @@ export function Workspace() {
     reloadEverything();
   }, [closeCard, selectedId, reloadEverything]);
 
-  const chooseLanguage = useCallback(async (code: string) => {
-    await switchLanguage(code);
-    storePreference('orbisk-lang', code).catch((error) => console.error('Error saving language:', error));
-  }, [switchLanguage]);
+  const chooseLanguage = useCallback(
+    async (code: string) => {
+      await switchLanguage(code);
+      storePreference('orbisk-lang', code).catch((error) => console.error('Error saving language:', error));
+    },
+    [switchLanguage],
+  );
 
   return (
     <WorkspaceDataProvider versions={versions} write={write}>
       <SettingsDraftProvider value={settings}>
-      <ChartViewerProvider>
-      <OutreachProvider astrologerName={settings.astrologerName} onSelectClient={selectClient}>
-      <div className="workspace" lang={language.code} data-preferences={preferencesState}>
-        <Sidebar
-          selectedClientId={selectedClient?.id ?? null}
-          onSelectClient={selectClient}
-          onChooseLanguage={chooseLanguage}
-          onOpenPrivacy={() => openModal('privacy')}
-          settings={settings}
-          onSettingsChange={setSettings}
-          aspectDefs={aspectDefs}
-          tagFilter={tagFilter}
-          onTagFilterChange={setTagFilter}
-          onNewClient={() => setClientModal({ kind: 'new' })}
-          onReviewBirthPlaces={() => openModal('birthPlaceReview')}
-          onPracticeReplaced={practiceReplaced}
-        />
-        <main className="main-area" ref={mainRef}>
-          <DatabaseProblem loadFailure={loadFailure} onRecovered={reloadEverything} />
-          {selectedClient ? (
-            <ClientCardSlot client={selectedClient}
-              header={<ClientCardHeader client={selectedClient} onEdit={(client) => setClientModal({ kind: 'edit', client })}
-                onTagFilter={setTagFilter} onDeleted={returnToDashboard}
-                onJourney={(client) => setJourneyClient({ id: client.id, name: client.name })} />}
-              onReturn={returnToDashboard} />
-          ) : (
-            <Dashboard stats={summary.stats} onOpenClient={selectClient} />
-          )}
-        </main>
-        {openModals.has('privacy') && (
-          <PrivacyModal astrologerName={settings.astrologerName} onClose={() => closeModal('privacy')} />
-        )}
-        <ClientModals state={clientModal} onClose={() => setClientModal(null)} onSaved={() => setClientModal(null)} />
-        {openModals.has('birthPlaceReview') && (
-          <BirthPlaceReviewModal onClose={() => closeModal('birthPlaceReview')}
-            onOpenCard={(client) => { closeModal('birthPlaceReview'); selectClient(client); }} />
-        )}
-        {journeyClient && <JourneyModal client={journeyClient} onClose={() => setJourneyClient(null)} />}
-        <ScrollToTopButton mainArea={mainRef} />
-      </div>
-      </OutreachProvider>
-      </ChartViewerProvider>
+        <ChartViewerProvider>
+          <OutreachProvider astrologerName={settings.astrologerName} onSelectClient={selectClient}>
+            <div className="workspace" lang={language.code} data-preferences={preferencesState}>
+              <Sidebar
+                selectedClientId={selectedClient?.id ?? null}
+                onSelectClient={selectClient}
+                onChooseLanguage={chooseLanguage}
+                onOpenPrivacy={() => openModal('privacy')}
+                settings={settings}
+                onSettingsChange={setSettings}
+                aspectDefs={aspectDefs}
+                tagFilter={tagFilter}
+                onTagFilterChange={setTagFilter}
+                onNewClient={() => setClientModal({ kind: 'new' })}
+                onReviewBirthPlaces={() => openModal('birthPlaceReview')}
+                onPracticeReplaced={practiceReplaced}
+              />
+              <main className="main-area" ref={mainRef}>
+                <DatabaseProblem loadFailure={loadFailure} onRecovered={reloadEverything} />
+                {selectedClient ? (
+                  <ClientCardSlot
+                    client={selectedClient}
+                    header={
+                      <ClientCardHeader
+                        client={selectedClient}
+                        onEdit={(client) => setClientModal({ kind: 'edit', client })}
+                        onTagFilter={setTagFilter}
+                        onDeleted={returnToDashboard}
+                        onJourney={(client) => setJourneyClient({ id: client.id, name: client.name })}
+                      />
+                    }
+                    onReturn={returnToDashboard}
+                  />
+                ) : (
+                  <Dashboard stats={summary.stats} onOpenClient={selectClient} />
+                )}
+              </main>
+              {openModals.has('privacy') && (
+                <PrivacyModal astrologerName={settings.astrologerName} onClose={() => closeModal('privacy')} />
+              )}
+              <ClientModals
+                state={clientModal}
+                onClose={() => setClientModal(null)}
+                onSaved={() => setClientModal(null)}
+              />
+              {openModals.has('birthPlaceReview') && (
+                <BirthPlaceReviewModal
+                  onClose={() => closeModal('birthPlaceReview')}
+                  onOpenCard={(client) => {
+                    closeModal('birthPlaceReview');
+                    selectClient(client);
+                  }}
+                />
+              )}
+              {journeyClient && <JourneyModal client={journeyClient} onClose={() => setJourneyClient(null)} />}
+              <ScrollToTopButton mainArea={mainRef} />
+            </div>
+          </OutreachProvider>
+        </ChartViewerProvider>
       </SettingsDraftProvider>
     </WorkspaceDataProvider>
   );

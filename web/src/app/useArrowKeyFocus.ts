@@ -23,13 +23,15 @@ export function useArrowKeyFocus(listRef: RefObject<HTMLDivElement | null>, answ
     const pending = pendingFocus.current;
     pendingFocus.current = null;
     // Not once focus has left the list (say, for the search box).
-    if (!pending || !answer || answer.entries.length === 0 || !listRef.current?.contains(document.activeElement)) return;
+    if (!pending || !answer || answer.entries.length === 0 || !listRef.current?.contains(document.activeElement))
+      return;
     const last = answer.firstIndex + answer.entries.length - 1;
     const reachable = Math.min(Math.max(pending.index, answer.firstIndex), last);
     const progress = (reachable - pending.from) * (pending.index - pending.from);
     if (progress < 0) return; // the list was scrolled the other way meanwhile
     if (progress > 0) focusEntry(reachable);
-    if (reachable !== pending.index) pendingFocus.current = { index: pending.index, from: progress > 0 ? reachable : pending.from };
+    if (reachable !== pending.index)
+      pendingFocus.current = { index: pending.index, from: progress > 0 ? reachable : pending.from };
   }, [answer]);
 
   const moveFocus = (event: KeyboardEvent<HTMLElement>) => {

@@ -27,32 +27,41 @@ export function usePracticeFiles(onPracticeReplaced: () => void) {
     }
   }, []);
 
-  const importBackup = useCallback(async (file: File) => {
-    if (file.size > MAX_BACKUP_BYTES) {
-      window.alert(t('backupRefused', { reason: `${file.name}: > 256 MB` }));
-      return;
-    }
-    const text = await file.text();
-    if (text === '') return; // an empty file does nothing
-    setBusy('import');
-    try {
-      // A file the core refuses is named before the user is asked to wipe anything. The
-      // core keeps the checked file, so the restore names it rather than sending it again.
-      const { checkId } = await call<{ checkId: string }>('restoreBackup', { text, language: language.code, checkOnly: true });
-      if (!window.confirm(t('confirmWipe'))) {
-        void call('forgetCheckedBackup', { checkId }).catch((error) => console.error('Yedek yüklenirken hata:', error));
+  const importBackup = useCallback(
+    async (file: File) => {
+      if (file.size > MAX_BACKUP_BYTES) {
+        window.alert(t('backupRefused', { reason: `${file.name}: > 256 MB` }));
         return;
       }
-      await write('restoreBackup', { checkId, language: language.code });
-      onPracticeReplaced();
-      window.alert(t('backupLoaded'));
-    } catch (error) {
-      console.error('Yedek yüklenirken hata:', error);
-      window.alert(error instanceof Error ? error.message : String(error));
-    } finally {
-      setBusy(null);
-    }
-  }, [t, language.code, write, onPracticeReplaced]);
+      const text = await file.text();
+      if (text === '') return; // an empty file does nothing
+      setBusy('import');
+      try {
+        // A file the core refuses is named before the user is asked to wipe anything. The
+        // core keeps the checked file, so the restore names it rather than sending it again.
+        const { checkId } = await call<{ checkId: string }>('restoreBackup', {
+          text,
+          language: language.code,
+          checkOnly: true,
+        });
+        if (!window.confirm(t('confirmWipe'))) {
+          void call('forgetCheckedBackup', { checkId }).catch((error) =>
+            console.error('Yedek yüklenirken hata:', error),
+          );
+          return;
+        }
+        await write('restoreBackup', { checkId, language: language.code });
+        onPracticeReplaced();
+        window.alert(t('backupLoaded'));
+      } catch (error) {
+        console.error('Yedek yüklenirken hata:', error);
+        window.alert(error instanceof Error ? error.message : String(error));
+      } finally {
+        setBusy(null);
+      }
+    },
+    [t, language.code, write, onPracticeReplaced],
+  );
 
   const loadDemoData = useCallback(async () => {
     setBusy('demo');

@@ -34,13 +34,18 @@ export function useSelectedClient(clientsVersion: number) {
         }
       },
     );
-    return () => { current = false; };
+    return () => {
+      current = false;
+    };
   }, [clientsVersion, select]);
 
   // Closes the card of the given client, unless another one was opened meanwhile.
-  const close = useCallback((id: string | null) => {
-    if (selectedId.current === id) select(null);
-  }, [select]);
+  const close = useCallback(
+    (id: string | null) => {
+      if (selectedId.current === id) select(null);
+    },
+    [select],
+  );
 
   return { selectedClient: selected, select, close };
 }

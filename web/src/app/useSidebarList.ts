@@ -33,8 +33,17 @@ export function askFirstWindowEarly(language: string): void {
   const overscan = Math.max(viewportHeight, MIN_OVERSCAN);
   earlyQuestion = { top: -overscan, bottom: viewportHeight + overscan, language };
   callEarly('sidebarClients', {
-    searchText: '', status: 'all', tag: '', language,
-    window: { scrollTop: 0, viewportHeight, entryHeight: ENTRY_HEIGHT, taggedEntryHeight: TAGGED_ENTRY_HEIGHT, overscan },
+    searchText: '',
+    status: 'all',
+    tag: '',
+    language,
+    window: {
+      scrollTop: 0,
+      viewportHeight,
+      entryHeight: ENTRY_HEIGHT,
+      taggedEntryHeight: TAGGED_ENTRY_HEIGHT,
+      overscan,
+    },
   });
 }
 
@@ -59,8 +68,17 @@ export function useSidebarList(filter: SidebarFilter, language: string, clientsV
     const { filter: current, language: lang } = question.current;
     return {
       args: {
-        searchText: current.searchText, status: current.status, tag: current.tag, language: lang,
-        window: { scrollTop, viewportHeight, entryHeight: ENTRY_HEIGHT, taggedEntryHeight: TAGGED_ENTRY_HEIGHT, overscan },
+        searchText: current.searchText,
+        status: current.status,
+        tag: current.tag,
+        language: lang,
+        window: {
+          scrollTop,
+          viewportHeight,
+          entryHeight: ENTRY_HEIGHT,
+          taggedEntryHeight: TAGGED_ENTRY_HEIGHT,
+          overscan,
+        },
       },
       covers: { top: scrollTop - overscan, bottom: scrollTop + viewportHeight + overscan },
     };
@@ -72,39 +90,47 @@ export function useSidebarList(filter: SidebarFilter, language: string, clientsV
     listAnswered();
   }, []);
 
-  const ask = useCallback((scrollTop: number) => {
-    const request = ++latest.current;
-    const { args, covers } = questionAt(scrollTop);
-    asked.current = covers;
-    const { filter: current, language: lang } = question.current;
-    const early = earlyQuestion;
-    const fromTheStart = scrollTop === 0 && !current.searchText && current.status === 'all' && !current.tag;
-    const earlyAnswer = fromTheStart && early?.language === lang ? takeEarly<SidebarAnswer>('sidebarClients') : undefined;
-    earlyQuestion = null;
-    if (earlyAnswer && early) asked.current = { top: early.top, bottom: early.bottom };
-    (earlyAnswer ?? call<SidebarAnswer>('sidebarClients', args)).then(
-      (fresh) => {
-        if (request !== latest.current) return; // a newer question is under way
-        show(fresh);
-      },
-      (error) => {
-        console.error('Error listing clients:', error);
-        if (request === latest.current) asked.current = null; // the next scroll asks again
-      },
-    );
-  }, [questionAt, show]);
+  const ask = useCallback(
+    (scrollTop: number) => {
+      const request = ++latest.current;
+      const { args, covers } = questionAt(scrollTop);
+      asked.current = covers;
+      const { filter: current, language: lang } = question.current;
+      const early = earlyQuestion;
+      const fromTheStart = scrollTop === 0 && !current.searchText && current.status === 'all' && !current.tag;
+      const earlyAnswer =
+        fromTheStart && early?.language === lang ? takeEarly<SidebarAnswer>('sidebarClients') : undefined;
+      earlyQuestion = null;
+      if (earlyAnswer && early) asked.current = { top: early.top, bottom: early.bottom };
+      (earlyAnswer ?? call<SidebarAnswer>('sidebarClients', args)).then(
+        (fresh) => {
+          if (request !== latest.current) return; // a newer question is under way
+          show(fresh);
+        },
+        (error) => {
+          console.error('Error listing clients:', error);
+          if (request === latest.current) asked.current = null; // the next scroll asks again
+        },
+      );
+    },
+    [questionAt, show],
+  );
 
   // A write that changed clients answers the window where the list is.
   const coveredByWrite = useRef<{ top: number; bottom: number } | null>(null);
-  const takenFromWrite = useWriteAnswer<SidebarAnswer>('sidebarClients', () => {
-    const { args, covers } = questionAt(listRef.current?.scrollTop ?? 0);
-    coveredByWrite.current = covers;
-    return args;
-  }, (fresh) => {
-    ++latest.current; // an older question's answer is dropped
-    asked.current = coveredByWrite.current;
-    show(fresh);
-  });
+  const takenFromWrite = useWriteAnswer<SidebarAnswer>(
+    'sidebarClients',
+    () => {
+      const { args, covers } = questionAt(listRef.current?.scrollTop ?? 0);
+      coveredByWrite.current = covers;
+      return args;
+    },
+    (fresh) => {
+      ++latest.current; // an older question's answer is dropped
+      asked.current = coveredByWrite.current;
+      show(fresh);
+    },
+  );
 
   // Asks for the viewport's window unless the newest question covers it with half its
   // margin to spare.
@@ -113,7 +139,10 @@ export function useSidebarList(filter: SidebarFilter, language: string, clientsV
     if (!element) return;
     const { scrollTop, clientHeight } = element;
     const margin = Math.max(clientHeight, MIN_OVERSCAN) / 2;
-    const needed = { top: Math.max(0, scrollTop - margin), bottom: Math.min(scrollTop + clientHeight + margin, listHeight.current) };
+    const needed = {
+      top: Math.max(0, scrollTop - margin),
+      bottom: Math.min(scrollTop + clientHeight + margin, listHeight.current),
+    };
     const covered = asked.current;
     if (covered && covered.top <= needed.top && covered.bottom >= needed.bottom) return;
     ask(scrollTop);

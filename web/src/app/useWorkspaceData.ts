@@ -46,55 +46,68 @@ export function useWorkspaceData() {
 
   useEffect(refreshSummary, [refreshSummary]);
 
-  const summaryTaken = useWriteAnswer<WorkspaceSummary>('workspaceSummary', () => ({ formCurrency: formCurrency() }), (fresh) => {
-    ++latestSummary.current; // an older question's answer is dropped
-    summaryOnItsWay.current = null;
-    summaryCurrency.current = formCurrency();
-    setSummary({ ...EMPTY_SUMMARY, ...fresh });
-    setLoadFailure(null);
-  });
+  const summaryTaken = useWriteAnswer<WorkspaceSummary>(
+    'workspaceSummary',
+    () => ({ formCurrency: formCurrency() }),
+    (fresh) => {
+      ++latestSummary.current; // an older question's answer is dropped
+      summaryOnItsWay.current = null;
+      summaryCurrency.current = formCurrency();
+      setSummary({ ...EMPTY_SUMMARY, ...fresh });
+      setLoadFailure(null);
+    },
+  );
 
   // The counters move on at once, so each view asks for its part while the summary is
   // still being counted.
-  const applyChanges = useCallback((changed: Changed | undefined) => {
-    if (!changed) return;
-    if ((changed.clients || changed.sessions || changed.packages) && !summaryTaken()) refreshSummary();
-    setVersions((current) => ({
-      clients: current.clients + (changed.clients ? 1 : 0),
-      sessions: current.sessions + (changed.sessions ? 1 : 0),
-      packages: current.packages + (changed.packages ? 1 : 0),
-      alerts: current.alerts + (changed.alerts ? 1 : 0),
-    }));
-  }, [refreshSummary, summaryTaken]);
+  const applyChanges = useCallback(
+    (changed: Changed | undefined) => {
+      if (!changed) return;
+      if ((changed.clients || changed.sessions || changed.packages) && !summaryTaken()) refreshSummary();
+      setVersions((current) => ({
+        clients: current.clients + (changed.clients ? 1 : 0),
+        sessions: current.sessions + (changed.sessions ? 1 : 0),
+        packages: current.packages + (changed.packages ? 1 : 0),
+        alerts: current.alerts + (changed.alerts ? 1 : 0),
+      }));
+    },
+    [refreshSummary, summaryTaken],
+  );
 
-  const write: Write = useCallback(async <T extends object>(name: string, args: object = {}) => {
-    // The views on screen send their questions along; the core answers those its change touched.
-    const asked = viewQuestions();
-    const sent = asked.length > 0 ? { ...args, views: asked.map((question) => ({ name: question.name, args: question.args() })) } : args;
-    let reply: T & { changed?: Changed; views?: unknown[] };
-    try {
-      reply = await call<T & { changed?: Changed; views?: unknown[] }>(name, sent);
-    } catch (error) {
-      // The core's refusal changed nothing; a lost answer may hide a write that happened,
-      // so every view asks again.
-      if (!(error instanceof ApiError)) applyChanges(EVERYTHING);
-      throw error;
-    }
-    let listTaken = false;
-    asked.forEach((question, i) => {
-      const answer = reply?.views?.[i];
-      if (answer === undefined || answer === null) return;
-      question.take(answer);
-      if (question.name === 'sidebarClients') listTaken = true;
-    });
-    // Asked before the counters move, so the list's answer to them cannot be missed.
-    const listAsked = !!reply?.changed?.clients && !listTaken;
-    const listShown = listAsked ? nextListAnswer() : undefined;
-    if (listAsked) clientsChanged();
-    applyChanges(reply?.changed);
-    await listShown;
-    return reply;
-  }, [applyChanges]);
+  const write: Write = useCallback(
+    async <T extends object>(name: string, args: object = {}) => {
+      // The views on screen send their questions along; the core answers those its change touched.
+      const asked = viewQuestions();
+      const sent =
+        asked.length > 0
+          ? { ...args, views: asked.map((question) => ({ name: question.name, args: question.args() })) }
+          : args;
+      let reply: T & { changed?: Changed; views?: unknown[] };
+      try {
+        reply = await call<T & { changed?: Changed; views?: unknown[] }>(name, sent);
+      } catch (error) {
+        // The core's refusal changed nothing; a lost answer may hide a write that happened,
+        // so every view asks again.
+        if (!(error instanceof ApiError)) applyChanges(EVERYTHING);
+        throw error;
+      }
+      let listTaken = false;
+      asked.forEach((question, i) => {
+        const answer = reply?.views?.[i];
+        if (answer === undefined || answer === null) return;
+        question.take(answer);
+        if (question.name === 'sidebarClients') listTaken = true;
+      });
+      // Asked before the counters move, so the list's answer to them cannot be missed.
+      const listAsked = !!reply?.changed?.clients && !listTaken;
+      const listShown = listAsked ? nextListAnswer() : undefined;
+      if (listAsked) clientsChanged();
+      applyChanges(reply?.changed);
+      await listShown;
+      return reply;
+    },
+    [applyChanges],
+  );
 
   // Resolves when the summary asked for after the last write has come (or after a short
   // wait at most): the dashboard then opens with figures that include that write.

@@ -10,7 +10,10 @@ import { PlusIcon } from '../ui/icons';
 import { useSaveAction } from '../ui/useSaveAction';
 import { useWrite } from '../data/dataContext';
 
-interface Found { id: string; name: string }
+interface Found {
+  id: string;
+  name: string;
+}
 
 // Up and Down move between the search field and the matching names; Enter picks.
 function moveFocus(event: KeyboardEvent<HTMLElement>) {
@@ -39,74 +42,136 @@ export function BookingForm({ date }: { date: string }) {
   const [error, setError] = useState('');
 
   useEffect(() => {
-    if (!search) { setFound([]); return; }
-    let cancelled = false;
-    call<{ clients: Found[] }>('findClientsByName', { text: search }).then(
-      (r) => { if (!cancelled) setFound(r.clients); },
-      (e) => console.error('Client search failed:', e),
-    );
-    return () => { cancelled = true; };
-  }, [search]);
-
-  const submit = () => runSave(async () => {
-    if (!picked) return;
-    setError('');
-    try {
-      await write('bookAppointment', {
-        clientId: picked.id, date, time, topic, fee, currency, language: language.code, today: todayLocalDate(),
-      });
-    } catch (e) {
-      setError(e instanceof Error ? e.message : String(e));
+    if (!search) {
+      setFound([]);
       return;
     }
-    setSearch('');
-    setPicked(null);
-    setTime('12:00');
-    setTopic('');
-    setFee('120');
-  });
+    let cancelled = false;
+    call<{ clients: Found[] }>('findClientsByName', { text: search }).then(
+      (r) => {
+        if (!cancelled) setFound(r.clients);
+      },
+      (e) => console.error('Client search failed:', e),
+    );
+    return () => {
+      cancelled = true;
+    };
+  }, [search]);
+
+  const submit = () =>
+    runSave(async () => {
+      if (!picked) return;
+      setError('');
+      try {
+        await write('bookAppointment', {
+          clientId: picked.id,
+          date,
+          time,
+          topic,
+          fee,
+          currency,
+          language: language.code,
+          today: todayLocalDate(),
+        });
+      } catch (e) {
+        setError(e instanceof Error ? e.message : String(e));
+        return;
+      }
+      setSearch('');
+      setPicked(null);
+      setTime('12:00');
+      setTopic('');
+      setFee('120');
+    });
 
   return (
-    <form className="booking-form" onSubmit={(event) => { event.preventDefault(); void submit(); }}>
-      <h4 className="serif"><PlusIcon size={14} /> {t('scheduleSession')}</h4>
+    <form
+      className="booking-form"
+      onSubmit={(event) => {
+        event.preventDefault();
+        void submit();
+      }}>
+      <h4 className="serif">
+        <PlusIcon size={14} /> {t('scheduleSession')}
+      </h4>
       <div className="form-field">
         <span>{t('selectClient')}</span>
         {picked ? (
           <div className="booking-picked">
             <strong>{picked.name}</strong>
-            <button type="button" className="button-link" onClick={() => { setPicked(null); setSearch(''); }}>{t('changeClient')}</button>
+            <button
+              type="button"
+              className="button-link"
+              onClick={() => {
+                setPicked(null);
+                setSearch('');
+              }}>
+              {t('changeClient')}
+            </button>
           </div>
         ) : (
           <>
-            <input type="search" className="booking-search" value={search} placeholder={t('searchClient')} aria-label={t('selectClient')}
+            <input
+              type="search"
+              className="booking-search"
+              value={search}
+              placeholder={t('searchClient')}
+              aria-label={t('selectClient')}
               onKeyDown={moveFocus}
-              onChange={(event) => setSearch(event.target.value)} />
-            {search && (
-              found.length === 0 ? <p className="booking-none">{t('noMatchedClients')}</p> : (
+              onChange={(event) => setSearch(event.target.value)}
+            />
+            {search &&
+              (found.length === 0 ? (
+                <p className="booking-none">{t('noMatchedClients')}</p>
+              ) : (
                 <ul className="booking-found" onKeyDown={moveFocus}>
                   {found.map((c) => (
-                    <li key={c.id}><button type="button" onClick={() => { setPicked(c); setSearch(''); }}>{c.name}</button></li>
+                    <li key={c.id}>
+                      <button
+                        type="button"
+                        onClick={() => {
+                          setPicked(c);
+                          setSearch('');
+                        }}>
+                        {c.name}
+                      </button>
+                    </li>
                   ))}
                 </ul>
-              )
-            )}
+              ))}
           </>
         )}
       </div>
       <div className="booking-row">
-        <label className="form-field"><span>{t('sessionTime')}</span>
-          <input type="time" value={time} onChange={(event) => setTime(event.target.value)} /></label>
-        <label className="form-field"><span>{t('sessionTopic')}</span>
-          <input type="text" value={topic} placeholder={language.code === 'tr' ? 'Planlanmış Seans' : 'Scheduled Session'}
-            onChange={(event) => setTopic(event.target.value)} /></label>
+        <label className="form-field">
+          <span>{t('sessionTime')}</span>
+          <input type="time" value={time} onChange={(event) => setTime(event.target.value)} />
+        </label>
+        <label className="form-field">
+          <span>{t('sessionTopic')}</span>
+          <input
+            type="text"
+            value={topic}
+            placeholder={language.code === 'tr' ? 'Planlanmış Seans' : 'Scheduled Session'}
+            onChange={(event) => setTopic(event.target.value)}
+          />
+        </label>
       </div>
       <div className="booking-row">
-        <label className="form-field"><span>{t('colFee')}</span>
-          <input type="number" name="fee" value={fee} onChange={(event) => setFee(event.target.value)} /></label>
+        <label className="form-field">
+          <span>{t('colFee')}</span>
+          <input type="number" name="fee" value={fee} onChange={(event) => setFee(event.target.value)} />
+        </label>
         <CurrencyField value={currency} onChange={setCurrency} />
       </div>
-      {error && <p className="form-error" role="alert">{error}</p>}
-      <button type="submit" className="button-primary wide" disabled={!picked || saving}>{t('savePlan')}</button>
+      {error && (
+        <p className="form-error" role="alert">
+          {error}
+        </p>
+      )}
+      <button type="submit" className="button-primary wide" disabled={!picked || saving}>
+        {t('savePlan')}
+      </button>
     </form>
   );
 }

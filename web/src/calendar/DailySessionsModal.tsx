@@ -43,10 +43,19 @@ export function DailySessionsModal({ year, month, day, onClose, onOpenClient }: 
   useEffect(() => {
     let cancelled = false;
     call<{ sessions: DaySession[] }>('daySessions', { date }).then(
-      (r) => { if (!cancelled) { setSessions(r.sessions); setFailure(''); } },
-      (error) => { if (!cancelled) setFailure(error instanceof Error ? error.message : String(error)); },
+      (r) => {
+        if (!cancelled) {
+          setSessions(r.sessions);
+          setFailure('');
+        }
+      },
+      (error) => {
+        if (!cancelled) setFailure(error instanceof Error ? error.message : String(error));
+      },
     );
-    return () => { cancelled = true; };
+    return () => {
+      cancelled = true;
+    };
   }, [date, sessionsVersion]);
 
   const remove = async (id: string) => {
@@ -69,11 +78,21 @@ export function DailySessionsModal({ year, month, day, onClose, onOpenClient }: 
   };
 
   return (
-    <Modal id="dailySessions" width={560} enlargeable closeOnBackdrop={false} closeLabel={t('dismiss')} onClose={onClose}
+    <Modal
+      id="dailySessions"
+      width={560}
+      enlargeable
+      closeOnBackdrop={false}
+      closeLabel={t('dismiss')}
+      onClose={onClose}
       onEnlargedChange={setEnlarged}
       title={`${day} ${monthName(year, month, language.localeTag)} ${year} - ${t('dailySessions')}`}>
       <div className="daily-list" style={{ maxHeight: enlarged ? '70vh' : 220 }}>
-        {failure && <p role="alert" className="calendar-failure">{t('calendarLoadFailed', { reason: failure })}</p>}
+        {failure && (
+          <p role="alert" className="calendar-failure">
+            {t('calendarLoadFailed', { reason: failure })}
+          </p>
+        )}
         {sessions.length === 0 && !failure ? (
           <p className="daily-none">{fixedText('noSessionsThisDay', language.code)}</p>
         ) : (
@@ -83,14 +102,29 @@ export function DailySessionsModal({ year, month, day, onClose, onOpenClient }: 
                 <div className="daily-session-name serif">{s.client_name}</div>
                 <div className="daily-session-line">
                   {t('sessionDate')} {formatCalendarDate(s.session_date, language.localeTag, {})}
-                  {s.session_time && <span className="daily-session-time"><ClockIcon size={12} /> {s.session_time.slice(0, 5)}</span>}
-                  <span className="daily-session-fee">{s.currency || '$'}{s.fee ?? 0}</span>
+                  {s.session_time && (
+                    <span className="daily-session-time">
+                      <ClockIcon size={12} /> {s.session_time.slice(0, 5)}
+                    </span>
+                  )}
+                  <span className="daily-session-fee">
+                    {s.currency || '$'}
+                    {s.fee ?? 0}
+                  </span>
                 </div>
-                {s.topic && <div className="daily-session-topic">{t('topicLabel')} {s.topic}</div>}
+                {s.topic && (
+                  <div className="daily-session-topic">
+                    {t('topicLabel')} {s.topic}
+                  </div>
+                )}
                 {s.notes && <div className="daily-session-notes">“{s.notes}”</div>}
                 <div className="daily-session-actions">
-                  <button type="button" className="button-secondary" onClick={() => void remove(s.id)}><TrashIcon size={12} /> {t('deleteSession')}</button>
-                  <button type="button" className="button-secondary" onClick={() => void openClient(s.client_id)}>{t('goToClientProfile')}</button>
+                  <button type="button" className="button-secondary" onClick={() => void remove(s.id)}>
+                    <TrashIcon size={12} /> {t('deleteSession')}
+                  </button>
+                  <button type="button" className="button-secondary" onClick={() => void openClient(s.client_id)}>
+                    {t('goToClientProfile')}
+                  </button>
                 </div>
               </li>
             ))}

@@ -40,7 +40,10 @@ export function ChartDialog({ request: opened, initial, onClose }: Props) {
     const mine = ++latest.current;
     try {
       const fresh = await fetchChartDialog(next, nextExtras);
-      if (mine === latest.current) { setAnswer(fresh); setProblem(null); }
+      if (mine === latest.current) {
+        setAnswer(fresh);
+        setProblem(null);
+      }
     } catch (error) {
       if (mine === latest.current) setProblem(error instanceof Error ? error.message : String(error));
     }
@@ -82,10 +85,17 @@ export function ChartDialog({ request: opened, initial, onClose }: Props) {
   };
 
   const ctx: PanelContext = {
-    interpretations, extras, focus, onToggleExtra: toggleExtra,
+    interpretations,
+    extras,
+    focus,
+    onToggleExtra: toggleExtra,
     onFocusPattern: (ids) => {
       interpretations.clearElement();
-      setFocus((now) => (now?.type === 'pattern' && now.bodies.length === ids.length && now.bodies.every((b, i) => b === ids[i]) ? null : { type: 'pattern', bodies: ids }));
+      setFocus((now) =>
+        now?.type === 'pattern' && now.bodies.length === ids.length && now.bodies.every((b, i) => b === ids[i])
+          ? null
+          : { type: 'pattern', bodies: ids },
+      );
     },
     onHarmonic: setHarmonic,
   };
@@ -96,17 +106,34 @@ export function ChartDialog({ request: opened, initial, onClose }: Props) {
   const it = interpretations;
 
   return (
-    <Modal id="chart" title={<span className="chart-dialog-title">{answer.view.title}</span>} width={672} enlargeable
-      closeLabel={t('dismiss')} onClose={onClose} onEnlargedChange={setEnlarged}
+    <Modal
+      id="chart"
+      title={<span className="chart-dialog-title">{answer.view.title}</span>}
+      width={672}
+      enlargeable
+      closeLabel={t('dismiss')}
+      onClose={onClose}
+      onEnlargedChange={setEnlarged}
       headerActions={
         <button type="button" className="button-secondary" disabled={exporting} onClick={() => void exportPdf()}>
           {exporting ? t('pdfExporting') : t('pdfExport')}
         </button>
       }>
       <div className="chart-dialog">
-        {problem && <p className="chart-load-problem" role="alert">{problem}</p>}
-        <ChartWheel svg={answer.wheel.svg} title={answer.view.title} data={answer.wheel} enlarged={enlarged}
-          hint={t('chartFocusHint')} focus={focus} onFocusChange={changeFocus} />
+        {problem && (
+          <p className="chart-load-problem" role="alert">
+            {problem}
+          </p>
+        )}
+        <ChartWheel
+          svg={answer.wheel.svg}
+          title={answer.view.title}
+          data={answer.wheel}
+          enlarged={enlarged}
+          hint={t('chartFocusHint')}
+          focus={focus}
+          onFocusChange={changeFocus}
+        />
         {before.map((panel) => {
           if (panel.kind === 'harmonic') {
             const n = Number(panel.n);
@@ -114,12 +141,33 @@ export function ChartDialog({ request: opened, initial, onClose }: Props) {
               <PanelFrame key="harmonic" kind="harmonic">
                 <div className="harmonic-controls">
                   <span>{t('harmonicLabel')}</span>
-                  <button type="button" className="button-secondary" aria-label={`${t('harmonicLabel')} ${n - 1}`} disabled={n <= 1} onClick={() => setHarmonic(n - 1)}>−</button>
+                  <button
+                    type="button"
+                    className="button-secondary"
+                    aria-label={`${t('harmonicLabel')} ${n - 1}`}
+                    disabled={n <= 1}
+                    onClick={() => setHarmonic(n - 1)}>
+                    −
+                  </button>
                   <strong>{n}</strong>
-                  <button type="button" className="button-secondary" aria-label={`${t('harmonicLabel')} ${n + 1}`} disabled={n >= 32} onClick={() => setHarmonic(n + 1)}>+</button>
+                  <button
+                    type="button"
+                    className="button-secondary"
+                    aria-label={`${t('harmonicLabel')} ${n + 1}`}
+                    disabled={n >= 32}
+                    onClick={() => setHarmonic(n + 1)}>
+                    +
+                  </button>
                   <span className="harmonic-separator" aria-hidden="true" />
                   {[5, 7, 9].map((h) => (
-                    <button key={h} type="button" className="button-secondary" aria-pressed={n === h} onClick={() => setHarmonic(h)}>H{h}</button>
+                    <button
+                      key={h}
+                      type="button"
+                      className="button-secondary"
+                      aria-pressed={n === h}
+                      onClick={() => setHarmonic(h)}>
+                      H{h}
+                    </button>
                   ))}
                 </div>
               </PanelFrame>
@@ -128,8 +176,13 @@ export function ChartDialog({ request: opened, initial, onClose }: Props) {
           if (panel.kind === 'synthesis') {
             return (
               <PanelFrame key="synthesis" kind="synthesis">
-                <InterpretAction label={t('synthesizeBtn')} busyLabel={t('synthesizing')} busy={it.running.has('synthesis')}
-                  onClick={it.interpretSynthesis} text={it.synthesis} />
+                <InterpretAction
+                  label={t('synthesizeBtn')}
+                  busyLabel={t('synthesizing')}
+                  busy={it.running.has('synthesis')}
+                  onClick={it.interpretSynthesis}
+                  text={it.synthesis}
+                />
               </PanelFrame>
             );
           }
@@ -141,13 +194,18 @@ export function ChartDialog({ request: opened, initial, onClose }: Props) {
         })}
         {summary && (
           <PanelFrame kind="element">
-            <InterpretAction label={`${t('interpretBtn')} · ${summary}`} busy={it.running.has('element')}
-              onClick={() => it.interpretElement(focus)} text={it.element} />
+            <InterpretAction
+              label={`${t('interpretBtn')} · ${summary}`}
+              busy={it.running.has('element')}
+              onClick={() => it.interpretElement(focus)}
+              text={it.element}
+            />
           </PanelFrame>
         )}
-        {after.map((panel) => <AnalysisPanel key={panel.kind} panel={panel} ctx={ctx} />)}
+        {after.map((panel) => (
+          <AnalysisPanel key={panel.kind} panel={panel} ctx={ctx} />
+        ))}
       </div>
     </Modal>
   );
 }
-

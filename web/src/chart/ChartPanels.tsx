@@ -11,28 +11,56 @@ import type { Interpretations } from './chartInterpretations';
 const g = (glyph: unknown) => `${String(glyph ?? '')}${TEXT_STYLE}`;
 
 const PANEL_TITLES: Record<string, StringKey> = {
-  profection: 'profectionTitle', sect: 'sectTitle', balance: 'balanceTitle', shape: 'shapeTitle', points: 'pointsTitle',
-  declination: 'declinationTitle', zr: 'zrTitle', fixedStars: 'fixedStarsTitle', asteroids: 'asteroidsTitle',
-  midpoints: 'midpointsTitle', dignities: 'dignitiesTitle', patterns: 'patternsTitle', aspectGrid: 'aspectGridTitle',
+  profection: 'profectionTitle',
+  sect: 'sectTitle',
+  balance: 'balanceTitle',
+  shape: 'shapeTitle',
+  points: 'pointsTitle',
+  declination: 'declinationTitle',
+  zr: 'zrTitle',
+  fixedStars: 'fixedStarsTitle',
+  asteroids: 'asteroidsTitle',
+  midpoints: 'midpointsTitle',
+  dignities: 'dignitiesTitle',
+  patterns: 'patternsTitle',
+  aspectGrid: 'aspectGridTitle',
 };
 const PATTERN_LABELS: Record<string, StringKey> = {
-  'grand-cross': 'patGrandCross', 'grand-quintile': 'patGrandQuintile', 't-square': 'patTSquare', 'thors-hammer': 'patThorsHammer',
-  'grand-trine': 'patGrandTrine', kite: 'patKite', 'mystic-rectangle': 'patMysticRectangle', cradle: 'patCradle', yod: 'patYod',
+  'grand-cross': 'patGrandCross',
+  'grand-quintile': 'patGrandQuintile',
+  't-square': 'patTSquare',
+  'thors-hammer': 'patThorsHammer',
+  'grand-trine': 'patGrandTrine',
+  kite: 'patKite',
+  'mystic-rectangle': 'patMysticRectangle',
+  cradle: 'patCradle',
+  yod: 'patYod',
   stellium: 'patStellium',
 };
 const SHAPE_LABELS: Record<string, StringKey> = {
-  bundle: 'shapeBundle', bowl: 'shapeBowl', bucket: 'shapeBucket', locomotive: 'shapeLocomotive', seesaw: 'shapeSeesaw',
-  splash: 'shapeSplash', splay: 'shapeSplay',
+  bundle: 'shapeBundle',
+  bowl: 'shapeBowl',
+  bucket: 'shapeBucket',
+  locomotive: 'shapeLocomotive',
+  seesaw: 'shapeSeesaw',
+  splash: 'shapeSplash',
+  splay: 'shapeSplay',
 };
 const ELEMENTS: StringKey[] = ['elemFire', 'elemEarth', 'elemAir', 'elemWater'];
 const ELEMENT_COLOURS = ['var(--alert-red)', 'var(--sage-primary)', 'var(--clay-warm)', 'var(--ink-secondary)'];
 const MODALITIES: StringKey[] = ['modCardinal', 'modFixed', 'modMutable'];
 const POLARITIES: StringKey[] = ['polPositive', 'polNegative'];
 const POINT_NAMES: Record<string, StringKey> = {
-  fortune: 'pointFortune', northNode: 'pointNorthNode', southNode: 'pointSouthNode', lilith: 'pointLilith',
+  fortune: 'pointFortune',
+  northNode: 'pointNorthNode',
+  southNode: 'pointSouthNode',
+  lilith: 'pointLilith',
 };
 const DIGNITY_LABELS: Record<string, StringKey> = {
-  domicile: 'dignityDomicile', exaltation: 'dignityExaltation', detriment: 'dignityDetriment', fall: 'dignityFall',
+  domicile: 'dignityDomicile',
+  exaltation: 'dignityExaltation',
+  detriment: 'dignityDetriment',
+  fall: 'dignityFall',
 };
 
 export interface PanelContext {
@@ -46,7 +74,19 @@ export interface PanelContext {
 
 // An Interpret button (disabled, with its busy text, while its own request runs) and the
 // answer under it.
-export function InterpretAction({ label, busyLabel, busy, onClick, text }: { label: string; busyLabel?: string; busy: boolean; onClick: () => void; text: string | null }) {
+export function InterpretAction({
+  label,
+  busyLabel,
+  busy,
+  onClick,
+  text,
+}: {
+  label: string;
+  busyLabel?: string;
+  busy: boolean;
+  onClick: () => void;
+  text: string | null;
+}) {
   const { t } = useI18n();
   return (
     <div className="chart-interpret">
@@ -63,8 +103,12 @@ export function PanelInterpret({ kind, label, ctx }: { kind: string; label?: str
   const { t } = useI18n();
   const { interpretations: it } = ctx;
   return (
-    <InterpretAction label={label ?? t('interpretBtn')} busy={it.running.has(`panel:${kind}`)} onClick={() => it.interpretPanel(kind)}
-      text={it.panel?.kind === kind ? it.panel.text : null} />
+    <InterpretAction
+      label={label ?? t('interpretBtn')}
+      busy={it.running.has(`panel:${kind}`)}
+      onClick={() => it.interpretPanel(kind)}
+      text={it.panel?.kind === kind ? it.panel.text : null}
+    />
   );
 }
 
@@ -77,13 +121,28 @@ export function PanelFrame({ heading, kind, children }: { heading?: ReactNode; k
   );
 }
 
-function Bars({ labels, counts, total, colours }: { labels: string[]; counts: number[]; total: number; colours: string[] }) {
+function Bars({
+  labels,
+  counts,
+  total,
+  colours,
+}: {
+  labels: string[];
+  counts: number[];
+  total: number;
+  colours: string[];
+}) {
   return (
     <div className="balance-bars">
       {labels.map((label, i) => (
         <div key={label} className="balance-row">
           <span className="balance-label">{label}</span>
-          <span className="balance-track"><span className="balance-fill" style={{ width: `${total > 0 ? (100 * counts[i]) / total : 0}%`, background: colours[i] }} /></span>
+          <span className="balance-track">
+            <span
+              className="balance-fill"
+              style={{ width: `${total > 0 ? (100 * counts[i]) / total : 0}%`, background: colours[i] }}
+            />
+          </span>
           <span className="balance-count">{counts[i]}</span>
         </div>
       ))}
@@ -102,7 +161,15 @@ function periodText(localeTag: string, start: number, end: number): string {
   return `${format.format(new Date(start))} – ${format.format(new Date(end))}`;
 }
 
-interface ReleasingRow { signGlyph: string; ruler: string; rulerGlyph: string; startMs: number; endMs: number; peak: boolean; lb: boolean }
+interface ReleasingRow {
+  signGlyph: string;
+  ruler: string;
+  rulerGlyph: string;
+  startMs: number;
+  endMs: number;
+  peak: boolean;
+  lb: boolean;
+}
 
 function PanelBody({ panel, ctx }: { panel: Panel; ctx: PanelContext }): ReactNode {
   const { t, language } = useI18n();
@@ -113,30 +180,77 @@ function PanelBody({ panel, ctx }: { panel: Panel; ctx: PanelContext }): ReactNo
       const it = ctx.interpretations;
       return (
         <>
-          <div className="chart-row"><span>{t('profectionAge')} {p.age}</span><span>{p.house}. {t('profectionHouse')}</span><span>{g(p.signGlyph)}</span></div>
           <div className="chart-row">
-            <span>{t('profectionLord')}: <span className="chart-lord">{p.lordGlyph ? g(p.lordGlyph) : p.timeLord}</span></span>
-            {p.lordHouse != null && <span className="chart-row-end">{t('profectionNatal')} {p.lordHouse}. {t('profectionHouse')} · {g(p.lordSignGlyph)}</span>}
+            <span>
+              {t('profectionAge')} {p.age}
+            </span>
+            <span>
+              {p.house}. {t('profectionHouse')}
+            </span>
+            <span>{g(p.signGlyph)}</span>
           </div>
-          <InterpretAction label={t('interpretBtn')} busy={it.running.has('profection')} onClick={it.interpretProfection} text={it.profection} />
+          <div className="chart-row">
+            <span>
+              {t('profectionLord')}: <span className="chart-lord">{p.lordGlyph ? g(p.lordGlyph) : p.timeLord}</span>
+            </span>
+            {p.lordHouse != null && (
+              <span className="chart-row-end">
+                {t('profectionNatal')} {p.lordHouse}. {t('profectionHouse')} · {g(p.lordSignGlyph)}
+              </span>
+            )}
+          </div>
+          <InterpretAction
+            label={t('interpretBtn')}
+            busy={it.running.has('profection')}
+            onClick={it.interpretProfection}
+            text={it.profection}
+          />
         </>
       );
     }
     case 'sect':
-      return <div className="chart-row"><span>{p.diurnal ? t('sectDiurnal') : t('sectNocturnal')}</span><span className="chart-row-end chart-glyph">{g(p.glyph)}</span></div>;
+      return (
+        <div className="chart-row">
+          <span>{p.diurnal ? t('sectDiurnal') : t('sectNocturnal')}</span>
+          <span className="chart-row-end chart-glyph">{g(p.glyph)}</span>
+        </div>
+      );
     case 'balance':
       return (
         <div className="balance-groups">
-          <div><h4>{t('balanceElements')}</h4><Bars labels={ELEMENTS.map((k) => t(k))} counts={p.elements} total={p.total} colours={ELEMENT_COLOURS} /></div>
-          <div><h4>{t('balanceModalities')}</h4><Bars labels={MODALITIES.map((k) => t(k))} counts={p.modalities} total={p.total} colours={['var(--sage-primary)', 'var(--sage-primary)', 'var(--sage-primary)']} /></div>
-          <div><h4>{t('balancePolarity')}</h4><Bars labels={POLARITIES.map((k) => t(k))} counts={p.polarities} total={p.total} colours={['var(--clay-warm)', 'var(--clay-warm)']} /></div>
+          <div>
+            <h4>{t('balanceElements')}</h4>
+            <Bars labels={ELEMENTS.map((k) => t(k))} counts={p.elements} total={p.total} colours={ELEMENT_COLOURS} />
+          </div>
+          <div>
+            <h4>{t('balanceModalities')}</h4>
+            <Bars
+              labels={MODALITIES.map((k) => t(k))}
+              counts={p.modalities}
+              total={p.total}
+              colours={['var(--sage-primary)', 'var(--sage-primary)', 'var(--sage-primary)']}
+            />
+          </div>
+          <div>
+            <h4>{t('balancePolarity')}</h4>
+            <Bars
+              labels={POLARITIES.map((k) => t(k))}
+              counts={p.polarities}
+              total={p.total}
+              colours={['var(--clay-warm)', 'var(--clay-warm)']}
+            />
+          </div>
         </div>
       );
     case 'shape':
       return (
         <div className="chart-row">
           <span>{SHAPE_LABELS[p.shape] ? t(SHAPE_LABELS[p.shape]) : p.shape}</span>
-          {p.shape === 'bucket' && p.handleGlyph && <span className="chart-row-end">{t('shapeHandle')}: {g(p.handleGlyph)}</span>}
+          {p.shape === 'bucket' && p.handleGlyph && (
+            <span className="chart-row-end">
+              {t('shapeHandle')}: {g(p.handleGlyph)}
+            </span>
+          )}
         </div>
       );
     case 'points':
@@ -146,7 +260,12 @@ function PanelBody({ panel, ctx }: { panel: Panel; ctx: PanelContext }): ReactNo
         <>
           <div className="chart-grid two">
             {items.map((x) => (
-              <button key={x.key} type="button" className="extra-toggle" aria-pressed={ctx.extras.includes(x.key)} title={t('extrasToggleHint')}
+              <button
+                key={x.key}
+                type="button"
+                className="extra-toggle"
+                aria-pressed={ctx.extras.includes(x.key)}
+                title={t('extrasToggleHint')}
                 onClick={() => ctx.onToggleExtra(x.key)}>
                 <span className="chart-glyph">{g(x.glyph)}</span>
                 <span className="extra-name">{panel.kind === 'points' ? t(POINT_NAMES[x.key]) : x.key}</span>
@@ -167,12 +286,24 @@ function PanelBody({ panel, ctx }: { panel: Panel; ctx: PanelContext }): ReactNo
         <>
           <div className="chart-grid two">
             {p.bodies.map((b: { key: string; glyph: string; text: string; outOfBounds: boolean }) => (
-              <div key={b.key} className="chart-cell"><span className="chart-glyph">{g(b.glyph)}</span><span className={b.outOfBounds ? 'chart-oob' : undefined}>{b.text}</span></div>
+              <div key={b.key} className="chart-cell">
+                <span className="chart-glyph">{g(b.glyph)}</span>
+                <span className={b.outOfBounds ? 'chart-oob' : undefined}>{b.text}</span>
+              </div>
             ))}
           </div>
-          {out.length > 0 && <p className="chart-oob">⚠ {t('declOutOfBounds')}: {out.map((b) => g(b.glyph)).join(' ')}</p>}
+          {out.length > 0 && (
+            <p className="chart-oob">
+              ⚠ {t('declOutOfBounds')}: {out.map((b) => g(b.glyph)).join(' ')}
+            </p>
+          )}
           {p.aspects.map((a: { aGlyph: string; bGlyph: string; kind: string; orb: string }, i: number) => (
-            <div key={i} className="chart-row"><span>{g(a.aGlyph)} {g(a.bGlyph)} {a.kind === 'parallel' ? t('declParallel') : t('declContraparallel')}</span><span className="chart-row-end">{a.orb}°</span></div>
+            <div key={i} className="chart-row">
+              <span>
+                {g(a.aGlyph)} {g(a.bGlyph)} {a.kind === 'parallel' ? t('declParallel') : t('declContraparallel')}
+              </span>
+              <span className="chart-row-end">{a.orb}°</span>
+            </div>
           ))}
         </>
       );
@@ -181,39 +312,79 @@ function PanelBody({ panel, ctx }: { panel: Panel; ctx: PanelContext }): ReactNo
       const row = (label: string, r: ReleasingRow) => (
         <div className="chart-row">
           <span>{label}</span>
-          <span>{g(r.signGlyph)} <span title={r.ruler}>{g(r.rulerGlyph)}</span></span>
+          <span>
+            {g(r.signGlyph)} <span title={r.ruler}>{g(r.rulerGlyph)}</span>
+          </span>
           <span>{period(r.startMs, r.endMs)}</span>
-          {r.peak && <span className="zr-badge peak" title={t('zrPeak')}>★ {t('zrPeak')}</span>}
-          {r.lb && <span className="zr-badge lb" title={t('zrLooseBond')}>LB</span>}
+          {r.peak && (
+            <span className="zr-badge peak" title={t('zrPeak')}>
+              ★ {t('zrPeak')}
+            </span>
+          )}
+          {r.lb && (
+            <span className="zr-badge lb" title={t('zrLooseBond')}>
+              LB
+            </span>
+          )}
         </div>
       );
       return (
         <>
-          <div className="chart-row"><span>{t('zrSpirit')} {g(p.spiritSignGlyph)}</span><span>{t('zrFortune')} {g(p.fortuneSignGlyph)}</span></div>
+          <div className="chart-row">
+            <span>
+              {t('zrSpirit')} {g(p.spiritSignGlyph)}
+            </span>
+            <span>
+              {t('zrFortune')} {g(p.fortuneSignGlyph)}
+            </span>
+          </div>
           {row(t('zrL1'), p.l1)}
           {p.l2 && row(t('zrL2'), p.l2)}
         </>
       );
     }
     case 'fixedStars':
-      return p.stars.length === 0 ? <p className="chart-panel-note">{t('fixedStarsNone')}</p> : (
-        <>{p.stars.map((s: { glyph: string; star: string; orb: string }, i: number) => (
-          <div key={i} className="chart-row"><span>{g(s.glyph)} ☌ {s.star}</span><span className="chart-row-end">{s.orb}°</span></div>
-        ))}</>
+      return p.stars.length === 0 ? (
+        <p className="chart-panel-note">{t('fixedStarsNone')}</p>
+      ) : (
+        <>
+          {p.stars.map((s: { glyph: string; star: string; orb: string }, i: number) => (
+            <div key={i} className="chart-row">
+              <span>
+                {g(s.glyph)} ☌ {s.star}
+              </span>
+              <span className="chart-row-end">{s.orb}°</span>
+            </div>
+          ))}
+        </>
       );
     case 'midpoints':
       return (
         <div className="chart-grid three">
           {p.midpoints.map((m: { aGlyph: string; bGlyph: string; signGlyph: string; degree: number }, i: number) => (
-            <div key={i} className="chart-cell"><span>{g(m.aGlyph)}/{g(m.bGlyph)}</span><span className="chart-row-end">{g(m.signGlyph)} {m.degree}°</span></div>
+            <div key={i} className="chart-cell">
+              <span>
+                {g(m.aGlyph)}/{g(m.bGlyph)}
+              </span>
+              <span className="chart-row-end">
+                {g(m.signGlyph)} {m.degree}°
+              </span>
+            </div>
           ))}
         </div>
       );
     case 'synastry':
-      return p.aspects.length === 0 ? <p className="chart-panel-note">{t('synastryNoAspects')}</p> : (
+      return p.aspects.length === 0 ? (
+        <p className="chart-panel-note">{t('synastryNoAspects')}</p>
+      ) : (
         <div className="chart-grid two">
           {p.aspects.map((a: { a: string; b: string; symbol: string; color: string; orb: string }, i: number) => (
-            <div key={i} className="chart-cell"><span>{a.a} <span style={{ color: a.color }}>{g(a.symbol)}</span> {a.b}</span><span className="chart-row-end">{a.orb}°</span></div>
+            <div key={i} className="chart-cell">
+              <span>
+                {a.a} <span style={{ color: a.color }}>{g(a.symbol)}</span> {a.b}
+              </span>
+              <span className="chart-row-end">{a.orb}°</span>
+            </div>
           ))}
         </div>
       );
@@ -222,8 +393,14 @@ function PanelBody({ panel, ctx }: { panel: Panel; ctx: PanelContext }): ReactNo
         <div className="chart-grid two">
           {p.planets.map((x: { key: string; glyph: string; signGlyph: string; degree: number; dignity: string }) => (
             <div key={x.key} className="chart-cell">
-              <span className="chart-glyph">{g(x.glyph)}</span><span>{g(x.signGlyph)} {x.degree}°</span>
-              <span className={`dignity-badge ${x.dignity === 'domicile' || x.dignity === 'exaltation' ? 'strong' : 'weak'}`}>{t(DIGNITY_LABELS[x.dignity])}</span>
+              <span className="chart-glyph">{g(x.glyph)}</span>
+              <span>
+                {g(x.signGlyph)} {x.degree}°
+              </span>
+              <span
+                className={`dignity-badge ${x.dignity === 'domicile' || x.dignity === 'exaltation' ? 'strong' : 'weak'}`}>
+                {t(DIGNITY_LABELS[x.dignity])}
+              </span>
             </div>
           ))}
         </div>
@@ -231,18 +408,45 @@ function PanelBody({ panel, ctx }: { panel: Panel; ctx: PanelContext }): ReactNo
     case 'patterns':
       return (
         <div className="pattern-list">
-          {p.patterns.map((pat: { kind: string; glyphs: string[]; ids: string[]; element: number | null; signGlyph: string | null; apexGlyph: string | null }, i: number) => {
-            const focused = ctx.focus?.type === 'pattern' && ctx.focus.bodies.length === pat.ids.length && ctx.focus.bodies.every((b, j) => b === pat.ids[j]);
-            return (
-              <button key={i} type="button" className="pattern-button" aria-pressed={focused} onClick={() => ctx.onFocusPattern(pat.ids)}>
-                <span className="pattern-kind">{PATTERN_LABELS[pat.kind] ? t(PATTERN_LABELS[pat.kind]) : pat.kind}</span>{' '}
-                <span>{pat.glyphs.map(g).join(' ')}</span>
-                {pat.element !== null && <span> {t(ELEMENTS[pat.element])}</span>}
-                {pat.signGlyph && <span> {g(pat.signGlyph)}</span>}
-                {pat.apexGlyph && <span> {t('patApex')}: {g(pat.apexGlyph)}</span>}
-              </button>
-            );
-          })}
+          {p.patterns.map(
+            (
+              pat: {
+                kind: string;
+                glyphs: string[];
+                ids: string[];
+                element: number | null;
+                signGlyph: string | null;
+                apexGlyph: string | null;
+              },
+              i: number,
+            ) => {
+              const focused =
+                ctx.focus?.type === 'pattern' &&
+                ctx.focus.bodies.length === pat.ids.length &&
+                ctx.focus.bodies.every((b, j) => b === pat.ids[j]);
+              return (
+                <button
+                  key={i}
+                  type="button"
+                  className="pattern-button"
+                  aria-pressed={focused}
+                  onClick={() => ctx.onFocusPattern(pat.ids)}>
+                  <span className="pattern-kind">
+                    {PATTERN_LABELS[pat.kind] ? t(PATTERN_LABELS[pat.kind]) : pat.kind}
+                  </span>{' '}
+                  <span>{pat.glyphs.map(g).join(' ')}</span>
+                  {pat.element !== null && <span> {t(ELEMENTS[pat.element])}</span>}
+                  {pat.signGlyph && <span> {g(pat.signGlyph)}</span>}
+                  {pat.apexGlyph && (
+                    <span>
+                      {' '}
+                      {t('patApex')}: {g(pat.apexGlyph)}
+                    </span>
+                  )}
+                </button>
+              );
+            },
+          )}
         </div>
       );
     case 'aspectGrid': {
@@ -254,12 +458,23 @@ function PanelBody({ panel, ctx }: { panel: Panel; ctx: PanelContext }): ReactNo
               <tr key={r}>
                 <th scope="row">{g(bodies[r + 1].glyph)}</th>
                 {row.map((cell, c) => (
-                  <td key={c} title={cell ? `${bodies[r + 1].key} ${cell.symbol} ${bodies[c].key} · ${cell.orb}°` : undefined}
-                    style={cell ? { color: cell.color } : undefined}>{cell ? g(cell.symbol) : ''}</td>
+                  <td
+                    key={c}
+                    title={cell ? `${bodies[r + 1].key} ${cell.symbol} ${bodies[c].key} · ${cell.orb}°` : undefined}
+                    style={cell ? { color: cell.color } : undefined}>
+                    {cell ? g(cell.symbol) : ''}
+                  </td>
                 ))}
               </tr>
             ))}
-            <tr><td />{bodies.slice(0, -1).map((b) => <th key={b.key} scope="col">{g(b.glyph)}</th>)}</tr>
+            <tr>
+              <td />
+              {bodies.slice(0, -1).map((b) => (
+                <th key={b.key} scope="col">
+                  {g(b.glyph)}
+                </th>
+              ))}
+            </tr>
           </tbody>
         </table>
       );
@@ -273,7 +488,8 @@ function PanelBody({ panel, ctx }: { panel: Panel; ctx: PanelContext }): ReactNo
 export function AnalysisPanel({ panel, ctx }: { panel: Panel; ctx: PanelContext }) {
   const { t } = useI18n();
   const p = panel as Panel & { nameA?: string; nameB?: string };
-  const heading = panel.kind === 'synastry' ? `${t('synastryAspects')}: ${p.nameA} × ${p.nameB}` : t(PANEL_TITLES[panel.kind]);
+  const heading =
+    panel.kind === 'synastry' ? `${t('synastryAspects')}: ${p.nameA} × ${p.nameB}` : t(PANEL_TITLES[panel.kind]);
   return (
     <PanelFrame heading={heading} kind={panel.kind}>
       <PanelBody panel={panel} ctx={ctx} />

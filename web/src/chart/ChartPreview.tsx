@@ -25,13 +25,20 @@ function useNatalWheel(clientId: string, size: number) {
   useEffect(() => {
     let cancelled = false;
     call<WheelAnswer>('chartWheel', { kind: 'natal', clientId, idPrefix, size })
-      .then((r) => { if (!cancelled) { setAnswer(r); setProblem(null); } })
+      .then((r) => {
+        if (!cancelled) {
+          setAnswer(r);
+          setProblem(null);
+        }
+      })
       .catch((error) => {
         if (cancelled) return;
         setAnswer(null);
         setProblem(error instanceof ApiError ? error.message : String(error));
       });
-    return () => { cancelled = true; };
+    return () => {
+      cancelled = true;
+    };
   }, [clientId, clientsVersion, idPrefix, size]);
   return { answer, problem };
 }
@@ -39,7 +46,16 @@ function useNatalWheel(clientId: string, size: number) {
 function FocusableWheel({ answer }: { answer: WheelAnswer }) {
   const { t } = useI18n();
   const [focus, setFocus] = useState<ChartFocus>(null);
-  return <ChartWheel svg={answer.svg} title={answer.title} data={answer} hint={t('chartFocusHint')} focus={focus} onFocusChange={setFocus} />;
+  return (
+    <ChartWheel
+      svg={answer.svg}
+      title={answer.title}
+      data={answer}
+      hint={t('chartFocusHint')}
+      focus={focus}
+      onFocusChange={setFocus}
+    />
+  );
 }
 
 export function ChartPreview({ clientId }: { clientId: string }) {
@@ -52,16 +68,30 @@ export function ChartPreview({ clientId }: { clientId: string }) {
       <div className="chart-preview-head">
         <h3 className="chart-preview-title">{t('chartTitle')}</h3>
         <div>
-          <button type="button" className="button-secondary" disabled={!answer} onClick={() => void viewer.openChart({ kind: 'natal', clientId })}>{t('drawChart')}</button>{' '}
-          <button type="button" className="button-secondary" disabled={!answer} aria-expanded={timeMapShown} onClick={() => setTimeMapShown((s) => !s)}>
+          <button
+            type="button"
+            className="button-secondary"
+            disabled={!answer}
+            onClick={() => void viewer.openChart({ kind: 'natal', clientId })}>
+            {t('drawChart')}
+          </button>{' '}
+          <button
+            type="button"
+            className="button-secondary"
+            disabled={!answer}
+            aria-expanded={timeMapShown}
+            onClick={() => setTimeMapShown((s) => !s)}>
             {t('timeMapBtn')}
           </button>
         </div>
       </div>
       {answer ? <FocusableWheel answer={answer} /> : problem && <p className="chart-preview-note">{problem}</p>}
       {answer && timeMapShown && (
-        <TransitTimeMap clientId={clientId} locale={language.localeTag}
-          labels={{ range: t('timeMapYears'), hits: t('timeMapHits'), none: t('timeMapNone') }} />
+        <TransitTimeMap
+          clientId={clientId}
+          locale={language.localeTag}
+          labels={{ range: t('timeMapYears'), hits: t('timeMapHits'), none: t('timeMapNone') }}
+        />
       )}
     </section>
   );

@@ -67,37 +67,55 @@ export function ChartViewerProvider({ children }: { children: ReactNode }) {
     }
   }, []);
 
-  const actions = useMemo<ChartViewerActions>(() => ({
-    openChart,
-    openPicker: (client, mode) => setPicker({ client, mode }),
-    openRelocation: (client) => setRelocating(client),
-    openTimeMap,
-    openSignForecast: () => setSignForecastOpen(true),
-  }), [openChart, openTimeMap]);
+  const actions = useMemo<ChartViewerActions>(
+    () => ({
+      openChart,
+      openPicker: (client, mode) => setPicker({ client, mode }),
+      openRelocation: (client) => setRelocating(client),
+      openTimeMap,
+      openSignForecast: () => setSignForecastOpen(true),
+    }),
+    [openChart, openTimeMap],
+  );
 
-  const close = useCallback(() => { serial.current += 1; setShown(null); }, []);
+  const close = useCallback(() => {
+    serial.current += 1;
+    setShown(null);
+  }, []);
 
   return (
     <ChartViewerContext.Provider value={actions}>
       {children}
       {shown && <ChartDialog key={shown.serial} request={shown.request} initial={shown.answer} onClose={close} />}
       {picker && (
-        <SecondPersonPicker first={picker.client} mode={picker.mode} onClose={() => setPicker(null)}
+        <SecondPersonPicker
+          first={picker.client}
+          mode={picker.mode}
+          onClose={() => setPicker(null)}
           onChoose={(other) => {
             setPicker(null);
             void openChart({ kind: picker.mode, clientId: picker.client.id, otherClientId: other.id });
-          }} />
+          }}
+        />
       )}
       {relocating && (
-        <RelocationDialog onClose={() => setRelocating(null)}
+        <RelocationDialog
+          onClose={() => setRelocating(null)}
           onDraw={(place) => {
             const client = relocating;
             setRelocating(null);
             void openChart({ kind: 'relocation', clientId: client.id, place });
-          }} />
+          }}
+        />
       )}
       {timeMap && <TimeMapDialog client={timeMap.client} onClose={() => setTimeMap(null)} />}
-      {signForecastOpen && <SignForecastDialog state={signForecast} onChange={setSignForecast} onClose={() => setSignForecastOpen(false)} />}
+      {signForecastOpen && (
+        <SignForecastDialog
+          state={signForecast}
+          onChange={setSignForecast}
+          onClose={() => setSignForecastOpen(false)}
+        />
+      )}
     </ChartViewerContext.Provider>
   );
 }

@@ -25,7 +25,15 @@ export function focusCaption(hint: string, focused: boolean): string {
   return `${stop >= 0 ? hint.slice(0, stop) : hint} · Esc / tap empty space to reset.`;
 }
 
-export function ChartWheel({ svg, title, data, enlarged = false, hint = DEFAULT_HINT, focus, onFocusChange }: ChartWheelProps) {
+export function ChartWheel({
+  svg,
+  title,
+  data,
+  enlarged = false,
+  hint = DEFAULT_HINT,
+  focus,
+  onFocusChange,
+}: ChartWheelProps) {
   const drawing = useRef<HTMLDivElement>(null);
 
   useLayoutEffect(() => {
@@ -39,7 +47,10 @@ export function ChartWheel({ svg, title, data, enlarged = false, hint = DEFAULT_
       el.classList.toggle('cw-dim', bodyDimmed(focus, el.getAttribute('data-body') ?? ''));
     });
     root.querySelectorAll<SVGElement>('.cw-asp').forEach((el) => {
-      el.classList.toggle('cw-dim', aspectDimmed(focus, el.getAttribute('data-a') ?? '', el.getAttribute('data-b') ?? ''));
+      el.classList.toggle(
+        'cw-dim',
+        aspectDimmed(focus, el.getAttribute('data-a') ?? '', el.getAttribute('data-b') ?? ''),
+      );
     });
   }, [svg, focus]);
 

@@ -10,11 +10,7 @@ import { TEXT_STYLE } from './chartDialogTypes';
 import { useChartViewer } from './ChartViewer';
 import './chartDialog.css';
 
-type Action =
-  | { view: string }
-  | { picker: 'synastry' | 'composite' }
-  | { timeMap: true }
-  | { relocation: true };
+type Action = { view: string } | { picker: 'synastry' | 'composite' } | { timeMap: true } | { relocation: true };
 
 const ITEMS: { icon: string; label: StringKey; tooltip: StringKey; action: Action }[] = [
   { icon: '☉', label: 'drawChart', tooltip: 'drawChart', action: { view: 'natal' } },
@@ -44,7 +40,9 @@ export function ChartsMenu({ client }: { client: ClientRow }) {
   useEffect(() => {
     if (!open) return;
     items.current[0]?.focus();
-    const outside = (event: MouseEvent) => { if (!box.current?.contains(event.target as Node)) setOpen(false); };
+    const outside = (event: MouseEvent) => {
+      if (!box.current?.contains(event.target as Node)) setOpen(false);
+    };
     document.addEventListener('mousedown', outside);
     return () => document.removeEventListener('mousedown', outside);
   }, [open]);
@@ -61,29 +59,57 @@ export function ChartsMenu({ client }: { client: ClientRow }) {
 
   const onMenuKey = (event: KeyboardEvent<HTMLDivElement>) => {
     const at = items.current.findIndex((el) => el === document.activeElement);
-    const move = (i: number) => { event.preventDefault(); items.current[(i + ITEMS.length) % ITEMS.length]?.focus(); };
+    const move = (i: number) => {
+      event.preventDefault();
+      items.current[(i + ITEMS.length) % ITEMS.length]?.focus();
+    };
     if (event.key === 'ArrowDown') move(at + 1);
     else if (event.key === 'ArrowUp') move(at - 1);
     else if (event.key === 'Home') move(0);
     else if (event.key === 'End') move(ITEMS.length - 1);
-    else if (event.key === 'Escape') { event.preventDefault(); event.stopPropagation(); setOpen(false); button.current?.focus(); }
-    else if (event.key === 'Tab') setOpen(false);
+    else if (event.key === 'Escape') {
+      event.preventDefault();
+      event.stopPropagation();
+      setOpen(false);
+      button.current?.focus();
+    } else if (event.key === 'Tab') setOpen(false);
   };
 
   return (
     <div className="charts-menu" ref={box}>
-      <button type="button" ref={button} className="button-secondary charts-menu-button" aria-haspopup="menu" aria-expanded={open}
+      <button
+        type="button"
+        ref={button}
+        className="button-secondary charts-menu-button"
+        aria-haspopup="menu"
+        aria-expanded={open}
         aria-controls={open ? menuId : undefined}
         onClick={() => setOpen((o) => !o)}
-        onKeyDown={(event) => { if (event.key === 'ArrowDown' && !open) { event.preventDefault(); setOpen(true); } }}>
+        onKeyDown={(event) => {
+          if (event.key === 'ArrowDown' && !open) {
+            event.preventDefault();
+            setOpen(true);
+          }
+        }}>
         {t('chartsMenu')} <ChevronDownIcon className={`charts-menu-chevron${open ? ' is-open' : ''}`} />
       </button>
       {open && (
         <div className="charts-menu-list" role="menu" id={menuId} aria-label={t('chartsMenu')} onKeyDown={onMenuKey}>
           {ITEMS.map((item, i) => (
-            <button key={item.label} type="button" role="menuitem" tabIndex={-1} title={t(item.tooltip)}
-              ref={(el) => { items.current[i] = el; }} onClick={() => choose(item.action)}>
-              <span className="charts-menu-icon" aria-hidden="true">{item.icon}{TEXT_STYLE}</span>
+            <button
+              key={item.label}
+              type="button"
+              role="menuitem"
+              tabIndex={-1}
+              title={t(item.tooltip)}
+              ref={(el) => {
+                items.current[i] = el;
+              }}
+              onClick={() => choose(item.action)}>
+              <span className="charts-menu-icon" aria-hidden="true">
+                {item.icon}
+                {TEXT_STYLE}
+              </span>
               <span>{t(item.label)}</span>
             </button>
           ))}

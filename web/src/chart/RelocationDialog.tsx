@@ -18,11 +18,25 @@ export function RelocationDialog({ onDraw, onClose }: Props) {
     <Modal id="relocation" title={t('relocationTitle')} width={520} closeLabel={t('cancel')} onClose={onClose}>
       <div className="relocation-dialog">
         <p className="chart-panel-note">{t('relocationHint')}</p>
-        <PlaceSearch id="relocation-place" value={text} onValueChange={setText} pick={pick} onPickChange={setPick}
+        <PlaceSearch
+          id="relocation-place"
+          value={text}
+          onValueChange={setText}
+          pick={pick}
+          onPickChange={setPick}
           language={language.code}
-          texts={{ placeholder: t('birthPlacePlaceholder'), searching: t('birthPlaceSearching'), noResults: t('birthPlaceNoResults'), pickHint: t('birthPlacePickHint') }} />
+          texts={{
+            placeholder: t('birthPlacePlaceholder'),
+            searching: t('birthPlaceSearching'),
+            noResults: t('birthPlaceNoResults'),
+            pickHint: t('birthPlacePickHint'),
+          }}
+        />
         <div className="relocation-actions">
-          <button type="button" className="button-primary" disabled={!pick}
+          <button
+            type="button"
+            className="button-primary"
+            disabled={!pick}
             onClick={() => pick && onDraw({ latitude: pick.latitude, longitude: pick.longitude, label: pick.label })}>
             {t('relocationDraw')}
           </button>

@@ -32,9 +32,15 @@ export function SecondPersonPicker({ first, mode, onChoose, onClose }: Props) {
   useEffect(() => {
     let cancelled = false;
     call<{ clients: Choice[] }>('secondPersonChoices', { clientId: first.id })
-      .then((r) => { if (!cancelled) setOthers(r.clients); })
-      .catch((error) => { if (!cancelled) setProblem(error instanceof Error ? error.message : String(error)); });
-    return () => { cancelled = true; };
+      .then((r) => {
+        if (!cancelled) setOthers(r.clients);
+      })
+      .catch((error) => {
+        if (!cancelled) setProblem(error instanceof Error ? error.message : String(error));
+      });
+    return () => {
+      cancelled = true;
+    };
   }, [first.id]);
 
   const title = `${t('synastryPick')} · ${mode === 'composite' ? t('compositeBtn') : t('synastryBtn')}`;
@@ -42,14 +48,20 @@ export function SecondPersonPicker({ first, mode, onChoose, onClose }: Props) {
     <Modal id="secondPerson" title={title} width={440} closeLabel={t('dismiss')} onClose={onClose}>
       <div className="second-person">
         <p className="second-person-first">{first.name} ✦ ?</p>
-        {problem && <p className="chart-load-problem" role="alert">{problem}</p>}
+        {problem && (
+          <p className="chart-load-problem" role="alert">
+            {problem}
+          </p>
+        )}
         {others && others.length === 0 && <p className="chart-panel-note">{t('synastryNeedTwo')}</p>}
         {others && others.length > 0 && (
           <div className="second-person-list">
             {others.map((c) => (
               <button key={c.id} type="button" className="second-person-choice" onClick={() => onChoose(c)}>
                 <span className="second-person-name">{c.name}</span>
-                <span className="second-person-date">{formatCalendarDate(c.birth_date, language.localeTag, BIRTH_DATE)}</span>
+                <span className="second-person-date">
+                  {formatCalendarDate(c.birth_date, language.localeTag, BIRTH_DATE)}
+                </span>
               </button>
             ))}
           </div>

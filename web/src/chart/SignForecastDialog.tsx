@@ -43,7 +43,12 @@ export function SignForecastDialog({ state, onChange, onClose }: Props) {
   const create = async () => {
     try {
       const built = await call<{ wheel: WheelAnswer; patterns: Panel | null }>('signForecastDialog', {
-        sign: state.sign, month: state.month, year: state.year, title, size: 620, idPrefix: 'sf',
+        sign: state.sign,
+        month: state.month,
+        year: state.year,
+        title,
+        size: 620,
+        idPrefix: 'sf',
       });
       onChange({ ...state, built });
       setFocus(null);
@@ -54,41 +59,86 @@ export function SignForecastDialog({ state, onChange, onClose }: Props) {
   };
 
   const ctx: PanelContext = {
-    interpretations, extras: [], focus, onToggleExtra: () => undefined, onHarmonic: () => undefined,
-    onFocusPattern: (ids) => setFocus((now) => (now?.type === 'pattern' && now.bodies.join() === ids.join() ? null : { type: 'pattern', bodies: ids })),
+    interpretations,
+    extras: [],
+    focus,
+    onToggleExtra: () => undefined,
+    onHarmonic: () => undefined,
+    onFocusPattern: (ids) =>
+      setFocus((now) =>
+        now?.type === 'pattern' && now.bodies.join() === ids.join() ? null : { type: 'pattern', bodies: ids },
+      ),
   };
 
   return (
-    <Modal id="signForecast" title={<><SparkleIcon /> {t('signForecastTitle')}</>} width={672} enlargeable
-      closeLabel={t('dismiss')} onClose={onClose} onEnlargedChange={setEnlarged}>
+    <Modal
+      id="signForecast"
+      title={
+        <>
+          <SparkleIcon /> {t('signForecastTitle')}
+        </>
+      }
+      width={672}
+      enlargeable
+      closeLabel={t('dismiss')}
+      onClose={onClose}
+      onEnlargedChange={setEnlarged}>
       <div className="sign-forecast">
         <div className="sign-forecast-controls">
-          <label>{t('signForecastSign')}
+          <label>
+            {t('signForecastSign')}
             <select value={state.sign} onChange={(e) => onChange({ ...state, sign: Number(e.target.value) })}>
-              {Array.from({ length: SIGN_COUNT }, (_, i) => <option key={i} value={i}>{signGlyph(i)}{TEXT_STYLE} {signName(i)}</option>)}
+              {Array.from({ length: SIGN_COUNT }, (_, i) => (
+                <option key={i} value={i}>
+                  {signGlyph(i)}
+                  {TEXT_STYLE} {signName(i)}
+                </option>
+              ))}
             </select>
           </label>
-          <label>{t('signForecastMonth')}
+          <label>
+            {t('signForecastMonth')}
             <select value={state.month} onChange={(e) => onChange({ ...state, month: Number(e.target.value) })}>
-              {language.months.map((name, i) => <option key={i} value={i + 1}>{name}</option>)}
+              {language.months.map((name, i) => (
+                <option key={i} value={i + 1}>
+                  {name}
+                </option>
+              ))}
             </select>
           </label>
-          <label>{t('signForecastYear')}
-            <input type="number" value={yearText} onChange={(e) => {
-              setYearText(e.target.value);
-              const year = Number.parseInt(e.target.value, 10);
-              if (Number.isFinite(year)) onChange({ ...state, year });
-            }} />
+          <label>
+            {t('signForecastYear')}
+            <input
+              type="number"
+              value={yearText}
+              onChange={(e) => {
+                setYearText(e.target.value);
+                const year = Number.parseInt(e.target.value, 10);
+                if (Number.isFinite(year)) onChange({ ...state, year });
+              }}
+            />
           </label>
-          <button type="button" className="button-primary" onClick={() => void create()}>{t('signForecastGenerate')}</button>
+          <button type="button" className="button-primary" onClick={() => void create()}>
+            {t('signForecastGenerate')}
+          </button>
         </div>
         <p className="chart-panel-note">{t('signForecastDisclaimer')}</p>
-        {problem && <p className="chart-load-problem" role="alert">{problem}</p>}
+        {problem && (
+          <p className="chart-load-problem" role="alert">
+            {problem}
+          </p>
+        )}
         {state.built && (
           <>
-            <ChartWheel svg={state.built.wheel.svg} title={state.built.wheel.title} enlarged={enlarged} hint={t('chartFocusHint')}
-              focus={focus} onFocusChange={setFocus}
-              data={state.built.wheel} />
+            <ChartWheel
+              svg={state.built.wheel.svg}
+              title={state.built.wheel.title}
+              enlarged={enlarged}
+              hint={t('chartFocusHint')}
+              focus={focus}
+              onFocusChange={setFocus}
+              data={state.built.wheel}
+            />
             {state.built.patterns && <AnalysisPanel panel={{ ...state.built.patterns, lines: [] }} ctx={ctx} />}
           </>
         )}

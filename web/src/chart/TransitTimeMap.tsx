@@ -36,9 +36,13 @@ export function TransitTimeMap({ clientId, locale, labels }: TransitTimeMapProps
   useEffect(() => {
     let cancelled = false;
     call<TimeMapAnswer>('timeMap', { clientId, years })
-      .then((r) => { if (!cancelled) setAnswer(r); })
+      .then((r) => {
+        if (!cancelled) setAnswer(r);
+      })
       .catch((error) => console.error('Error loading the time-map:', error));
-    return () => { cancelled = true; };
+    return () => {
+      cancelled = true;
+    };
   }, [clientId, years]);
 
   useEffect(() => {
@@ -61,7 +65,8 @@ export function TransitTimeMap({ clientId, locale, labels }: TransitTimeMapProps
           <div className="time-map-legend">
             {answer.series.map((s) => (
               <span key={s.key} className={`tm-${s.key}`}>
-                <span className="time-map-legend-line" />{s.glyph + TEXT} {s.key}
+                <span className="time-map-legend-line" />
+                {s.glyph + TEXT} {s.key}
               </span>
             ))}
           </div>

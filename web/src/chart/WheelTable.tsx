@@ -21,10 +21,26 @@ export function WheelTable({ title, data }: { title: string; data: WheelTableSou
     <table className="visually-hidden">
       <caption>{title}</caption>
       <tbody>
-        <tr><th scope="row">Ascendant</th><td>{data.chart.angles.ascendantSignName}</td></tr>
-        <tr><th scope="row">Midheaven</th><td>{data.chart.angles.mcSignName}</td></tr>
-        {data.chart.planets.map((b) => <tr key={`n-${b.key}`}><th scope="row">{b.key}</th><td>{place(b)}</td></tr>)}
-        {(data.transits ?? []).map((b) => <tr key={`t-${b.key}`}><th scope="row">{`Transit ${b.key}`}</th><td>{place(b)}</td></tr>)}
+        <tr>
+          <th scope="row">Ascendant</th>
+          <td>{data.chart.angles.ascendantSignName}</td>
+        </tr>
+        <tr>
+          <th scope="row">Midheaven</th>
+          <td>{data.chart.angles.mcSignName}</td>
+        </tr>
+        {data.chart.planets.map((b) => (
+          <tr key={`n-${b.key}`}>
+            <th scope="row">{b.key}</th>
+            <td>{place(b)}</td>
+          </tr>
+        ))}
+        {(data.transits ?? []).map((b) => (
+          <tr key={`t-${b.key}`}>
+            <th scope="row">{`Transit ${b.key}`}</th>
+            <td>{place(b)}</td>
+          </tr>
+        ))}
       </tbody>
     </table>
   );

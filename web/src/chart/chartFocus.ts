@@ -1,16 +1,14 @@
 // What the wheel's focus is, and which drawn elements it leaves undimmed. Element ids are
 // "<ring>:<key>" as the core writes them in data-body, data-a and data-b.
 export type ChartFocus =
-  | null
-  | { type: 'body'; id: string }
-  | { type: 'asp'; a: string; b: string }
-  | { type: 'pattern'; bodies: string[] };
+  null | { type: 'body'; id: string } | { type: 'asp'; a: string; b: string } | { type: 'pattern'; bodies: string[] };
 
 export function sameFocus(x: ChartFocus, y: ChartFocus): boolean {
   if (x === null || y === null) return x === y;
   if (x.type === 'body' && y.type === 'body') return x.id === y.id;
   if (x.type === 'asp' && y.type === 'asp') return x.a === y.a && x.b === y.b;
-  if (x.type === 'pattern' && y.type === 'pattern') return x.bodies.length === y.bodies.length && x.bodies.every((b, i) => b === y.bodies[i]);
+  if (x.type === 'pattern' && y.type === 'pattern')
+    return x.bodies.length === y.bodies.length && x.bodies.every((b, i) => b === y.bodies[i]);
   return false;
 }
 

@@ -13,7 +13,11 @@ export type InterpretSlot = 'element' | 'synthesis' | 'profection' | `panel:${st
 const FAILURES: Record<'element' | 'synthesis' | 'profection' | 'panel', ModelFailureTexts> = {
   element: { logLabel: 'Interpretation error:', prefix: 'interpretationErrorPrefix', fallback: 'networkError' },
   synthesis: { logLabel: 'Synthesis error:', prefix: 'synthesisErrorPrefix', fallback: 'networkError' },
-  profection: { logLabel: 'Profection interpretation error:', prefix: 'interpretationErrorPrefix', fallback: 'networkError' },
+  profection: {
+    logLabel: 'Profection interpretation error:',
+    prefix: 'interpretationErrorPrefix',
+    fallback: 'networkError',
+  },
   panel: { logLabel: 'Panel interpretation error:', prefix: 'interpretationErrorPrefix', fallback: 'networkError' },
 };
 
@@ -41,28 +45,45 @@ export function useChartInterpretations(request: ChartRequest): Interpretations 
   // Bumped by every reset: an answer asked before it has nowhere to go.
   const generation = useRef({ element: 0, all: 0 });
   const alive = useRef(true);
-  useEffect(() => () => { alive.current = false; }, []);
+  useEffect(
+    () => () => {
+      alive.current = false;
+    },
+    [],
+  );
 
   const mark = (slot: InterpretSlot, on: boolean) =>
     setRunning((now) => {
       const next = new Set(now);
-      if (on) next.add(slot); else next.delete(slot);
+      if (on) next.add(slot);
+      else next.delete(slot);
       return next;
     });
 
-  const ask = useCallback(async (slot: InterpretSlot, failure: ModelFailureTexts, args: object, deliver: (text: string) => void) => {
-    if (running.has(slot)) return;
-    if (!(await requireAccessKey(t('apiKeyMissing')))) return;
-    const asked = { ...generation.current };
-    mark(slot, true);
-    const answer = await runModelRequest(() => call<{ text: string }>('askModel', { ...args, view: request, language: language.code }), failure, language.code);
-    if (!alive.current) return;
-    mark(slot, false);
-    const stale = asked.all !== generation.current.all || (slot === 'element' && asked.element !== generation.current.element);
-    if (answer && !stale) deliver(answer.text);
-  }, [running, request, language.code, t]);
+  const ask = useCallback(
+    async (slot: InterpretSlot, failure: ModelFailureTexts, args: object, deliver: (text: string) => void) => {
+      if (running.has(slot)) return;
+      if (!(await requireAccessKey(t('apiKeyMissing')))) return;
+      const asked = { ...generation.current };
+      mark(slot, true);
+      const answer = await runModelRequest(
+        () => call<{ text: string }>('askModel', { ...args, view: request, language: language.code }),
+        failure,
+        language.code,
+      );
+      if (!alive.current) return;
+      mark(slot, false);
+      const stale =
+        asked.all !== generation.current.all || (slot === 'element' && asked.element !== generation.current.element);
+      if (answer && !stale) deliver(answer.text);
+    },
+    [running, request, language.code, t],
+  );
 
-  const clearElement = useCallback(() => { generation.current.element += 1; setElement(null); }, []);
+  const clearElement = useCallback(() => {
+    generation.current.element += 1;
+    setElement(null);
+  }, []);
   const clearAll = useCallback(() => {
     generation.current.all += 1;
     setElement(null);
@@ -72,7 +93,13 @@ export function useChartInterpretations(request: ChartRequest): Interpretations 
   }, []);
 
   return {
-    element, synthesis, profection, panel, running, clearElement, clearAll,
+    element,
+    synthesis,
+    profection,
+    panel,
+    running,
+    clearElement,
+    clearAll,
     interpretElement: (focus) => {
       if (focus === null || focus.type === 'pattern') return;
       void ask('element', FAILURES.element, { kind: 'chartElement', focus }, setElement);
@@ -81,7 +108,9 @@ export function useChartInterpretations(request: ChartRequest): Interpretations 
     interpretProfection: () => void ask('profection', FAILURES.profection, { kind: 'chartProfection' }, setProfection),
     interpretPanel: (kind) => {
       setPanel(null); // starting any panel request clears the shared slot
-      void ask(`panel:${kind}`, FAILURES.panel, { kind: 'chartPanel', panelKind: kind }, (text) => setPanel({ kind, text }));
+      void ask(`panel:${kind}`, FAILURES.panel, { kind: 'chartPanel', panelKind: kind }, (text) =>
+        setPanel({ kind, text }),
+      );
     },
   };
 }

@@ -9,7 +9,8 @@ const WHEEL_ID_PREFIX = 'cd';
 // A missing place is looked up once (the core's geocoding) before the alert "Resolve
 // Client Locations".
 export async function fetchChartDialog(request: ChartRequest, extras: string[] = []): Promise<ChartDialogAnswer> {
-  const ask = () => call<ChartDialogAnswer>('chartDialog', { ...request, extras, size: WHEEL_SIZE, idPrefix: WHEEL_ID_PREFIX });
+  const ask = () =>
+    call<ChartDialogAnswer>('chartDialog', { ...request, extras, size: WHEEL_SIZE, idPrefix: WHEEL_ID_PREFIX });
   try {
     return await ask();
   } catch (error) {

@@ -3,20 +3,28 @@
 import type { ChartFocus } from './chartFocus';
 import { TEXT_STYLE, type ChartDialogAnswer } from './chartDialogTypes';
 
-interface Found { key: string; glyph: string; signGlyph: string; degInSign: number }
+interface Found {
+  key: string;
+  glyph: string;
+  signGlyph: string;
+  degInSign: number;
+}
 
 // "<ring>:<key>": an extra point, an outer-ring body or a natal body.
 function find(answer: ChartDialogAnswer, id: string): Found | null {
   const colon = id.indexOf(':');
-  const ring = id.slice(0, colon), key = id.slice(colon + 1);
-  const list: Found[] = ring === 'extra' ? answer.extras : ring === 'transit' ? (answer.wheel.transits ?? []) : answer.wheel.chart.planets;
+  const ring = id.slice(0, colon),
+    key = id.slice(colon + 1);
+  const list: Found[] =
+    ring === 'extra' ? answer.extras : ring === 'transit' ? (answer.wheel.transits ?? []) : answer.wheel.chart.planets;
   return list.find((b) => b.key === key) ?? null;
 }
 
 export function focusSummary(focus: ChartFocus, answer: ChartDialogAnswer): string | null {
   if (focus === null || focus.type === 'pattern') return null;
   if (focus.type === 'asp') {
-    const a = find(answer, focus.a), b = find(answer, focus.b);
+    const a = find(answer, focus.a),
+      b = find(answer, focus.b);
     return a && b ? `${a.glyph}${TEXT_STYLE} – ${b.glyph}${TEXT_STYLE}` : null;
   }
   const body = find(answer, focus.id);

@@ -24,7 +24,14 @@ interface ClientCardHeaderProps {
 
 const BIRTH_DATE_FORMAT: Intl.DateTimeFormatOptions = { day: 'numeric', month: 'long', year: 'numeric' };
 
-export function ClientCardHeader({ client, onEdit, onDeleted, onTagFilter, onReengage, onJourney }: ClientCardHeaderProps) {
+export function ClientCardHeader({
+  client,
+  onEdit,
+  onDeleted,
+  onTagFilter,
+  onReengage,
+  onJourney,
+}: ClientCardHeaderProps) {
   const { t, language } = useI18n();
   const write = useWrite();
   const { openComposer } = useOutreach();
@@ -61,37 +68,91 @@ export function ClientCardHeader({ client, onEdit, onDeleted, onTagFilter, onRee
         </span>
       </div>
       <div className="client-card-facts">
-        <span>{t('birthDateLabel')} {birthDate}</span>
-        <span>{t('birthTimeLabel')} {birthTime}</span>
-        <span>{t('birthPlaceLabel')} {client.birth_place}</span>
+        <span>
+          {t('birthDateLabel')} {birthDate}
+        </span>
+        <span>
+          {t('birthTimeLabel')} {birthTime}
+        </span>
+        <span>
+          {t('birthPlaceLabel')} {client.birth_place}
+        </span>
         {client.email && <span>{client.email}</span>}
         {client.phone && <span>{client.phone}</span>}
-        {referral && <span>{t('referral')}: {referral}</span>}
+        {referral && (
+          <span>
+            {t('referral')}: {referral}
+          </span>
+        )}
       </div>
       {tags.length > 0 && (
         <div className="client-card-tags">
           {tags.map((tag) => (
-            <button key={tag} type="button" className="tag-chip" title={t('filterByTagTitle')} onClick={() => onTagFilter(tag)}>{tag}</button>
+            <button
+              key={tag}
+              type="button"
+              className="tag-chip"
+              title={t('filterByTagTitle')}
+              onClick={() => onTagFilter(tag)}>
+              {tag}
+            </button>
           ))}
         </div>
       )}
       <div className="client-card-actions">
-        <button type="button" className="button-secondary"
+        <button
+          type="button"
+          className="button-secondary"
           onClick={() => void copy(`${client.name} - ${birthDate}, ${birthTime}, ${client.birth_place ?? ''}`)}>
-          {copied ? <><CheckIcon /> {t('copied')}</> : <><CopyIcon /> {t('copyData')}</>}
+          {copied ? (
+            <>
+              <CheckIcon /> {t('copied')}
+            </>
+          ) : (
+            <>
+              <CopyIcon /> {t('copyData')}
+            </>
+          )}
         </button>
-        <button type="button" className="button-secondary" onClick={() => onEdit(client)}>{t('editClient')}</button>
-        <button type="button" className="button-secondary" disabled={!onJourney} title={onJourney ? t('journeyTitle') : t('notYetAvailable')}
-          onClick={() => onJourney?.(client)}>{t('journeyBtn')}</button>
+        <button type="button" className="button-secondary" onClick={() => onEdit(client)}>
+          {t('editClient')}
+        </button>
+        <button
+          type="button"
+          className="button-secondary"
+          disabled={!onJourney}
+          title={onJourney ? t('journeyTitle') : t('notYetAvailable')}
+          onClick={() => onJourney?.(client)}>
+          {t('journeyBtn')}
+        </button>
         <ChartsMenu client={client} />
         {client.email && (
-          <button type="button" className="button-secondary"
-            onClick={() => (onReengage ? onReengage(client) : openComposer({ id: client.id, name: client.name, email: client.email ?? '' }))}>
-            <MailIcon /> {t('reengageEmail')}</button>
+          <button
+            type="button"
+            className="button-secondary"
+            onClick={() =>
+              onReengage
+                ? onReengage(client)
+                : openComposer({ id: client.id, name: client.name, email: client.email ?? '' })
+            }>
+            <MailIcon /> {t('reengageEmail')}
+          </button>
         )}
-        <button type="button" className="button-secondary" title={t('changeStatusTitle')} onClick={() => void toggleStatus()}>{t('changeStatus')}</button>
-        <button type="button" className="button-secondary delete-client" title={t('deleteCardTitle')} aria-label={t('deleteCardTitle')}
-          onClick={() => void remove()}><TrashIcon /></button>
+        <button
+          type="button"
+          className="button-secondary"
+          title={t('changeStatusTitle')}
+          onClick={() => void toggleStatus()}>
+          {t('changeStatus')}
+        </button>
+        <button
+          type="button"
+          className="button-secondary delete-client"
+          title={t('deleteCardTitle')}
+          aria-label={t('deleteCardTitle')}
+          onClick={() => void remove()}>
+          <TrashIcon />
+        </button>
       </div>
     </header>
   );

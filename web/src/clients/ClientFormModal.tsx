@@ -21,11 +21,20 @@ interface ClientFormModalProps {
   onSaved: (client: ClientRow) => void;
 }
 
-export function ClientFormModal({ mode, editing, fields, onFieldsChange, tagSuggestions, onClose, onSaved }: ClientFormModalProps) {
+export function ClientFormModal({
+  mode,
+  editing,
+  fields,
+  onFieldsChange,
+  tagSuggestions,
+  onClose,
+  onSaved,
+}: ClientFormModalProps) {
   const { t, language } = useI18n();
   const write = useWrite();
   const [busy, runSave] = useSaveAction();
-  const set = <K extends keyof ClientFormFields>(key: K, value: ClientFormFields[K]) => onFieldsChange((f) => ({ ...f, [key]: value }));
+  const set = <K extends keyof ClientFormFields>(key: K, value: ClientFormFields[K]) =>
+    onFieldsChange((f) => ({ ...f, [key]: value }));
 
   // Missing mandatory fields come back as the core's message, shown like any failure.
   const submit = (event: React.FormEvent) => {
@@ -38,37 +47,112 @@ export function ClientFormModal({ mode, editing, fields, onFieldsChange, tagSugg
   };
 
   const field = (id: string, label: string, input: React.ReactNode, fullWidth = false) => (
-    <label htmlFor={id} className={fullWidth ? 'full-width' : undefined}>{label}{input}</label>
+    <label htmlFor={id} className={fullWidth ? 'full-width' : undefined}>
+      {label}
+      {input}
+    </label>
   );
 
   return (
-    <Modal id={mode === 'new' ? 'newClient' : 'editClient'} title={mode === 'new' ? t('newAstroCard') : t('editClientTitle')}
-      width={672} enlargeable closeLabel={t('cancel')} onClose={onClose}>
+    <Modal
+      id={mode === 'new' ? 'newClient' : 'editClient'}
+      title={mode === 'new' ? t('newAstroCard') : t('editClientTitle')}
+      width={672}
+      enlargeable
+      closeLabel={t('cancel')}
+      onClose={onClose}>
       <form className="client-form" onSubmit={submit} noValidate aria-busy={busy}>
-        {field('client-name', t('nameSurname'),
-          <input id="client-name" type="text" value={fields.name} placeholder={t('phName')} onChange={(e) => set('name', e.target.value)} />)}
-        {field('client-birth-date', t('birthDate'),
-          <input id="client-birth-date" type="date" value={fields.birth_date} onChange={(e) => set('birth_date', e.target.value)} />)}
-        {field('client-birth-time', t('birthTime'),
-          <TimeOfDayInput id="client-birth-time" value={fields.birth_time} onChange={(v) => set('birth_time', v)} />)}
+        {field(
+          'client-name',
+          t('nameSurname'),
+          <input
+            id="client-name"
+            type="text"
+            value={fields.name}
+            placeholder={t('phName')}
+            onChange={(e) => set('name', e.target.value)}
+          />,
+        )}
+        {field(
+          'client-birth-date',
+          t('birthDate'),
+          <input
+            id="client-birth-date"
+            type="date"
+            value={fields.birth_date}
+            onChange={(e) => set('birth_date', e.target.value)}
+          />,
+        )}
+        {field(
+          'client-birth-time',
+          t('birthTime'),
+          <TimeOfDayInput id="client-birth-time" value={fields.birth_time} onChange={(v) => set('birth_time', v)} />,
+        )}
         <div className="client-form-place">
           <label htmlFor="client-birth-place">{t('birthPlace')}</label>
-          <PlaceSearch id="client-birth-place" value={fields.birth_place} onValueChange={(v) => set('birth_place', v)}
-            pick={fields.pick} onPickChange={(p) => set('pick', p)} language={language.code} required
-            texts={{ placeholder: t('birthPlacePlaceholder'), searching: t('birthPlaceSearching'), noResults: t('birthPlaceNoResults'), pickHint: t('birthPlacePickHint') }} />
+          <PlaceSearch
+            id="client-birth-place"
+            value={fields.birth_place}
+            onValueChange={(v) => set('birth_place', v)}
+            pick={fields.pick}
+            onPickChange={(p) => set('pick', p)}
+            language={language.code}
+            required
+            texts={{
+              placeholder: t('birthPlacePlaceholder'),
+              searching: t('birthPlaceSearching'),
+              noResults: t('birthPlaceNoResults'),
+              pickHint: t('birthPlacePickHint'),
+            }}
+          />
         </div>
-        {field('client-email', t('email'),
-          <input id="client-email" type="email" value={fields.email} placeholder={t('phEmail')} onChange={(e) => set('email', e.target.value)} />)}
-        {field('client-phone', t('phone'),
-          <input id="client-phone" type="tel" value={fields.phone} placeholder={t('phPhone')} onChange={(e) => set('phone', e.target.value)} />)}
-        {field('client-referral', t('referral'),
-          <input id="client-referral" type="text" value={fields.referral_source} placeholder={t('phReferral')} onChange={(e) => set('referral_source', e.target.value)} />, true)}
+        {field(
+          'client-email',
+          t('email'),
+          <input
+            id="client-email"
+            type="email"
+            value={fields.email}
+            placeholder={t('phEmail')}
+            onChange={(e) => set('email', e.target.value)}
+          />,
+        )}
+        {field(
+          'client-phone',
+          t('phone'),
+          <input
+            id="client-phone"
+            type="tel"
+            value={fields.phone}
+            placeholder={t('phPhone')}
+            onChange={(e) => set('phone', e.target.value)}
+          />,
+        )}
+        {field(
+          'client-referral',
+          t('referral'),
+          <input
+            id="client-referral"
+            type="text"
+            value={fields.referral_source}
+            placeholder={t('phReferral')}
+            onChange={(e) => set('referral_source', e.target.value)}
+          />,
+          true,
+        )}
         <div className="full-width">
           <span className="field-label">{t('tagsLabel')}</span>
-          <TagInput tags={fields.tags} onChange={(tags) => set('tags', tags)} placeholder={t('tagsPlaceholder')} suggestions={tagSuggestions} />
+          <TagInput
+            tags={fields.tags}
+            onChange={(tags) => set('tags', tags)}
+            placeholder={t('tagsPlaceholder')}
+            suggestions={tagSuggestions}
+          />
         </div>
         <div className="client-form-actions">
-          <button type="submit" className="button-primary" disabled={busy}>{mode === 'new' ? t('saveClient') : t('saveChanges')}</button>
+          <button type="submit" className="button-primary" disabled={busy}>
+            {mode === 'new' ? t('saveClient') : t('saveChanges')}
+          </button>
         </div>
       </form>
     </Modal>

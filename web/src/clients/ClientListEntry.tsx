@@ -24,13 +24,23 @@ const BIRTH_DATE_FORMAT: Intl.DateTimeFormatOptions = { day: 'numeric', month: '
 
 // Typing in the search box renders the list again while the last window stays: entries
 // whose row and state are unchanged are skipped.
-export const ClientListEntry = memo(function ClientListEntry({ client, index, selected, onSelect, onReengage }: ClientListEntryProps) {
+export const ClientListEntry = memo(function ClientListEntry({
+  client,
+  index,
+  selected,
+  onSelect,
+  onReengage,
+}: ClientListEntryProps) {
   const { t, language } = useI18n();
   const { openComposer } = useOutreach();
   const tags = parseStoredTags(client.tags);
   return (
     <li className={tags.length > 0 ? 'has-tags' : undefined}>
-      <div role="button" tabIndex={0} data-index={index} className={`client-entry${selected ? ' is-selected' : ''}`}
+      <div
+        role="button"
+        tabIndex={0}
+        data-index={index}
+        className={`client-entry${selected ? ' is-selected' : ''}`}
         onClick={() => onSelect(client)}
         onKeyDown={(event) => {
           if (event.target === event.currentTarget && (event.key === 'Enter' || event.key === ' ')) {
@@ -41,7 +51,11 @@ export const ClientListEntry = memo(function ClientListEntry({ client, index, se
         <span className="client-entry-top">
           <span className="client-entry-name">{client.name}</span>
           {client.status === 'passive' && client.email && (
-            <button type="button" className="envelope-button" title={t('reengageEmail')} aria-label={t('reengageEmail')}
+            <button
+              type="button"
+              className="envelope-button"
+              title={t('reengageEmail')}
+              aria-label={t('reengageEmail')}
               onClick={(event) => {
                 event.stopPropagation(); // opens the composer without selecting the client
                 if (onReengage) onReengage(client);
@@ -56,13 +70,23 @@ export const ClientListEntry = memo(function ClientListEntry({ client, index, se
         </span>
         <span className="client-entry-details">
           {client.birth_date && (
-            <span><CalendarIcon size={12} /> {formatCalendarDate(client.birth_date, language.localeTag, BIRTH_DATE_FORMAT)}</span>
+            <span>
+              <CalendarIcon size={12} /> {formatCalendarDate(client.birth_date, language.localeTag, BIRTH_DATE_FORMAT)}
+            </span>
           )}
-          {client.birth_place && <span className="client-entry-place" title={client.birth_place}><PinIcon size={12} /> {client.birth_place}</span>}
+          {client.birth_place && (
+            <span className="client-entry-place" title={client.birth_place}>
+              <PinIcon size={12} /> {client.birth_place}
+            </span>
+          )}
         </span>
         {tags.length > 0 && (
           <span className="client-entry-tags">
-            {tags.map((tag) => <span key={tag} className="tag-chip">{tag}</span>)}
+            {tags.map((tag) => (
+              <span key={tag} className="tag-chip">
+                {tag}
+              </span>
+            ))}
           </span>
         )}
       </div>

@@ -24,27 +24,64 @@ export function ClientModals({ state, onClose, onSaved }: ClientModalsProps) {
   // The tag completions: the practice's vocabulary as the core collates it.
   useEffect(() => {
     if (!state) return;
-    call<{ tagVocabulary: string[] }>('sidebarClients', { language: language.code })
-      .then((answer) => setVocabulary(answer.tagVocabulary ?? []), (error) => console.error('Error loading tags:', error));
+    call<{ tagVocabulary: string[] }>('sidebarClients', { language: language.code }).then(
+      (answer) => setVocabulary(answer.tagVocabulary ?? []),
+      (error) => console.error('Error loading tags:', error),
+    );
   }, [state, language.code]);
 
   if (state?.kind === 'new') {
     return (
-      <ClientFormModal mode="new" editing={null} fields={newFields} onFieldsChange={setNewFields} tagSuggestions={vocabulary}
-        onClose={onClose} onSaved={(client) => { setNewFields(EMPTY_CLIENT_FORM); onSaved(client); }} />
+      <ClientFormModal
+        mode="new"
+        editing={null}
+        fields={newFields}
+        onFieldsChange={setNewFields}
+        tagSuggestions={vocabulary}
+        onClose={onClose}
+        onSaved={(client) => {
+          setNewFields(EMPTY_CLIENT_FORM);
+          onSaved(client);
+        }}
+      />
     );
   }
   if (state?.kind === 'edit') {
-    return <EditClientModal key={state.client.id} client={state.client} vocabulary={vocabulary} onClose={onClose} onSaved={onSaved} />;
+    return (
+      <EditClientModal
+        key={state.client.id}
+        client={state.client}
+        vocabulary={vocabulary}
+        onClose={onClose}
+        onSaved={onSaved}
+      />
+    );
   }
   return null;
 }
 
 // Filled from the client once, when it opens.
-function EditClientModal({ client, vocabulary, onClose, onSaved }: { client: ClientRow; vocabulary: string[]; onClose: () => void; onSaved: (client: ClientRow) => void }) {
+function EditClientModal({
+  client,
+  vocabulary,
+  onClose,
+  onSaved,
+}: {
+  client: ClientRow;
+  vocabulary: string[];
+  onClose: () => void;
+  onSaved: (client: ClientRow) => void;
+}) {
   const [fields, setFields] = useState<ClientFormFields>(() => formFromClient(client));
   return (
-    <ClientFormModal mode="edit" editing={client} fields={fields} onFieldsChange={setFields} tagSuggestions={vocabulary}
-      onClose={onClose} onSaved={onSaved} />
+    <ClientFormModal
+      mode="edit"
+      editing={client}
+      fields={fields}
+      onFieldsChange={setFields}
+      tagSuggestions={vocabulary}
+      onClose={onClose}
+      onSaved={onSaved}
+    />
   );
 }

@@ -34,7 +34,11 @@ export function TagInput({ tags, onChange, placeholder, suggestions }: TagInputP
           </button>
         </span>
       ))}
-      <input type="text" value={text} list={listId} placeholder={tags.length === 0 ? placeholder : ''}
+      <input
+        type="text"
+        value={text}
+        list={listId}
+        placeholder={tags.length === 0 ? placeholder : ''}
         onChange={(event) => setText(event.target.value)}
         onBlur={commit}
         onKeyDown={(event) => {
@@ -44,9 +48,12 @@ export function TagInput({ tags, onChange, placeholder, suggestions }: TagInputP
           } else if (event.key === 'Backspace' && text === '' && tags.length > 0) {
             onChange(tags.slice(0, -1));
           }
-        }} />
+        }}
+      />
       <datalist id={listId}>
-        {completions.map((tag) => <option key={tag} value={tag} />)}
+        {completions.map((tag) => (
+          <option key={tag} value={tag} />
+        ))}
       </datalist>
     </div>
   );

@@ -16,7 +16,15 @@ export interface ClientFormFields {
 }
 
 export const EMPTY_CLIENT_FORM: ClientFormFields = {
-  name: '', birth_date: '', birth_time: '', birth_place: '', email: '', phone: '', referral_source: '', tags: [], pick: null,
+  name: '',
+  birth_date: '',
+  birth_time: '',
+  birth_place: '',
+  email: '',
+  phone: '',
+  referral_source: '',
+  tags: [],
+  pick: null,
 };
 
 const text = (value: unknown) => (typeof value === 'string' ? value : '');
@@ -35,7 +43,13 @@ export function formFromClient(client: ClientRow): ClientFormFields {
     referral_source: text(client.referral_source),
     tags: parseStoredTags(client.tags),
     pick: hasCoordinates
-      ? { label: text(client.birth_place), latitude: Number(client.latitude), longitude: Number(client.longitude), timezone: text(client.timezone), country: text(client.country) }
+      ? {
+          label: text(client.birth_place),
+          latitude: Number(client.latitude),
+          longitude: Number(client.longitude),
+          timezone: text(client.timezone),
+          country: text(client.country),
+        }
       : null,
   };
 }

@@ -3,9 +3,12 @@
 export function parseStoredTags(stored: string | null | undefined): string[] {
   if (!stored) return [];
   const seen = new Set<string>();
-  return stored.split(',').map((tag) => tag.trim()).filter((tag) => {
-    if (tag === '' || seen.has(tag.toLowerCase())) return false;
-    seen.add(tag.toLowerCase());
-    return true;
-  });
+  return stored
+    .split(',')
+    .map((tag) => tag.trim())
+    .filter((tag) => {
+      if (tag === '' || seen.has(tag.toLowerCase())) return false;
+      seen.add(tag.toLowerCase());
+      return true;
+    });
 }

@@ -9,7 +9,10 @@ export const INITIAL_VERSIONS: Versions = { clients: 0, sessions: 0, packages: 0
 
 // Calls a write command and, once its answer has told which areas it touched, moves
 // their counters on. Rejects as the call does.
-export type Write = <T extends object = Record<string, unknown>>(name: string, args?: object) => Promise<T & { changed?: Changed }>;
+export type Write = <T extends object = Record<string, unknown>>(
+  name: string,
+  args?: object,
+) => Promise<T & { changed?: Changed }>;
 
 const VersionsContext = createContext<Versions>(INITIAL_VERSIONS);
 
@@ -23,7 +26,15 @@ export function useWrite(): Write {
   return useContext(WriteContext);
 }
 
-export function WorkspaceDataProvider({ versions, write, children }: { versions: Versions; write: Write; children: ReactNode }) {
+export function WorkspaceDataProvider({
+  versions,
+  write,
+  children,
+}: {
+  versions: Versions;
+  write: Write;
+  children: ReactNode;
+}) {
   return (
     <WriteContext.Provider value={write}>
       <VersionsContext.Provider value={versions}>{children}</VersionsContext.Provider>

@@ -18,7 +18,11 @@ interface Report {
 function ThankButton({ text }: { text: string }) {
   const { t } = useI18n();
   const [copied, copy] = useCopiedFlag();
-  return <button type="button" className="button-secondary" onClick={() => copy(text)}>{copied ? t('copied') : t('referralThanksBtn')}</button>;
+  return (
+    <button type="button" className="button-secondary" onClick={() => copy(text)}>
+      {copied ? t('copied') : t('referralThanksBtn')}
+    </button>
+  );
 }
 
 export function ReferralsModal({ onClose }: { onClose: () => void }) {
@@ -31,14 +35,34 @@ export function ReferralsModal({ onClose }: { onClose: () => void }) {
   useEffect(() => {
     let cancelled = false;
     call<Report>('referralReport', { language: language.code, astrologerName: settings.astrologerName }).then(
-      (r) => { if (!cancelled) { setReport(r); setFailure(''); } },
-      (error) => { if (!cancelled) setFailure(error instanceof Error ? error.message : String(error)); });
-    return () => { cancelled = true; };
+      (r) => {
+        if (!cancelled) {
+          setReport(r);
+          setFailure('');
+        }
+      },
+      (error) => {
+        if (!cancelled) setFailure(error instanceof Error ? error.message : String(error));
+      },
+    );
+    return () => {
+      cancelled = true;
+    };
   }, [language.code, settings.astrologerName, clients]);
 
   return (
-    <Modal id="referrals" title={t('referralsTitle')} width={640} enlargeable closeLabel={t('dismiss')} onClose={onClose}>
-      {failure && <p className="form-error" role="alert">{failure}</p>}
+    <Modal
+      id="referrals"
+      title={t('referralsTitle')}
+      width={640}
+      enlargeable
+      closeLabel={t('dismiss')}
+      onClose={onClose}>
+      {failure && (
+        <p className="form-error" role="alert">
+          {failure}
+        </p>
+      )}
       {report && report.withSource === 0 && <p className="empty-state">{t('referralsEmpty')}</p>}
       {report && report.withSource > 0 && (
         <>
@@ -56,7 +80,9 @@ export function ReferralsModal({ onClose }: { onClose: () => void }) {
           {report.sources.map((s) => (
             <div className="referral-source" key={s.label} title={s.names}>
               <span>{s.label}</span>
-              <div className="referral-track"><div className="referral-bar" style={{ width: `${s.percent}%` }} /></div>
+              <div className="referral-track">
+                <div className="referral-bar" style={{ width: `${s.percent}%` }} />
+              </div>
               <span>{s.count}</span>
             </div>
           ))}

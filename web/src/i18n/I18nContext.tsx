@@ -1,5 +1,14 @@
 import { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from 'react';
-import { DEFAULT_LANGUAGE, ENGLISH, fetchStringTable, fillPlaceholders, findLanguage, type Language, type StringKey, type StringTable } from './strings';
+import {
+  DEFAULT_LANGUAGE,
+  ENGLISH,
+  fetchStringTable,
+  fillPlaceholders,
+  findLanguage,
+  type Language,
+  type StringKey,
+  type StringTable,
+} from './strings';
 
 interface I18n {
   language: Language;

@@ -16,7 +16,11 @@ function formatter(localeTag: string, options: Intl.DateTimeFormatOptions): Intl
   return found;
 }
 
-export function formatCalendarDate(ymd: string | null | undefined, localeTag: string, options: Intl.DateTimeFormatOptions): string {
+export function formatCalendarDate(
+  ymd: string | null | undefined,
+  localeTag: string,
+  options: Intl.DateTimeFormatOptions,
+): string {
   if (!ymd) return '';
   const date = new Date(`${ymd.slice(0, 10)}T00:00:00Z`);
   if (Number.isNaN(date.getTime())) return '';

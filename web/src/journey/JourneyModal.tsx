@@ -31,7 +31,9 @@ interface JourneyAnswer {
 }
 
 const JOURNEY_STORY_FAILURE: ModelFailureTexts = {
-  logLabel: 'Journey narrative error:', prefix: 'errorPrefix', fallback: 'networkError',
+  logLabel: 'Journey narrative error:',
+  prefix: 'errorPrefix',
+  fallback: 'networkError',
 };
 
 interface JourneyModalProps {
@@ -54,12 +56,16 @@ export function JourneyModal({ client, onClose }: JourneyModalProps) {
   useEffect(() => {
     let cancelled = false;
     write<JourneyAnswer>('buildJourney', { clientId: client.id, language: openingLanguage.current })
-      .then((answer) => { if (!cancelled) setJourney(answer); })
+      .then((answer) => {
+        if (!cancelled) setJourney(answer);
+      })
       .catch((error: unknown) => {
         console.error('Error building the journey:', error);
         if (!cancelled) setFailure(error instanceof Error ? error.message : String(error));
       });
-    return () => { cancelled = true; };
+    return () => {
+      cancelled = true;
+    };
   }, [client.id, write]);
 
   useEffect(() => {
@@ -70,21 +76,38 @@ export function JourneyModal({ client, onClose }: JourneyModalProps) {
     if (!journey || !(await requireAccessKey(t('apiKeyMissing')))) return;
     setNarrating(true);
     const answer = await runModelRequest(
-      () => call<{ text: string }>('askModel', { kind: 'journey', clientId: client.id, nowMs: journey.nowMs, language: language.code }),
-      JOURNEY_STORY_FAILURE, language.code);
+      () =>
+        call<{ text: string }>('askModel', {
+          kind: 'journey',
+          clientId: client.id,
+          nowMs: journey.nowMs,
+          language: language.code,
+        }),
+      JOURNEY_STORY_FAILURE,
+      language.code,
+    );
     setNarrating(false);
     if (answer) setStory(answer.text);
   };
 
   return (
-    <Modal id="journey" title={`${journey?.clientName ?? client.name} · ${t('journeyTitle')}`} width={896} enlargeable
-      closeLabel={t('dismiss')} onClose={onClose}>
+    <Modal
+      id="journey"
+      title={`${journey?.clientName ?? client.name} · ${t('journeyTitle')}`}
+      width={896}
+      enlargeable
+      closeLabel={t('dismiss')}
+      onClose={onClose}>
       <div className="journey">
         <p className="journey-sub">{t('journeySub')}</p>
         {failure ? (
-          <p className="journey-failure" role="alert">{t('journeyLoadFailed', { reason: failure })}</p>
+          <p className="journey-failure" role="alert">
+            {t('journeyLoadFailed', { reason: failure })}
+          </p>
         ) : !journey ? (
-          <p className="journey-loading" role="status">{t('journeyLoading')}</p>
+          <p className="journey-loading" role="status">
+            {t('journeyLoading')}
+          </p>
         ) : null}
         <div ref={plot} className="journey-plot" hidden={!journey} />
         {journey && (
@@ -92,13 +115,24 @@ export function JourneyModal({ client, onClose }: JourneyModalProps) {
             <div className="journey-legend">
               {journey.legend.map((entry) => (
                 <span key={entry.kind} data-kind={entry.kind}>
-                  <span className="journey-dot journey-legend-dot" style={{ background: entry.colour }} />{entry.label}
+                  <span className="journey-dot journey-legend-dot" style={{ background: entry.colour }} />
+                  {entry.label}
                 </span>
               ))}
             </div>
             <div className="journey-lists">
-              <JourneyList className="journey-past" heading={t('journeyPast')} events={journey.past} empty={t('timeMapNone')} />
-              <JourneyList className="journey-upcoming" heading={t('journeyUpcoming')} events={journey.upcoming} empty={t('timeMapNone')} />
+              <JourneyList
+                className="journey-past"
+                heading={t('journeyPast')}
+                events={journey.past}
+                empty={t('timeMapNone')}
+              />
+              <JourneyList
+                className="journey-upcoming"
+                heading={t('journeyUpcoming')}
+                events={journey.upcoming}
+                empty={t('timeMapNone')}
+              />
             </div>
             <div className="journey-narrate">
               <button type="button" className="button-secondary" disabled={narrating} onClick={() => void narrate()}>
@@ -113,7 +147,17 @@ export function JourneyModal({ client, onClose }: JourneyModalProps) {
   );
 }
 
-function JourneyList({ className, heading, events, empty }: { className: string; heading: string; events: JourneyListEvent[]; empty: string }) {
+function JourneyList({
+  className,
+  heading,
+  events,
+  empty,
+}: {
+  className: string;
+  heading: string;
+  events: JourneyListEvent[];
+  empty: string;
+}) {
   return (
     <section className={`journey-list ${className}`}>
       <h4>{heading}</h4>

@@ -12,7 +12,11 @@ import { Modal } from '../ui/Modal';
 import { useOutreach } from './OutreachProvider';
 import { TIER_COLOURS, type OpportunityGroup, type OpportunityRow } from './outreachTypes';
 
-const TALKING_POINTS_FAILURE: ModelFailureTexts = { logLabel: 'Talking points error:', prefix: 'interpretationErrorPrefix', fallback: 'emptyAiResponse' };
+const TALKING_POINTS_FAILURE: ModelFailureTexts = {
+  logLabel: 'Talking points error:',
+  prefix: 'interpretationErrorPrefix',
+  fallback: 'emptyAiResponse',
+};
 
 interface OpportunityRowViewProps {
   row: OpportunityRow;
@@ -40,24 +44,37 @@ export function OpportunityRowView({ row, group, onChanged }: OpportunityRowView
     }
   };
 
-  const reachOut = () => openComposer(
-    { id: group.clientId, name: group.name, email: group.email },
-    row.templateIndex,
-    isTransit && row.targetDate ? { name: row.title, date: row.targetDate } : null,
-    row.profection ?? null,
-  );
+  const reachOut = () =>
+    openComposer(
+      { id: group.clientId, name: group.name, email: group.email },
+      row.templateIndex,
+      isTransit && row.targetDate ? { name: row.title, date: row.targetDate } : null,
+      row.profection ?? null,
+    );
 
-  const openChart = () => void chartViewer.openChart(
-    isTransit ? { kind: 'transit', clientId: row.clientId, date: row.targetDate } : { kind: 'natal', clientId: row.clientId },
-  );
+  const openChart = () =>
+    void chartViewer.openChart(
+      isTransit
+        ? { kind: 'transit', clientId: row.clientId, date: row.targetDate }
+        : { kind: 'natal', clientId: row.clientId },
+    );
 
   const askTalkingPoints = async () => {
     if (!(await requireAccessKey(t('apiKeyMissing')))) return;
     setInterpreting(true);
-    const answer = await runModelRequest(() => call<{ text: string }>('askModel', {
-      kind: 'talkingPoints', clientId: row.clientId, title: row.title, targetDate: row.targetDate,
-      profection: row.profection, language: language.code,
-    }), TALKING_POINTS_FAILURE, language.code);
+    const answer = await runModelRequest(
+      () =>
+        call<{ text: string }>('askModel', {
+          kind: 'talkingPoints',
+          clientId: row.clientId,
+          title: row.title,
+          targetDate: row.targetDate,
+          profection: row.profection,
+          language: language.code,
+        }),
+      TALKING_POINTS_FAILURE,
+      language.code,
+    );
     setInterpreting(false);
     if (answer) setTalkingPoints(answer.text);
   };
@@ -79,36 +96,80 @@ export function OpportunityRowView({ row, group, onChanged }: OpportunityRowView
       </div>
       <div className="outreach-row-actions">
         {row.canEmail && (
-          <button type="button" className="button-secondary" title={t('reachOutTitle')} onClick={reachOut}>✉ {t('reachOut')}</button>
+          <button type="button" className="button-secondary" title={t('reachOutTitle')} onClick={reachOut}>
+            ✉ {t('reachOut')}
+          </button>
         )}
         {row.whatsApp && (
-          <button type="button" className="button-secondary" data-href={row.whatsApp}
-            onClick={() => void openExternalLink(row.whatsApp ?? '')}>{t('whatsAppTitle')}</button>
+          <button
+            type="button"
+            className="button-secondary"
+            data-href={row.whatsApp}
+            onClick={() => void openExternalLink(row.whatsApp ?? '')}>
+            {t('whatsAppTitle')}
+          </button>
         )}
-        <button type="button" className="button-secondary" title={t('chartTitle')} onClick={openChart}>{t('chartShort')}</button>
-        <button type="button" className="button-secondary" disabled={interpreting} onClick={() => void askTalkingPoints()}>
-          {interpreting ? t('interpreting') : t('talkingPointsBtn')}</button>
-        <button type="button" className="button-secondary" onClick={() => openClientCard(row.clientId)}>{t('cardOpen')}</button>
+        <button type="button" className="button-secondary" title={t('chartTitle')} onClick={openChart}>
+          {t('chartShort')}
+        </button>
+        <button
+          type="button"
+          className="button-secondary"
+          disabled={interpreting}
+          onClick={() => void askTalkingPoints()}>
+          {interpreting ? t('interpreting') : t('talkingPointsBtn')}
+        </button>
+        <button type="button" className="button-secondary" onClick={() => openClientCard(row.clientId)}>
+          {t('cardOpen')}
+        </button>
         {isTransit && !contacted && (
-          <button type="button" className="icon-button" title={t('markContactedTitle')} aria-label={t('markContactedTitle')}
-            onClick={() => void act(() => write('markOpportunityContacted', { alertId: row.alertId }))}>✓</button>
+          <button
+            type="button"
+            className="icon-button"
+            title={t('markContactedTitle')}
+            aria-label={t('markContactedTitle')}
+            onClick={() => void act(() => write('markOpportunityContacted', { alertId: row.alertId }))}>
+            ✓
+          </button>
         )}
         {isTransit && (
-          <button type="button" className="icon-button" title={t('snoozeTitle')} aria-label={t('snoozeTitle')}
-            onClick={() => void act(() => write('snoozeOpportunity', { alertId: row.alertId, days: 7 }))}>⏰</button>
+          <button
+            type="button"
+            className="icon-button"
+            title={t('snoozeTitle')}
+            aria-label={t('snoozeTitle')}
+            onClick={() => void act(() => write('snoozeOpportunity', { alertId: row.alertId, days: 7 }))}>
+            ⏰
+          </button>
         )}
-        <button type="button" className="icon-button" title={t('dismiss')} aria-label={t('dismiss')}
-          onClick={() => void act(async () => {
-            if (isTransit) await write('dismissOpportunity', { alertId: row.alertId });
-            else {
-              await call('dismissDerivedOpportunity', { key: row.key });
-              onChanged();
-            }
-          })}>✕</button>
+        <button
+          type="button"
+          className="icon-button"
+          title={t('dismiss')}
+          aria-label={t('dismiss')}
+          onClick={() =>
+            void act(async () => {
+              if (isTransit) await write('dismissOpportunity', { alertId: row.alertId });
+              else {
+                await call('dismissDerivedOpportunity', { key: row.key });
+                onChanged();
+              }
+            })
+          }>
+          ✕
+        </button>
       </div>
-      {problem && <p className="outreach-problem" role="alert">{problem}</p>}
+      {problem && (
+        <p className="outreach-problem" role="alert">
+          {problem}
+        </p>
+      )}
       {talkingPoints !== null && (
-        <Modal id="talkingPoints" width={672} closeLabel={t('dismiss')} onClose={() => setTalkingPoints(null)}
+        <Modal
+          id="talkingPoints"
+          width={672}
+          closeLabel={t('dismiss')}
+          onClose={() => setTalkingPoints(null)}
           title={`${t('talkingPointsTitle')} · ${group.name} · ${row.title}`}>
           <div className="outreach-talking-points">{talkingPoints}</div>
         </Modal>

@@ -60,10 +60,20 @@ export function OutreachPanel({ stats }: OutreachPanelProps) {
         void notifyNearOpportunities(language.code);
       },
       (error) => {
-        if (asked === latest.current) setProblem(t('outreachLoadFailed', { reason: error instanceof Error ? error.message : '' }));
+        if (asked === latest.current)
+          setProblem(t('outreachLoadFailed', { reason: error instanceof Error ? error.message : '' }));
       },
     );
-  }, [language.code, astrologerName, versions.clients, versions.sessions, versions.packages, versions.alerts, reloads, t]);
+  }, [
+    language.code,
+    astrologerName,
+    versions.clients,
+    versions.sessions,
+    versions.packages,
+    versions.alerts,
+    reloads,
+    t,
+  ]);
 
   // Scrolled near the end of what is shown: the next page, unless a reload is under way
   // (its answer would replace the list the page belongs to).
@@ -73,19 +83,30 @@ export function OutreachPanel({ stats }: OutreachPanelProps) {
     if (list.scrollHeight - list.scrollTop - list.clientHeight > NEAR_END) return;
     loadingMore.current = true;
     const asked = latest.current;
-    call<PanelAnswer>('outreachPanel', { language: language.code, astrologerName, offset: groups.length, limit: PAGE_GROUPS })
-      .then((answer) => {
-        if (asked !== latest.current) return;
-        setGroups((shown) => {
-          const next = [...(shown ?? []), ...answer.groups];
-          shownCount.current = next.length;
-          return next;
-        });
-        setTotal(answer.total);
-      }, (error) => {
-        if (asked === latest.current) setProblem(t('outreachLoadFailed', { reason: error instanceof Error ? error.message : '' }));
-      })
-      .finally(() => { loadingMore.current = false; });
+    call<PanelAnswer>('outreachPanel', {
+      language: language.code,
+      astrologerName,
+      offset: groups.length,
+      limit: PAGE_GROUPS,
+    })
+      .then(
+        (answer) => {
+          if (asked !== latest.current) return;
+          setGroups((shown) => {
+            const next = [...(shown ?? []), ...answer.groups];
+            shownCount.current = next.length;
+            return next;
+          });
+          setTotal(answer.total);
+        },
+        (error) => {
+          if (asked === latest.current)
+            setProblem(t('outreachLoadFailed', { reason: error instanceof Error ? error.message : '' }));
+        },
+      )
+      .finally(() => {
+        loadingMore.current = false;
+      });
   };
 
   const togglePast = (clientId: string) => {
@@ -97,20 +118,37 @@ export function OutreachPanel({ stats }: OutreachPanelProps) {
   return (
     <section className="outreach-panel" aria-label={t('upcomingTransits')}>
       <header className="outreach-header">
-        <h3 className="serif"><span aria-hidden="true">✨</span> {t('upcomingTransits')}</h3>
+        <h3 className="serif">
+          <span aria-hidden="true">✨</span> {t('upcomingTransits')}
+        </h3>
         <div className="outreach-header-side">
           {stats.contacted > 0 && (
-            <span className="outreach-booked-chip" title={t('bookedTitle')}>✓ {stats.booked}/{stats.contacted} {t('bookedLabel')}</span>
+            <span className="outreach-booked-chip" title={t('bookedTitle')}>
+              ✓ {stats.booked}/{stats.contacted} {t('bookedLabel')}
+            </span>
           )}
           <span className="outreach-chip">{t('proactiveOpportunities')}</span>
-          <button type="button" className="icon-button outreach-info-button" title={t('outreachInfo')} aria-label={t('outreachInfo')}
-            aria-expanded={showInfo} onClick={() => setShowInfo(!showInfo)}>ⓘ</button>
+          <button
+            type="button"
+            className="icon-button outreach-info-button"
+            title={t('outreachInfo')}
+            aria-label={t('outreachInfo')}
+            aria-expanded={showInfo}
+            onClick={() => setShowInfo(!showInfo)}>
+            ⓘ
+          </button>
         </div>
       </header>
       {showInfo && (
-        <p className="outreach-info"><strong>{t('astronomicalTitle')}:</strong> {t('transitExplanation')}</p>
+        <p className="outreach-info">
+          <strong>{t('astronomicalTitle')}:</strong> {t('transitExplanation')}
+        </p>
       )}
-      {problem && <p className="outreach-problem" role="alert">{problem}</p>}
+      {problem && (
+        <p className="outreach-problem" role="alert">
+          {problem}
+        </p>
+      )}
       {groups === null && !problem && <p className="outreach-empty">{t('outreachLoading')}</p>}
       {groups !== null && groups.length === 0 && <p className="outreach-empty">{t('noTransitAlerts')}</p>}
       {groups !== null && groups.length > 0 && (
@@ -118,20 +156,31 @@ export function OutreachPanel({ stats }: OutreachPanelProps) {
           {groups.map((group) => (
             <div key={group.clientId} className="outreach-group" data-client={group.clientId}>
               <div className="outreach-group-head">
-                <span className="tier-dot" style={{ background: group.dotTier ? TIER_COLOURS[group.dotTier] : NO_TIER_COLOUR }} />
-                <button type="button" className="outreach-client-name" onClick={() => openClientCard(group.clientId)}>{group.name}</button>
+                <span
+                  className="tier-dot"
+                  style={{ background: group.dotTier ? TIER_COLOURS[group.dotTier] : NO_TIER_COLOUR }}
+                />
+                <button type="button" className="outreach-client-name" onClick={() => openClientCard(group.clientId)}>
+                  {group.name}
+                </button>
                 {group.valueText && <span className="outreach-value">{group.valueText}</span>}
               </div>
-              {group.ups.map((row) => <OpportunityRowView key={row.key} row={row} group={group} onChanged={reload} />)}
+              {group.ups.map((row) => (
+                <OpportunityRowView key={row.key} row={row} group={group} onChanged={reload} />
+              ))}
               {group.pasts.length > 0 && (
-                <button type="button" className="outreach-past-toggle" aria-expanded={pastsShown.has(group.clientId)}
+                <button
+                  type="button"
+                  className="outreach-past-toggle"
+                  aria-expanded={pastsShown.has(group.clientId)}
                   onClick={() => togglePast(group.clientId)}>
                   {pastsShown.has(group.clientId) ? '▾' : '▸'} {t('pastEventsLabel')} ({group.pasts.length})
                 </button>
               )}
-              {pastsShown.has(group.clientId) && group.pasts.map((row) => (
-                <OpportunityRowView key={row.key} row={row} group={group} onChanged={reload} />
-              ))}
+              {pastsShown.has(group.clientId) &&
+                group.pasts.map((row) => (
+                  <OpportunityRowView key={row.key} row={row} group={group} onChanged={reload} />
+                ))}
             </div>
           ))}
         </div>

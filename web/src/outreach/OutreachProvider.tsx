@@ -8,7 +8,12 @@ import { EmailComposer } from './EmailComposer';
 import type { ComposerClient, ComposerRequest, ProfectionRecord, TransitContext } from './outreachTypes';
 
 interface OutreachActions {
-  openComposer: (client: ComposerClient, templateIndex?: number, transit?: TransitContext | null, profection?: ProfectionRecord | null) => void;
+  openComposer: (
+    client: ComposerClient,
+    templateIndex?: number,
+    transit?: TransitContext | null,
+    profection?: ProfectionRecord | null,
+  ) => void;
   openClientCard: (clientId: string) => void;
   astrologerName: string; // as entered in the settings panel: signatures and links
 }
@@ -30,23 +35,41 @@ interface OutreachProviderProps {
 export function OutreachProvider({ astrologerName, onSelectClient, children }: OutreachProviderProps) {
   const [request, setRequest] = useState<ComposerRequest | null>(null);
 
-  const openComposer = useCallback<OutreachActions['openComposer']>((client, templateIndex = 0, transit = null, profection = null) => {
-    setRequest({ client, templateIndex, transit, profection });
-  }, []);
+  const openComposer = useCallback<OutreachActions['openComposer']>(
+    (client, templateIndex = 0, transit = null, profection = null) => {
+      setRequest({ client, templateIndex, transit, profection });
+    },
+    [],
+  );
 
-  const openClientCard = useCallback((clientId: string) => {
-    call<{ client: ClientRow | null }>('clientRecord', { id: clientId }).then(
-      ({ client }) => { if (client) onSelectClient(client); },
-      (error) => console.error('Error opening client card:', error),
-    );
-  }, [onSelectClient]);
+  const openClientCard = useCallback(
+    (clientId: string) => {
+      call<{ client: ClientRow | null }>('clientRecord', { id: clientId }).then(
+        ({ client }) => {
+          if (client) onSelectClient(client);
+        },
+        (error) => console.error('Error opening client card:', error),
+      );
+    },
+    [onSelectClient],
+  );
 
-  const actions = useMemo(() => ({ openComposer, openClientCard, astrologerName }), [openComposer, openClientCard, astrologerName]);
+  const actions = useMemo(
+    () => ({ openComposer, openClientCard, astrologerName }),
+    [openComposer, openClientCard, astrologerName],
+  );
   return (
     <OutreachContext.Provider value={actions}>
       {children}
       {/* A new request (another row) starts the composer afresh. */}
-      {request && <EmailComposer key={JSON.stringify(request)} request={request} astrologerName={astrologerName} onClose={() => setRequest(null)} />}
+      {request && (
+        <EmailComposer
+          key={JSON.stringify(request)}
+          request={request}
+          astrologerName={astrologerName}
+          onClose={() => setRequest(null)}
+        />
+      )}
     </OutreachContext.Provider>
   );
 }

@@ -23,7 +23,9 @@ export async function notifyNearOpportunities(languageCode: string): Promise<voi
   if (typeof window === 'undefined' || !('Notification' in window)) return;
   if (!(await permissionGranted())) return;
   try {
-    const { notifications } = await call<{ notifications: NearNotification[] }>('nearOpportunityNotifications', { language: languageCode });
+    const { notifications } = await call<{ notifications: NearNotification[] }>('nearOpportunityNotifications', {
+      language: languageCode,
+    });
     for (const n of notifications) {
       try {
         new Notification(n.title, { body: n.body, tag: n.tag, icon: '/logo.png' });

@@ -34,7 +34,13 @@ interface PackagesBlockProps {
   clientName: string;
 }
 
-const emptySellForm = (currency: string): SellFields => ({ name: '', sessions: '3', price: '', currency, purchased: todayLocalDate() });
+const emptySellForm = (currency: string): SellFields => ({
+  name: '',
+  sessions: '3',
+  price: '',
+  currency,
+  purchased: todayLocalDate(),
+});
 
 const WINDOW_DATE_FORMAT: Intl.DateTimeFormatOptions = { day: 'numeric', month: 'long', year: 'numeric' };
 
@@ -50,7 +56,13 @@ export function PackagesBlock({ clientId, clientName }: PackagesBlockProps) {
   const [sellFields, setSellFields] = useState<SellFields>(() => emptySellForm(DEFAULT_CURRENCY));
 
   const takenFromWrite = useWriteAnswer<{ packages: PackageCard[]; nextIdealWindow: string | null }>(
-    'loadClientPackages', () => ({ clientId }), (r) => { setCards(r.packages); setNextWindow(r.nextIdealWindow); });
+    'loadClientPackages',
+    () => ({ clientId }),
+    (r) => {
+      setCards(r.packages);
+      setNextWindow(r.nextIdealWindow);
+    },
+  );
 
   useEffect(() => {
     if (takenFromWrite()) return;
@@ -62,20 +74,28 @@ export function PackagesBlock({ clientId, clientName }: PackagesBlockProps) {
         setNextWindow(r.nextIdealWindow);
       })
       .catch((error) => console.error('Error loading packages:', error)); // the previous cards stay
-    return () => { cancelled = true; };
+    return () => {
+      cancelled = true;
+    };
   }, [clientId, sessionsVersion, packagesVersion, alertsVersion, takenFromWrite]);
 
   // An invalid form (no name, a session count below 1, a price out of range) is refused
   // by the core, in the UI language, with its reason, which the save shows; the form
   // stays open with its values.
-  const sell = () => runSell(async () => {
-    await write('sellPackage', {
-      clientId, name: sellFields.name, sessions: sellFields.sessions, price: sellFields.price,
-      currency: sellFields.currency, purchased_at: sellFields.purchased, language: language.code,
+  const sell = () =>
+    runSell(async () => {
+      await write('sellPackage', {
+        clientId,
+        name: sellFields.name,
+        sessions: sellFields.sessions,
+        price: sellFields.price,
+        currency: sellFields.currency,
+        purchased_at: sellFields.purchased,
+        language: language.code,
+      });
+      setSellOpen(false);
+      setSellFields(emptySellForm(sellFields.currency));
     });
-    setSellOpen(false);
-    setSellFields(emptySellForm(sellFields.currency));
-  });
 
   const remove = async (id: string) => {
     if (!window.confirm(t('confirmDeletePackage'))) return;
@@ -89,8 +109,12 @@ export function PackagesBlock({ clientId, clientName }: PackagesBlockProps) {
   return (
     <section className="packages-block">
       <header className="packages-head">
-        <h3 className="serif"><PackageIcon /> {t('packagesTitle')}</h3>
-        <button type="button" className="button-secondary" onClick={() => setSellOpen(true)}><PlusIcon /> {t('sellPackageBtn')}</button>
+        <h3 className="serif">
+          <PackageIcon /> {t('packagesTitle')}
+        </h3>
+        <button type="button" className="button-secondary" onClick={() => setSellOpen(true)}>
+          <PlusIcon /> {t('sellPackageBtn')}
+        </button>
       </header>
       {cards.length === 0 ? (
         <p className="packages-none">{t('packagesNone')}</p>
@@ -102,19 +126,36 @@ export function PackagesBlock({ clientId, clientName }: PackagesBlockProps) {
                 <div>
                   <span className="package-name">{p.name}</span>
                   {p.complete && <span className="package-complete-badge">{t('packageComplete')}</span>}
-                  {p.priceText && <div className="package-price">{p.currency || '$'}{p.priceText}</div>}
+                  {p.priceText && (
+                    <div className="package-price">
+                      {p.currency || '$'}
+                      {p.priceText}
+                    </div>
+                  )}
                 </div>
                 <div className="package-card-actions">
                   {p.priceText && <ReceiptButton kind="package" id={p.id} />}
-                  <button type="button" className="icon-button delete-package" title={t('deletePackage')} aria-label={t('deletePackage')}
-                    onClick={() => void remove(p.id)}><TrashIcon size={14} /></button>
+                  <button
+                    type="button"
+                    className="icon-button delete-package"
+                    title={t('deletePackage')}
+                    aria-label={t('deletePackage')}
+                    onClick={() => void remove(p.id)}>
+                    <TrashIcon size={14} />
+                  </button>
                 </div>
               </div>
               <div className="package-counts">
-                <span className="package-left">{t('packageRemaining', { n: p.remaining, total: p.total_sessions })}</span>
-                <span className="package-used">{p.used}/{p.total_sessions}</span>
+                <span className="package-left">
+                  {t('packageRemaining', { n: p.remaining, total: p.total_sessions })}
+                </span>
+                <span className="package-used">
+                  {p.used}/{p.total_sessions}
+                </span>
               </div>
-              <div className="package-bar"><div className="package-bar-fill" style={{ width: `${p.progressPercent}%` }} /></div>
+              <div className="package-bar">
+                <div className="package-bar-fill" style={{ width: `${p.progressPercent}%` }} />
+              </div>
               {!p.complete && nextWindow && (
                 <div className="package-next-window">
                   <SparkleIcon size={12} /> {t('packageNextIdeal')}{' '}
@@ -126,8 +167,14 @@ export function PackagesBlock({ clientId, clientName }: PackagesBlockProps) {
         </ul>
       )}
       {sellOpen && (
-        <SellPackageModal clientName={clientName} fields={sellFields} onChange={setSellFields} saving={selling}
-          onSubmit={() => void sell()} onClose={() => setSellOpen(false)} />
+        <SellPackageModal
+          clientName={clientName}
+          fields={sellFields}
+          onChange={setSellFields}
+          saving={selling}
+          onSubmit={() => void sell()}
+          onClose={() => setSellOpen(false)}
+        />
       )}
     </section>
   );

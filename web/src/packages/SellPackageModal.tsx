@@ -39,38 +39,82 @@ export function SellPackageModal({ clientName, fields, onChange, saving, onSubmi
     onSubmit();
   };
   return (
-    <Modal id="sellPackage" width={448} enlargedWidth={768} enlargeable closeLabel={t('dismiss')} onClose={onClose}
-      title={<>{t('sellPackageTitle')}<span className="modal-subtitle">{clientName}</span></>}>
+    <Modal
+      id="sellPackage"
+      width={448}
+      enlargedWidth={768}
+      enlargeable
+      closeLabel={t('dismiss')}
+      onClose={onClose}
+      title={
+        <>
+          {t('sellPackageTitle')}
+          <span className="modal-subtitle">{clientName}</span>
+        </>
+      }>
       <form className="sell-package-form" onSubmit={submit}>
         <div className="package-presets">
           {PRESETS.map((p) => (
-            <button key={p.label} type="button" className="button-secondary"
-              onClick={() => onChange({ ...fields, name: t(p.label), sessions: String(p.sessions) })}>{t(p.label)}</button>
+            <button
+              key={p.label}
+              type="button"
+              className="button-secondary"
+              onClick={() => onChange({ ...fields, name: t(p.label), sessions: String(p.sessions) })}>
+              {t(p.label)}
+            </button>
           ))}
         </div>
         <label className="form-field">
           <span>{t('packageNameLabel')}</span>
-          <input type="text" name="name" required placeholder={t('packageNamePlaceholder')} value={fields.name}
-            onChange={(e) => set('name')(e.target.value)} />
+          <input
+            type="text"
+            name="name"
+            required
+            placeholder={t('packageNamePlaceholder')}
+            value={fields.name}
+            onChange={(e) => set('name')(e.target.value)}
+          />
         </label>
         <div className="session-form-row">
           <label className="form-field">
             <span>{t('packageSessionsLabel')}</span>
-            <input type="number" name="sessions" min={1} required value={fields.sessions} onChange={(e) => set('sessions')(e.target.value)} />
+            <input
+              type="number"
+              name="sessions"
+              min={1}
+              required
+              value={fields.sessions}
+              onChange={(e) => set('sessions')(e.target.value)}
+            />
           </label>
           <label className="form-field">
             <span>{t('packagePurchasedLabel')}</span>
-            <input type="date" name="purchased_at" required value={fields.purchased} onChange={(e) => set('purchased')(e.target.value)} />
+            <input
+              type="date"
+              name="purchased_at"
+              required
+              value={fields.purchased}
+              onChange={(e) => set('purchased')(e.target.value)}
+            />
           </label>
         </div>
         <div className="session-form-row">
           <label className="form-field">
             <span>{t('packagePriceLabel')}</span>
-            <input type="number" name="price" min={0} placeholder="0" value={fields.price} onChange={(e) => set('price')(e.target.value)} />
+            <input
+              type="number"
+              name="price"
+              min={0}
+              placeholder="0"
+              value={fields.price}
+              onChange={(e) => set('price')(e.target.value)}
+            />
           </label>
           <CurrencyField value={fields.currency} onChange={set('currency')} />
         </div>
-        <button type="submit" className="button-primary" disabled={saving}><CheckIcon /> {t('savePackage')}</button>
+        <button type="submit" className="button-primary" disabled={saving}>
+          <CheckIcon /> {t('savePackage')}
+        </button>
       </form>
     </Modal>
   );

@@ -13,7 +13,10 @@ import type { PlacePick } from './placeTypes';
 import './places.css';
 
 type Badge = 'updated' | 'mismatch' | 'resolved' | 'noCoordinates';
-interface ReviewEntry { client: ClientRow; badge: Badge }
+interface ReviewEntry {
+  client: ClientRow;
+  badge: Badge;
+}
 
 interface BirthPlaceReviewModalProps {
   onClose: () => void;
@@ -23,7 +26,13 @@ interface BirthPlaceReviewModalProps {
 function pickOf(client: ClientRow): PlacePick | null {
   if (client.latitude == null || client.longitude == null) return null;
   const text = (v: unknown) => (typeof v === 'string' ? v : '');
-  return { label: text(client.birth_place), latitude: Number(client.latitude), longitude: Number(client.longitude), timezone: text(client.timezone), country: text(client.country) };
+  return {
+    label: text(client.birth_place),
+    latitude: Number(client.latitude),
+    longitude: Number(client.longitude),
+    timezone: text(client.timezone),
+    country: text(client.country),
+  };
 }
 
 export function BirthPlaceReviewModal({ onClose, onOpenCard }: BirthPlaceReviewModalProps) {
@@ -37,7 +46,9 @@ export function BirthPlaceReviewModal({ onClose, onOpenCard }: BirthPlaceReviewM
   const [saving, runSave] = useSaveAction();
 
   const load = useCallback(async (updated: string[]) => {
-    const review = await call<{ entries: ReviewEntry[]; firstClientId: string | null }>('birthPlaceReview', { updatedIds: updated });
+    const review = await call<{ entries: ReviewEntry[]; firstClientId: string | null }>('birthPlaceReview', {
+      updatedIds: updated,
+    });
     setEntries(review.entries);
     return review;
   }, []);
@@ -59,17 +70,21 @@ export function BirthPlaceReviewModal({ onClose, onOpenCard }: BirthPlaceReviewM
 
   const selected = entries.find((entry) => entry.client.id === selectedId)?.client ?? null;
 
-  const save = () => runSave(async () => {
-    if (!selected || !pick) return;
-    // A pick off the globe is refused with its reason in the UI language, shown by the save.
-    const reply = await write<{ nextClientId: string | null }>('saveReviewedBirthPlace', {
-      id: selected.id, pick, updatedIds, language: language.code,
+  const save = () =>
+    runSave(async () => {
+      if (!selected || !pick) return;
+      // A pick off the globe is refused with its reason in the UI language, shown by the save.
+      const reply = await write<{ nextClientId: string | null }>('saveReviewedBirthPlace', {
+        id: selected.id,
+        pick,
+        updatedIds,
+        language: language.code,
+      });
+      const updated = [...updatedIds, selected.id];
+      setUpdatedIds(updated);
+      const review = await load(updated);
+      if (reply.nextClientId) select(review.entries.find((entry) => entry.client.id === reply.nextClientId)?.client);
     });
-    const updated = [...updatedIds, selected.id];
-    setUpdatedIds(updated);
-    const review = await load(updated);
-    if (reply.nextClientId) select(review.entries.find((entry) => entry.client.id === reply.nextClientId)?.client);
-  });
 
   const badgeText: Record<Badge, string> = {
     updated: `✓ ${t('backfillUpdatedBadge')}`,
@@ -79,7 +94,12 @@ export function BirthPlaceReviewModal({ onClose, onOpenCard }: BirthPlaceReviewM
   };
 
   return (
-    <Modal id="birthPlaceReview" title={t('backfillReviewTitle')} width={768} closeLabel={t('dismiss')} onClose={onClose}>
+    <Modal
+      id="birthPlaceReview"
+      title={t('backfillReviewTitle')}
+      width={768}
+      closeLabel={t('dismiss')}
+      onClose={onClose}>
       <p className="review-intro">{t('backfillReviewSub')}</p>
       <div className="review-layout">
         {entries.length === 0 ? (
@@ -88,11 +108,17 @@ export function BirthPlaceReviewModal({ onClose, onOpenCard }: BirthPlaceReviewM
           <ul className="review-list">
             {entries.map(({ client, badge }) => (
               <li key={client.id}>
-                <button type="button" className={`review-entry${client.id === selectedId ? ' is-selected' : ''}`}
-                  data-badge={badge} onClick={() => select(client)}>
+                <button
+                  type="button"
+                  className={`review-entry${client.id === selectedId ? ' is-selected' : ''}`}
+                  data-badge={badge}
+                  onClick={() => select(client)}>
                   <span className="review-entry-name">{client.name}</span>
                   <span className="review-entry-place">{client.birth_place}</span>
-                  <span className={`review-badge ${badge === 'updated' || badge === 'resolved' ? 'is-good' : 'is-warning'}`}>{badgeText[badge]}</span>
+                  <span
+                    className={`review-badge ${badge === 'updated' || badge === 'resolved' ? 'is-good' : 'is-warning'}`}>
+                    {badgeText[badge]}
+                  </span>
                 </button>
               </li>
             ))}
@@ -102,14 +128,30 @@ export function BirthPlaceReviewModal({ onClose, onOpenCard }: BirthPlaceReviewM
           <div className="review-pane" key={selected.id}>
             <div className="review-pane-head">
               <h3 className="serif">{selected.name}</h3>
-              <button type="button" className="button-secondary" onClick={() => onOpenCard(selected)}>{t('backfillOpenCard')}</button>
+              <button type="button" className="button-secondary" onClick={() => onOpenCard(selected)}>
+                {t('backfillOpenCard')}
+              </button>
             </div>
             <label htmlFor="review-birth-place">{t('birthPlace')}</label>
-            <PlaceSearch id="review-birth-place" value={placeText} onValueChange={setPlaceText} pick={pick} onPickChange={setPick}
-              language={language.code} required
-              texts={{ placeholder: t('birthPlacePlaceholder'), searching: t('birthPlaceSearching'), noResults: t('birthPlaceNoResults'), pickHint: t('birthPlacePickHint') }} />
+            <PlaceSearch
+              id="review-birth-place"
+              value={placeText}
+              onValueChange={setPlaceText}
+              pick={pick}
+              onPickChange={setPick}
+              language={language.code}
+              required
+              texts={{
+                placeholder: t('birthPlacePlaceholder'),
+                searching: t('birthPlaceSearching'),
+                noResults: t('birthPlaceNoResults'),
+                pickHint: t('birthPlacePickHint'),
+              }}
+            />
             <div>
-              <button type="button" className="button-primary" disabled={!pick || saving} onClick={() => void save()}>{t('backfillSaveRow')}</button>
+              <button type="button" className="button-primary" disabled={!pick || saving} onClick={() => void save()}>
+                {t('backfillSaveRow')}
+              </button>
             </div>
           </div>
         ) : (

@@ -27,7 +27,16 @@ interface PlaceSearchProps {
 
 const WAIT_MS = 300;
 
-export function PlaceSearch({ id, value, onValueChange, pick, onPickChange, language, required, texts }: PlaceSearchProps) {
+export function PlaceSearch({
+  id,
+  value,
+  onValueChange,
+  pick,
+  onPickChange,
+  language,
+  required,
+  texts,
+}: PlaceSearchProps) {
   const [results, setResults] = useState<PlaceResult[]>([]);
   const [open, setOpen] = useState(false);
   const [busy, setBusy] = useState(false);
@@ -87,7 +96,13 @@ export function PlaceSearch({ id, value, onValueChange, pick, onPickChange, lang
     skipNextSearch.current = row.label !== value;
     latestRequest.current++;
     onValueChange(row.label);
-    onPickChange({ label: row.label, latitude: row.latitude, longitude: row.longitude, timezone: row.timezone ?? '', country: row.country ?? '' });
+    onPickChange({
+      label: row.label,
+      latitude: row.latitude,
+      longitude: row.longitude,
+      timezone: row.timezone ?? '',
+      country: row.country ?? '',
+    });
     setResults([]);
     setActive(-1);
     setOpen(false);
@@ -116,26 +131,49 @@ export function PlaceSearch({ id, value, onValueChange, pick, onPickChange, lang
 
   return (
     <div className="place-search" ref={box}>
-      <input id={id} type="text" value={value} required={required} placeholder={texts.placeholder} autoComplete="off"
-        role="combobox" aria-expanded={open} aria-controls={listId} aria-autocomplete="list"
-        aria-activedescendant={open && active >= 0 ? `${listId}-${active}` : undefined} onKeyDown={onKeyDown}
+      <input
+        id={id}
+        type="text"
+        value={value}
+        required={required}
+        placeholder={texts.placeholder}
+        autoComplete="off"
+        role="combobox"
+        aria-expanded={open}
+        aria-controls={listId}
+        aria-autocomplete="list"
+        aria-activedescendant={open && active >= 0 ? `${listId}-${active}` : undefined}
+        onKeyDown={onKeyDown}
         onChange={(event) => {
           onValueChange(event.target.value);
           if (pick) onPickChange(null);
         }}
-        onFocus={() => { if (results.length > 0) setOpen(true); }} />
+        onFocus={() => {
+          if (results.length > 0) setOpen(true);
+        }}
+      />
       {open && (
         <ul className="place-results" role="listbox" id={listId}>
           {busy ? (
-            <li className="place-status"><span className="spinner" aria-hidden="true" /> {texts.searching}</li>
+            <li className="place-status">
+              <span className="spinner" aria-hidden="true" /> {texts.searching}
+            </li>
           ) : results.length === 0 ? (
             <li className="place-status">{texts.noResults}</li>
           ) : (
             results.map((row, index) => (
-              <li key={`${row.label}-${index}`} id={`${listId}-${index}`} role="option" aria-selected={index === active}
-                className={`place-result${index === active ? ' is-active' : ''}`} onMouseEnter={() => setActive(index)}
-                onMouseDown={(event) => event.preventDefault()} onClick={() => choose(row)}>
-                <span className="place-flag" aria-hidden="true">{row.flag}</span>
+              <li
+                key={`${row.label}-${index}`}
+                id={`${listId}-${index}`}
+                role="option"
+                aria-selected={index === active}
+                className={`place-result${index === active ? ' is-active' : ''}`}
+                onMouseEnter={() => setActive(index)}
+                onMouseDown={(event) => event.preventDefault()}
+                onClick={() => choose(row)}>
+                <span className="place-flag" aria-hidden="true">
+                  {row.flag}
+                </span>
                 <span className="place-text">
                   <span className="place-label">{row.label}</span>
                   <span className="place-detail">{row.detail}</span>
@@ -151,7 +189,9 @@ export function PlaceSearch({ id, value, onValueChange, pick, onPickChange, lang
           {pick.timezone ? ` · ${pick.timezone}` : ''}
         </p>
       ) : value.trim().length >= 2 ? (
-        <p className="place-hint"><PinIcon size={12} /> {texts.pickHint}</p>
+        <p className="place-hint">
+          <PinIcon size={12} /> {texts.pickHint}
+        </p>
       ) : null}
     </div>
   );

@@ -28,7 +28,11 @@ export function ReceiptButton({ kind, id }: { kind: 'session' | 'package'; id: s
     setBusy(id);
     try {
       const file = await call<PreparedFile>('issueReceipt', {
-        kind, id, language: language.code, businessName: settings.astrologerName, taxConfig: settings.tax,
+        kind,
+        id,
+        language: language.code,
+        businessName: settings.astrologerName,
+        taxConfig: settings.tax,
       });
       await savePreparedFile(file);
     } catch (error) {
@@ -40,8 +44,14 @@ export function ReceiptButton({ kind, id }: { kind: 'session' | 'package'; id: s
   };
 
   return (
-    <button type="button" className="icon-button receipt-button" title={t('receiptBtn')} aria-label={t('receiptBtn')}
-      data-receipt={id} disabled={busy} onClick={() => void issue()}>
+    <button
+      type="button"
+      className="icon-button receipt-button"
+      title={t('receiptBtn')}
+      aria-label={t('receiptBtn')}
+      data-receipt={id}
+      disabled={busy}
+      onClick={() => void issue()}>
       <ReceiptIcon size={14} />
     </button>
   );

@@ -11,10 +11,20 @@ import { SparkleIcon } from '../ui/icons';
 import { Modal } from '../ui/Modal';
 import { useVersions, useWrite } from '../data/dataContext';
 
-interface MonthEntry { label: string; total: number; byCurrency: { currency: string; amount: number; text: string }[] }
+interface MonthEntry {
+  label: string;
+  total: number;
+  byCurrency: { currency: string; amount: number; text: string }[];
+}
 interface Health {
-  currency: string; target: number; monthRevenue: number; pct: number; remaining: number; sessionsToGoal: number;
-  dormantCount: number; dormantAtRisk: number;
+  currency: string;
+  target: number;
+  monthRevenue: number;
+  pct: number;
+  remaining: number;
+  sessionsToGoal: number;
+  dormantCount: number;
+  dormantAtRisk: number;
   text: { monthRevenue: string; target: string; pct: string; remaining: string; dormantAtRisk: string };
 }
 interface Analytics {
@@ -25,7 +35,11 @@ interface Analytics {
   health: Health;
 }
 
-const COACH_FAILURE: ModelFailureTexts = { logLabel: 'Coaching error:', prefix: 'errorPrefix', fallback: 'networkError' };
+const COACH_FAILURE: ModelFailureTexts = {
+  logLabel: 'Coaching error:',
+  prefix: 'errorPrefix',
+  fallback: 'networkError',
+};
 
 export function RevenueModal({ onClose }: { onClose: () => void }) {
   const { t, language } = useI18n();
@@ -41,10 +55,24 @@ export function RevenueModal({ onClose }: { onClose: () => void }) {
 
   useEffect(() => {
     let cancelled = false;
-    call<Analytics>('revenueAnalytics', { language: language.code, targetAmount: settings.targetAmount, targetCurrency: settings.targetCurrency })
-      .then((r) => { if (!cancelled) { setData(r); setFailure(''); } },
-        (error) => { if (!cancelled) setFailure(error instanceof Error ? error.message : String(error)); });
-    return () => { cancelled = true; };
+    call<Analytics>('revenueAnalytics', {
+      language: language.code,
+      targetAmount: settings.targetAmount,
+      targetCurrency: settings.targetCurrency,
+    }).then(
+      (r) => {
+        if (!cancelled) {
+          setData(r);
+          setFailure('');
+        }
+      },
+      (error) => {
+        if (!cancelled) setFailure(error instanceof Error ? error.message : String(error));
+      },
+    );
+    return () => {
+      cancelled = true;
+    };
   }, [language.code, settings.targetAmount, settings.targetCurrency, sessions, packages, clients]);
 
   // The hovered month keeps full strength; the others' bars fade.
@@ -56,9 +84,17 @@ export function RevenueModal({ onClose }: { onClose: () => void }) {
 
   const coach = async () => {
     setCoachBusy(true);
-    const answer = await runModelRequest(() => write<{ text: string }>('askModel', {
-      kind: 'coaching', language: language.code, targetAmount: settings.targetAmount, targetCurrency: settings.targetCurrency,
-    }), COACH_FAILURE, language.code);
+    const answer = await runModelRequest(
+      () =>
+        write<{ text: string }>('askModel', {
+          kind: 'coaching',
+          language: language.code,
+          targetAmount: settings.targetAmount,
+          targetCurrency: settings.targetCurrency,
+        }),
+      COACH_FAILURE,
+      language.code,
+    );
     setCoachBusy(false);
     if (answer) setCoaching(answer.text);
   };
@@ -67,13 +103,33 @@ export function RevenueModal({ onClose }: { onClose: () => void }) {
   const month = hover !== null ? data?.series.data[hover] : undefined;
   const fill = h ? Math.min(100, h.pct) : 0;
   return (
-    <Modal id="revenue" width={780} enlargeable closeLabel={t('dismiss')} onClose={onClose}
-      title={<>{t('revenueModalTitle')}<span className="revenue-subtitle">{t('revenueMonthly')} · {data?.year ?? ''}</span></>}>
-      {failure && <p className="calendar-failure" role="alert">{t('revenueLoadFailed', { reason: failure })}</p>}
+    <Modal
+      id="revenue"
+      width={780}
+      enlargeable
+      closeLabel={t('dismiss')}
+      onClose={onClose}
+      title={
+        <>
+          {t('revenueModalTitle')}
+          <span className="revenue-subtitle">
+            {t('revenueMonthly')} · {data?.year ?? ''}
+          </span>
+        </>
+      }>
+      {failure && (
+        <p className="calendar-failure" role="alert">
+          {t('revenueLoadFailed', { reason: failure })}
+        </p>
+      )}
       {data && (
         <>
           {data.chartSvg ? (
-            <div className="revenue-chart" ref={chartRef} role="img" aria-label={t('revenueTotalSeries')}
+            <div
+              className="revenue-chart"
+              ref={chartRef}
+              role="img"
+              aria-label={t('revenueTotalSeries')}
               onMouseOver={(event) => {
                 const m = (event.target as Element).closest('[data-month]')?.getAttribute('data-month');
                 if (m != null) setHover(Number(m));
@@ -81,15 +137,26 @@ export function RevenueModal({ onClose }: { onClose: () => void }) {
               onMouseLeave={() => setHover(null)}>
               <div dangerouslySetInnerHTML={{ __html: data.chartSvg }} />
               {month && month.total > 0 && hover !== null && (
-                <div className="revenue-tooltip" style={{ left: `${((48 + (656 / 12) * (hover + 0.5)) / 720) * 100}%` }}>
+                <div
+                  className="revenue-tooltip"
+                  style={{ left: `${((48 + (656 / 12) * (hover + 0.5)) / 720) * 100}%` }}>
                   <strong>{month.label}</strong>
-                  {month.byCurrency.map((c, k) => c.amount > 0 && (
-                    <div key={c.currency}><span className="revenue-swatch" style={{ background: data.totals[k]?.colour }} /> {c.text}</div>
-                  ))}
+                  {month.byCurrency.map(
+                    (c, k) =>
+                      c.amount > 0 && (
+                        <div key={c.currency}>
+                          <span className="revenue-swatch" style={{ background: data.totals[k]?.colour }} /> {c.text}
+                        </div>
+                      ),
+                  )}
                 </div>
               )}
               <div className="revenue-legend">
-                {data.totals.map((c) => <span key={c.currency}><span className="revenue-swatch" style={{ background: c.colour }} /> {c.currency}</span>)}
+                {data.totals.map((c) => (
+                  <span key={c.currency}>
+                    <span className="revenue-swatch" style={{ background: c.colour }} /> {c.currency}
+                  </span>
+                ))}
               </div>
             </div>
           ) : (
@@ -107,25 +174,40 @@ export function RevenueModal({ onClose }: { onClose: () => void }) {
           )}
           {h && (
             <section className="practice-health">
-              <h3 className="serif"><SparkleIcon size={14} /> {t('practiceHealthTitle')}</h3>
+              <h3 className="serif">
+                <SparkleIcon size={14} /> {t('practiceHealthTitle')}
+              </h3>
               {h.target > 0 ? (
                 <>
                   <div className="health-month">
                     <span>{t('phThisMonth')}</span>
                     <span className="health-figure" data-testid="health-figure">
-                      {h.currency}{h.text.monthRevenue} <small>/ {h.currency}{h.text.target} ({h.text.pct}%)</small>
+                      {h.currency}
+                      {h.text.monthRevenue}{' '}
+                      <small>
+                        / {h.currency}
+                        {h.text.target} ({h.text.pct}%)
+                      </small>
                     </span>
                   </div>
-                  <div className="health-bar"><div style={{ width: `${fill}%`, background: fill >= 100 ? '#52A370' : 'var(--clay-warm)' }} /></div>
+                  <div className="health-bar">
+                    <div style={{ width: `${fill}%`, background: fill >= 100 ? '#52A370' : 'var(--clay-warm)' }} />
+                  </div>
                   <p className="health-line">
-                    {h.remaining > 0 ? t('phToGoal', { amount: `${h.currency}${h.text.remaining}`, n: h.sessionsToGoal }) : t('phGoalReached')}
+                    {h.remaining > 0
+                      ? t('phToGoal', { amount: `${h.currency}${h.text.remaining}`, n: h.sessionsToGoal })
+                      : t('phGoalReached')}
                   </p>
                 </>
               ) : (
                 <p className="health-line">{t('phSetTarget')}</p>
               )}
               <p className="health-line">
-                {h.dormantCount > 0 ? <DormantLine n={h.dormantCount} amount={`${h.currency}${h.text.dormantAtRisk}`} /> : t('phNoDormant')}
+                {h.dormantCount > 0 ? (
+                  <DormantLine n={h.dormantCount} amount={`${h.currency}${h.text.dormantAtRisk}`} />
+                ) : (
+                  t('phNoDormant')
+                )}
               </p>
               {(h.target > 0 || h.dormantCount > 0) && (
                 <button type="button" className="button-secondary" disabled={coachBusy} onClick={() => void coach()}>
@@ -147,8 +229,17 @@ function DormantLine({ n, amount }: { n: number; amount: string }) {
   const text = t('phDormant', { n: '\u0000n\u0000', amount: '\u0000amount\u0000' });
   return (
     <>
-      {text.split('\u0000').map((part, i) => part === 'n' && i % 2 === 1 ? <strong key={i}>{n}</strong>
-        : part === 'amount' && i % 2 === 1 ? <strong key={i} className="health-risk">{amount}</strong> : part)}
+      {text.split('\u0000').map((part, i) =>
+        part === 'n' && i % 2 === 1 ? (
+          <strong key={i}>{n}</strong>
+        ) : part === 'amount' && i % 2 === 1 ? (
+          <strong key={i} className="health-risk">
+            {amount}
+          </strong>
+        ) : (
+          part
+        ),
+      )}
     </>
   );
 }

@@ -19,9 +19,13 @@ function Spans({ spans }: { spans: MarkupSpan[] }) {
   return (
     <>
       {spans.map((span, i) =>
-        span.style === 'bold' ? <strong key={i}>{span.text}</strong>
-          : span.style === 'italic' ? <em key={i}>{span.text}</em>
-            : <span key={i}>{span.text}</span>,
+        span.style === 'bold' ? (
+          <strong key={i}>{span.text}</strong>
+        ) : span.style === 'italic' ? (
+          <em key={i}>{span.text}</em>
+        ) : (
+          <span key={i}>{span.text}</span>
+        ),
       )}
     </>
   );
@@ -34,17 +38,39 @@ export function LightMarkupText({ blocks, color }: { blocks: MarkupBlock[]; colo
       {blocks.map((block, i) => {
         switch (block.type) {
           case 'heading':
-            return <div key={i} className={`markup-heading markup-h${block.level}`}><Spans spans={block.spans} /></div>;
+            return (
+              <div key={i} className={`markup-heading markup-h${block.level}`}>
+                <Spans spans={block.spans} />
+              </div>
+            );
           case 'bullet':
-            return <div key={i} className="markup-item"><span className="markup-marker">•</span><span><Spans spans={block.spans} /></span></div>;
+            return (
+              <div key={i} className="markup-item">
+                <span className="markup-marker">•</span>
+                <span>
+                  <Spans spans={block.spans} />
+                </span>
+              </div>
+            );
           case 'numbered':
-            return <div key={i} className="markup-item"><span className="markup-marker">{block.number}.</span><span><Spans spans={block.spans} /></span></div>;
+            return (
+              <div key={i} className="markup-item">
+                <span className="markup-marker">{block.number}.</span>
+                <span>
+                  <Spans spans={block.spans} />
+                </span>
+              </div>
+            );
           case 'rule':
             return <hr key={i} className="markup-rule" />;
           case 'gap':
             return <div key={i} className="markup-gap" />;
           default:
-            return <p key={i} className="markup-paragraph"><Spans spans={block.spans} /></p>;
+            return (
+              <p key={i} className="markup-paragraph">
+                <Spans spans={block.spans} />
+              </p>
+            );
         }
       })}
     </div>

@@ -17,13 +17,26 @@ interface SessionFormProps {
   clientId: string;
 }
 
-function DictationButton({ field, listening, onToggle }: { field: DictationField; listening: DictationField | null; onToggle: (f: DictationField) => void }) {
+function DictationButton({
+  field,
+  listening,
+  onToggle,
+}: {
+  field: DictationField;
+  listening: DictationField | null;
+  onToggle: (f: DictationField) => void;
+}) {
   const { t } = useI18n();
   const active = listening === field;
   return (
-    <button type="button" className={`dictation-button${active ? ' is-listening' : ''}`} data-field={field}
-      title={t('voiceDictation')} onClick={() => onToggle(field)}>
-      {active ? <MicOffIcon size={14} /> : <MicIcon size={14} />} {active ? t('dictationListening') : t('voiceDictation')}
+    <button
+      type="button"
+      className={`dictation-button${active ? ' is-listening' : ''}`}
+      data-field={field}
+      title={t('voiceDictation')}
+      onClick={() => onToggle(field)}>
+      {active ? <MicOffIcon size={14} /> : <MicIcon size={14} />}{' '}
+      {active ? t('dictationListening') : t('voiceDictation')}
     </button>
   );
 }
@@ -47,8 +60,17 @@ export function SessionForm({ clientId }: SessionFormProps) {
     setSuggesting(true);
     try {
       const answer = await runModelRequest(
-        () => call<{ text: string }>('askModel', { kind: 'nextFocus', clientId, topic: fields.topic, notes: fields.notes, language: language.code }),
-        NEXT_FOCUS_FAILURE, language.code);
+        () =>
+          call<{ text: string }>('askModel', {
+            kind: 'nextFocus',
+            clientId,
+            topic: fields.topic,
+            notes: fields.notes,
+            language: language.code,
+          }),
+        NEXT_FOCUS_FAILURE,
+        language.code,
+      );
       if (answer) set('focus')(answer.text);
     } finally {
       setSuggesting(false);
@@ -67,8 +89,14 @@ export function SessionForm({ clientId }: SessionFormProps) {
     event.preventDefault();
     void runSave(async () => {
       await write('logSession', {
-        clientId, session_date: fields.date, topic: fields.topic, notes: fields.notes,
-        next_session_focus: fields.focus, fee: fields.fee, currency: fields.currency, language: language.code,
+        clientId,
+        session_date: fields.date,
+        topic: fields.topic,
+        notes: fields.notes,
+        next_session_focus: fields.focus,
+        fee: fields.fee,
+        currency: fields.currency,
+        language: language.code,
       });
       resetAfterSave();
     });
@@ -79,17 +107,36 @@ export function SessionForm({ clientId }: SessionFormProps) {
       <h3 className="serif">{t('addNewSession')}</h3>
       <label className="form-field">
         <span>{t('sessionDateLabel')}</span>
-        <input type="date" name="session_date" required value={fields.date} onChange={(e) => set('date')(e.target.value)} />
+        <input
+          type="date"
+          name="session_date"
+          required
+          value={fields.date}
+          onChange={(e) => set('date')(e.target.value)}
+        />
       </label>
       <label className="form-field">
         <span>{t('sessionTopicLabel')}</span>
-        <input type="text" name="topic" required placeholder={t('topicPlaceholder')} value={fields.topic}
-          onChange={(e) => set('topic')(e.target.value)} />
+        <input
+          type="text"
+          name="topic"
+          required
+          placeholder={t('topicPlaceholder')}
+          value={fields.topic}
+          onChange={(e) => set('topic')(e.target.value)}
+        />
       </label>
       <div className="session-form-row">
         <label className="form-field">
           <span>{t('feePlaceholder')}</span>
-          <input type="number" name="fee" required placeholder="120" value={fields.fee} onChange={(e) => set('fee')(e.target.value)} />
+          <input
+            type="number"
+            name="fee"
+            required
+            placeholder="120"
+            value={fields.fee}
+            onChange={(e) => set('fee')(e.target.value)}
+          />
         </label>
         <CurrencyField value={fields.currency} onChange={set('currency')} />
       </div>
@@ -98,8 +145,14 @@ export function SessionForm({ clientId }: SessionFormProps) {
           <label htmlFor="session-notes">{t('sessionNotesLabel')}</label>
           <DictationButton field="notes" listening={dictation.listening} onToggle={dictation.toggle} />
         </div>
-        <textarea id="session-notes" name="notes" rows={8} placeholder={t('notesPlaceholder')} value={fields.notes}
-          onChange={(e) => set('notes')(e.target.value)} />
+        <textarea
+          id="session-notes"
+          name="notes"
+          rows={8}
+          placeholder={t('notesPlaceholder')}
+          value={fields.notes}
+          onChange={(e) => set('notes')(e.target.value)}
+        />
       </div>
       <div className="form-field">
         <div className="form-field-head">
@@ -109,10 +162,18 @@ export function SessionForm({ clientId }: SessionFormProps) {
           </button>
           <DictationButton field="focus" listening={dictation.listening} onToggle={dictation.toggle} />
         </div>
-        <textarea id="session-focus" name="next_session_focus" rows={2} placeholder={t('reminderPlaceholder')}
-          value={fields.focus} onChange={(e) => set('focus')(e.target.value)} />
+        <textarea
+          id="session-focus"
+          name="next_session_focus"
+          rows={2}
+          placeholder={t('reminderPlaceholder')}
+          value={fields.focus}
+          onChange={(e) => set('focus')(e.target.value)}
+        />
       </div>
-      <button type="submit" className="button-primary" disabled={saving}>{t('saveSession')}</button>
+      <button type="submit" className="button-primary" disabled={saving}>
+        {t('saveSession')}
+      </button>
     </form>
   );
 }

@@ -30,10 +30,34 @@ export interface HistorySession {
 
 type ModelKind = HistorySession['modelTexts'][number]['kind'];
 
-const MODEL_KINDS: { kind: ModelKind; button: StringKey; running: StringKey; title: StringKey; deleteTitle: StringKey }[] = [
-  { kind: 'summary', button: 'aiSummaryBtn', running: 'aiSummaryLoading', title: 'aiSummaryTitle', deleteTitle: 'aiSummaryDeleteTitle' },
-  { kind: 'suggestions', button: 'aiSuggestionsBtn', running: 'aiSuggestionsLoading', title: 'aiSuggestionsTitle', deleteTitle: 'aiSuggestionsDeleteTitle' },
-  { kind: 'comments', button: 'aiCommentsBtn', running: 'aiCommentsLoading', title: 'aiCommentsTitle', deleteTitle: 'aiCommentsDeleteTitle' },
+const MODEL_KINDS: {
+  kind: ModelKind;
+  button: StringKey;
+  running: StringKey;
+  title: StringKey;
+  deleteTitle: StringKey;
+}[] = [
+  {
+    kind: 'summary',
+    button: 'aiSummaryBtn',
+    running: 'aiSummaryLoading',
+    title: 'aiSummaryTitle',
+    deleteTitle: 'aiSummaryDeleteTitle',
+  },
+  {
+    kind: 'suggestions',
+    button: 'aiSuggestionsBtn',
+    running: 'aiSuggestionsLoading',
+    title: 'aiSuggestionsTitle',
+    deleteTitle: 'aiSuggestionsDeleteTitle',
+  },
+  {
+    kind: 'comments',
+    button: 'aiCommentsBtn',
+    running: 'aiCommentsLoading',
+    title: 'aiCommentsTitle',
+    deleteTitle: 'aiCommentsDeleteTitle',
+  },
 ];
 
 const SESSION_DATE_FORMAT: Intl.DateTimeFormatOptions = { day: 'numeric', month: 'long', year: 'numeric' };
@@ -46,15 +70,23 @@ export function SessionHistory({ clientId }: { clientId: string }) {
   // Per session, the analysis running for it: its three buttons wait, other sessions' do not.
   const [busy, setBusy] = useState<Record<string, ModelKind>>({});
 
-  const takenFromWrite = useWriteAnswer<{ sessions: HistorySession[] }>('sessionHistory', () => ({ clientId }), (r) => setSessions(r.sessions));
+  const takenFromWrite = useWriteAnswer<{ sessions: HistorySession[] }>(
+    'sessionHistory',
+    () => ({ clientId }),
+    (r) => setSessions(r.sessions),
+  );
 
   useEffect(() => {
     if (takenFromWrite()) return;
     let cancelled = false;
     call<{ sessions: HistorySession[] }>('sessionHistory', { clientId })
-      .then((r) => { if (!cancelled) setSessions(r.sessions); })
+      .then((r) => {
+        if (!cancelled) setSessions(r.sessions);
+      })
       .catch((error) => console.error('Error loading sessions:', error));
-    return () => { cancelled = true; };
+    return () => {
+      cancelled = true;
+    };
   }, [clientId, sessionsVersion, takenFromWrite]);
 
   const run = async (name: string, args: object) => {
@@ -73,8 +105,11 @@ export function SessionHistory({ clientId }: { clientId: string }) {
     if (!(await requireAccessKey(t('apiKeyMissing')))) return;
     setBusy((b) => ({ ...b, [id]: kind }));
     try {
-      await runModelRequest(() => write('askModel', { kind, sessionId: id, language: language.code }),
-        SESSION_ANALYSIS_FAILURE, language.code);
+      await runModelRequest(
+        () => write('askModel', { kind, sessionId: id, language: language.code }),
+        SESSION_ANALYSIS_FAILURE,
+        language.code,
+      );
     } finally {
       setBusy(({ [id]: _done, ...rest }) => rest);
     }
@@ -101,19 +136,36 @@ export function SessionHistory({ clientId }: { clientId: string }) {
                   <h4 className="session-topic">{s.topic ? s.topic : t('topicNotEntered')}</h4>
                   <div className="session-date">
                     {t('sessionDate')}{' '}
-                    <span className="session-date-value">{formatCalendarDate(s.session_date, language.localeTag, SESSION_DATE_FORMAT)}</span>
-                    {s.session_time && <span className="session-time"><ClockIcon size={12} /> {s.session_time}</span>}
+                    <span className="session-date-value">
+                      {formatCalendarDate(s.session_date, language.localeTag, SESSION_DATE_FORMAT)}
+                    </span>
+                    {s.session_time && (
+                      <span className="session-time">
+                        <ClockIcon size={12} /> {s.session_time}
+                      </span>
+                    )}
                   </div>
                 </div>
                 <div className="session-entry-actions">
                   {s.package_id ? (
-                    <span className="from-package-badge" title={t('sessionFromPackage')}><PackageIcon size={12} /> {t('sessionFromPackage')}</span>
+                    <span className="from-package-badge" title={t('sessionFromPackage')}>
+                      <PackageIcon size={12} /> {t('sessionFromPackage')}
+                    </span>
                   ) : (
-                    <span className="session-fee">{s.currency || '$'}{s.fee ?? 0}</span>
+                    <span className="session-fee">
+                      {s.currency || '$'}
+                      {s.fee ?? 0}
+                    </span>
                   )}
                   <ReceiptButton kind="session" id={s.id} />
-                  <button type="button" className="icon-button delete-session" title={t('deleteSession')} aria-label={t('deleteSession')}
-                    onClick={() => deleteSession(s.id)}><TrashIcon size={14} /></button>
+                  <button
+                    type="button"
+                    className="icon-button delete-session"
+                    title={t('deleteSession')}
+                    aria-label={t('deleteSession')}
+                    onClick={() => deleteSession(s.id)}>
+                    <TrashIcon size={14} />
+                  </button>
                 </div>
               </div>
               <p className="session-notes">{s.notes ? s.notes : t('notWritten')}</p>
@@ -127,8 +179,15 @@ export function SessionHistory({ clientId }: { clientId: string }) {
                 <div className="session-model">
                   <div className="session-model-buttons">
                     {MODEL_KINDS.map((k) => (
-                      <button key={k.kind} type="button" className="button-secondary" data-kind={k.kind} disabled={busy[s.id] !== undefined}
-                        onClick={() => void analyse(s.id, k.kind)}>{t(busy[s.id] === k.kind ? k.running : k.button)}</button>
+                      <button
+                        key={k.kind}
+                        type="button"
+                        className="button-secondary"
+                        data-kind={k.kind}
+                        disabled={busy[s.id] !== undefined}
+                        onClick={() => void analyse(s.id, k.kind)}>
+                        {t(busy[s.id] === k.kind ? k.running : k.button)}
+                      </button>
                     ))}
                   </div>
                   {s.modelTexts.map((text) => {
@@ -137,8 +196,14 @@ export function SessionHistory({ clientId }: { clientId: string }) {
                       <div key={text.kind} className="session-model-text" data-kind={text.kind}>
                         <div className="session-model-text-head">
                           <strong>{t(kind.title)}</strong>
-                          <button type="button" className="icon-button" title={t(kind.deleteTitle)} aria-label={t(kind.deleteTitle)}
-                            onClick={() => deleteModelText(s.id, text.kind)}><TrashIcon size={13} /></button>
+                          <button
+                            type="button"
+                            className="icon-button"
+                            title={t(kind.deleteTitle)}
+                            aria-label={t(kind.deleteTitle)}
+                            onClick={() => deleteModelText(s.id, text.kind)}>
+                            <TrashIcon size={13} />
+                          </button>
                         </div>
                         <LightMarkupText blocks={text.blocks} color="var(--ink-primary)" />
                       </div>

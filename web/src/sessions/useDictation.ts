@@ -8,12 +8,29 @@ export type DictationField = 'notes' | 'focus';
 
 // Recognition language per UI language.
 const SPEECH_LANGUAGES: Record<string, string> = {
-  en: 'en-US', tr: 'tr-TR', de: 'de-DE', es: 'es-ES', fr: 'fr-FR', pt: 'pt-BR', ru: 'ru-RU',
-  th: 'th-TH', zh: 'zh-CN', hi: 'hi-IN', ja: 'ja-JP', it: 'it-IT', id: 'id-ID',
+  en: 'en-US',
+  tr: 'tr-TR',
+  de: 'de-DE',
+  es: 'es-ES',
+  fr: 'fr-FR',
+  pt: 'pt-BR',
+  ru: 'ru-RU',
+  th: 'th-TH',
+  zh: 'zh-CN',
+  hi: 'hi-IN',
+  ja: 'ja-JP',
+  it: 'it-IT',
+  id: 'id-ID',
 };
 
-interface RecognitionResult { isFinal: boolean; 0: { transcript: string } }
-interface RecognitionEvent { resultIndex: number; results: ArrayLike<RecognitionResult> }
+interface RecognitionResult {
+  isFinal: boolean;
+  0: { transcript: string };
+}
+interface RecognitionEvent {
+  resultIndex: number;
+  results: ArrayLike<RecognitionResult>;
+}
 interface Recognition {
   continuous: boolean;
   interimResults: boolean;
@@ -27,7 +44,10 @@ interface Recognition {
 type RecognitionConstructor = new () => Recognition;
 
 function platformRecogniser(): RecognitionConstructor | undefined {
-  const w = window as unknown as { SpeechRecognition?: RecognitionConstructor; webkitSpeechRecognition?: RecognitionConstructor };
+  const w = window as unknown as {
+    SpeechRecognition?: RecognitionConstructor;
+    webkitSpeechRecognition?: RecognitionConstructor;
+  };
   return w.SpeechRecognition ?? w.webkitSpeechRecognition;
 }
 
@@ -75,7 +95,12 @@ export function useDictation(languageCode: string, append: (field: DictationFiel
       next.current = null;
       target.current = field;
       setListening(field);
-      try { r.start(); } catch (error) { console.error('Speech recognition error:', error); clear(); }
+      try {
+        r.start();
+      } catch (error) {
+        console.error('Speech recognition error:', error);
+        clear();
+      }
     };
     r.onerror = (event) => {
       console.error('Speech recognition error:', event.error);
@@ -84,37 +109,44 @@ export function useDictation(languageCode: string, append: (field: DictationFiel
     recogniser.current = r;
     return () => {
       r.onresult = r.onend = r.onerror = null;
-      try { r.stop(); } catch { /* not started */ }
+      try {
+        r.stop();
+      } catch {
+        /* not started */
+      }
       target.current = null;
       setListening(null);
     };
   }, [languageCode]);
 
-  const toggle = useCallback((field: DictationField) => {
-    const r = recogniser.current;
-    if (!r) {
-      window.alert(fixedText('speechUnsupported', languageCode));
-      return;
-    }
-    const current = target.current;
-    if (current) {
-      // Same field: stop. Other field: stop, and start again for it when this ends.
-      next.current = current === field ? null : field;
-      target.current = null;
-      setListening(next.current);
-      r.stop();
-      return;
-    }
-    try {
-      target.current = field;
-      setListening(field);
-      r.start();
-    } catch (error) {
-      console.error('Speech recognition error:', error);
-      target.current = null;
-      setListening(null);
-    }
-  }, [languageCode]);
+  const toggle = useCallback(
+    (field: DictationField) => {
+      const r = recogniser.current;
+      if (!r) {
+        window.alert(fixedText('speechUnsupported', languageCode));
+        return;
+      }
+      const current = target.current;
+      if (current) {
+        // Same field: stop. Other field: stop, and start again for it when this ends.
+        next.current = current === field ? null : field;
+        target.current = null;
+        setListening(next.current);
+        r.stop();
+        return;
+      }
+      try {
+        target.current = field;
+        setListening(field);
+        r.start();
+      } catch (error) {
+        console.error('Speech recognition error:', error);
+        target.current = null;
+        setListening(null);
+      }
+    },
+    [languageCode],
+  );
 
   return { listening, toggle };
 }

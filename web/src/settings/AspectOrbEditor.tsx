@@ -37,19 +37,33 @@ export function AspectOrbEditor({ defs, orbs, onChange }: AspectOrbEditorProps) 
     <div className="orb-editor">
       <div className="orb-editor-head">
         <span className="field-label">{t('orbSettingsTitle')}</span>
-        <button type="button" className="button-link" onClick={reset}>{t('orbReset')}</button>
+        <button type="button" className="button-link" onClick={reset}>
+          {t('orbReset')}
+        </button>
       </div>
       {defs.map((def) => {
         const entry = entryOf(def);
         return (
           <div key={def.key} className={`orb-row${entry.enabled ? '' : ' is-off'}`} data-aspect={def.key}>
-            <input type="checkbox" checked={entry.enabled} aria-label={t(aspectLabelKey(def))}
-              onChange={(event) => merge(def, { enabled: event.target.checked })} />
+            <input
+              type="checkbox"
+              checked={entry.enabled}
+              aria-label={t(aspectLabelKey(def))}
+              onChange={(event) => merge(def, { enabled: event.target.checked })}
+            />
             <span className="orb-swatch" style={{ background: def.color }} />
             <span className="orb-label">{t(aspectLabelKey(def))}</span>
-            <input type="number" className="orb-value" min={ORB_MIN} max={ORB_MAX} step={ORB_STEP} value={entry.orb}
-              disabled={!entry.enabled} aria-label={`${t(aspectLabelKey(def))} °`}
-              onChange={(event) => merge(def, { orb: clampOrb(event.target.value) })} />
+            <input
+              type="number"
+              className="orb-value"
+              min={ORB_MIN}
+              max={ORB_MAX}
+              step={ORB_STEP}
+              value={entry.orb}
+              disabled={!entry.enabled}
+              aria-label={`${t(aspectLabelKey(def))} °`}
+              onChange={(event) => merge(def, { orb: clampOrb(event.target.value) })}
+            />
             <span>°</span>
           </div>
         );

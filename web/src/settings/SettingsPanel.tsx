@@ -22,7 +22,8 @@ interface SettingsPanelProps {
 export function SettingsPanel({ draft, onChange, aspectDefs, onSaved, onReviewBirthPlaces }: SettingsPanelProps) {
   const { t } = useI18n();
   const [saving, setSaving] = useState(false);
-  const set = <K extends keyof SettingsDraft>(field: K, value: SettingsDraft[K]) => onChange((d) => ({ ...d, [field]: value }));
+  const set = <K extends keyof SettingsDraft>(field: K, value: SettingsDraft[K]) =>
+    onChange((d) => ({ ...d, [field]: value }));
 
   const save = async () => {
     setSaving(true);
@@ -43,8 +44,12 @@ export function SettingsPanel({ draft, onChange, aspectDefs, onSaved, onReviewBi
     <section className="settings-panel" aria-label={t('aiSettingsBtn')}>
       <label className="field">
         <span className="field-label">{t('astrologerNameLabel')}</span>
-        <input type="text" value={draft.astrologerName} placeholder={t('astrologerNamePlaceholder')}
-          onChange={(event) => set('astrologerName', event.target.value)} />
+        <input
+          type="text"
+          value={draft.astrologerName}
+          placeholder={t('astrologerNamePlaceholder')}
+          onChange={(event) => set('astrologerName', event.target.value)}
+        />
       </label>
 
       <TaxSettings tax={draft.tax} onChange={(tax) => set('tax', tax)} />
@@ -52,11 +57,22 @@ export function SettingsPanel({ draft, onChange, aspectDefs, onSaved, onReviewBi
       <div className="field">
         <span className="field-label">{t('phTargetLabel')}</span>
         <div className="field-row">
-          <input type="number" min={0} placeholder="0" value={draft.targetAmount} aria-label={t('phTargetLabel')}
-            onChange={(event) => set('targetAmount', event.target.value)} />
-          <select value={draft.targetCurrency} aria-label={t('currencyUnit')} onChange={(event) => set('targetCurrency', event.target.value)}>
+          <input
+            type="number"
+            min={0}
+            placeholder="0"
+            value={draft.targetAmount}
+            aria-label={t('phTargetLabel')}
+            onChange={(event) => set('targetAmount', event.target.value)}
+          />
+          <select
+            value={draft.targetCurrency}
+            aria-label={t('currencyUnit')}
+            onChange={(event) => set('targetCurrency', event.target.value)}>
             {CURRENCIES.map((currency) => (
-              <option key={currency.symbol} value={currency.symbol}>{currencyOptionText(currency)}</option>
+              <option key={currency.symbol} value={currency.symbol}>
+                {currencyOptionText(currency)}
+              </option>
             ))}
           </select>
         </div>
@@ -64,23 +80,39 @@ export function SettingsPanel({ draft, onChange, aspectDefs, onSaved, onReviewBi
 
       <label className="field">
         <span className="field-label">{t('houseSystemLabel')}</span>
-        <select value={draft.houseSystem} onChange={(event) => {
-          const houseSystem = event.target.value;
-          set('houseSystem', houseSystem);
-          storePreference('orbisk-house-system', houseSystem).catch((error) => console.error('Error saving house system:', error));
-        }}>
-          {HOUSE_SYSTEMS.map((system) => <option key={system.id} value={system.id}>{t(system.label)}</option>)}
+        <select
+          value={draft.houseSystem}
+          onChange={(event) => {
+            const houseSystem = event.target.value;
+            set('houseSystem', houseSystem);
+            storePreference('orbisk-house-system', houseSystem).catch((error) =>
+              console.error('Error saving house system:', error),
+            );
+          }}>
+          {HOUSE_SYSTEMS.map((system) => (
+            <option key={system.id} value={system.id}>
+              {t(system.label)}
+            </option>
+          ))}
         </select>
       </label>
 
-      <AspectOrbEditor defs={aspectDefs} orbs={draft.aspectOrbs} onChange={(aspectOrbs) => set('aspectOrbs', aspectOrbs)} />
+      <AspectOrbEditor
+        defs={aspectDefs}
+        orbs={draft.aspectOrbs}
+        onChange={(aspectOrbs) => set('aspectOrbs', aspectOrbs)}
+      />
 
       <ModelSettings draft={draft} onChange={onChange} />
 
-      <button type="button" className="button-primary wide" disabled={saving} onClick={save}>{t('saveBtn')}</button>
+      <button type="button" className="button-primary wide" disabled={saving} onClick={save}>
+        {t('saveBtn')}
+      </button>
       <div className="action-row">
         <ResolveLocationsButton />
-        <button type="button" className="button-secondary" onClick={onReviewBirthPlaces}>{t('backfillReviewBtn')}</button>
+        <button type="button" className="button-secondary" onClick={onReviewBirthPlaces}>
+          {t('backfillReviewBtn')}
+        </button>
       </div>
     </section>
   );

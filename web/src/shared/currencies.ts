@@ -23,4 +23,5 @@ export const CURRENCIES: { symbol: string; code: string }[] = [
 export const DEFAULT_CURRENCY = '$';
 
 // What an option of a currency drop-down reads: "$ · USD".
-export const currencyOptionText = (currency: { symbol: string; code: string }) => `${currency.symbol} · ${currency.code}`;
+export const currencyOptionText = (currency: { symbol: string; code: string }) =>
+  `${currency.symbol} · ${currency.code}`;

@@ -8,7 +8,11 @@ export function CurrencyField({ value, onChange }: { value: string; onChange: (s
     <label className="form-field">
       <span>{t('currencyUnit')}</span>
       <select name="currency" value={value} onChange={(e) => onChange(e.target.value)}>
-        {CURRENCIES.map((c) => <option key={c.code} value={c.symbol}>{currencyOptionText(c)}</option>)}
+        {CURRENCIES.map((c) => (
+          <option key={c.code} value={c.symbol}>
+            {currencyOptionText(c)}
+          </option>
+        ))}
       </select>
     </label>
   );

@@ -19,9 +19,22 @@ interface ModalProps {
   children: ReactNode;
 }
 
-const FOCUSABLE = 'button:not([disabled]), [href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+const FOCUSABLE =
+  'button:not([disabled]), [href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
-export function Modal({ id, title, width, enlargedWidth, enlargeable = false, closeOnBackdrop = true, closeLabel, onClose, headerActions, onEnlargedChange, children }: ModalProps) {
+export function Modal({
+  id,
+  title,
+  width,
+  enlargedWidth,
+  enlargeable = false,
+  closeOnBackdrop = true,
+  closeLabel,
+  onClose,
+  headerActions,
+  onEnlargedChange,
+  children,
+}: ModalProps) {
   const { t } = useI18n();
   const titleId = useId();
   const panelRef = useRef<HTMLDivElement>(null);
@@ -33,7 +46,8 @@ export function Modal({ id, title, width, enlargedWidth, enlargeable = false, cl
     const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     const panel = panelRef.current;
     const body = panel?.querySelector<HTMLElement>('.modal-body');
-    const first = body?.querySelector<HTMLElement>('input, select, textarea') ?? panel?.querySelector<HTMLElement>(FOCUSABLE);
+    const first =
+      body?.querySelector<HTMLElement>('input, select, textarea') ?? panel?.querySelector<HTMLElement>(FOCUSABLE);
     (first ?? panel)?.focus();
     return () => before?.focus();
   }, []);
@@ -46,9 +60,12 @@ export function Modal({ id, title, width, enlargedWidth, enlargeable = false, cl
       return;
     }
     if (event.key !== 'Tab' || !panelRef.current) return;
-    const focusables = [...panelRef.current.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((e) => e.offsetParent !== null);
+    const focusables = [...panelRef.current.querySelectorAll<HTMLElement>(FOCUSABLE)].filter(
+      (e) => e.offsetParent !== null,
+    );
     if (focusables.length === 0) return;
-    const first = focusables[0], last = focusables[focusables.length - 1];
+    const first = focusables[0],
+      last = focusables[focusables.length - 1];
     const inside = panelRef.current.contains(document.activeElement);
     if (event.shiftKey && (document.activeElement === first || !inside)) {
       event.preventDefault();
@@ -66,20 +83,44 @@ export function Modal({ id, title, width, enlargedWidth, enlargeable = false, cl
     : { width: `${enlarged ? enlargedWidth : width}px`, maxWidth: '96vw', maxHeight: '92vh' };
 
   return (
-    <div className="modal-backdrop" data-modal={id} style={{ zIndex: modalLayer(id) }} onKeyDown={onKeyDown}
-      onClick={(event) => { if (closeOnBackdrop && event.target === event.currentTarget) onClose(); }}>
-      <div className="modal-panel" role="dialog" aria-modal="true" aria-labelledby={titleId} tabIndex={-1} ref={panelRef} style={panelStyle}>
+    <div
+      className="modal-backdrop"
+      data-modal={id}
+      style={{ zIndex: modalLayer(id) }}
+      onKeyDown={onKeyDown}
+      onClick={(event) => {
+        if (closeOnBackdrop && event.target === event.currentTarget) onClose();
+      }}>
+      <div
+        className="modal-panel"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        tabIndex={-1}
+        ref={panelRef}
+        style={panelStyle}>
         <header className="modal-header">
-          <h2 className="modal-title" id={titleId}>{title}</h2>
+          <h2 className="modal-title" id={titleId}>
+            {title}
+          </h2>
           <div className="modal-header-actions">
             {enlargeable && (
-              <button type="button" className="icon-button" title={enlarged ? t('chartShrink') : t('chartEnlarge')}
-                aria-label={enlarged ? t('chartShrink') : t('chartEnlarge')} onClick={() => { setEnlarged(!enlarged); onEnlargedChange?.(!enlarged); }}>
+              <button
+                type="button"
+                className="icon-button"
+                title={enlarged ? t('chartShrink') : t('chartEnlarge')}
+                aria-label={enlarged ? t('chartShrink') : t('chartEnlarge')}
+                onClick={() => {
+                  setEnlarged(!enlarged);
+                  onEnlargedChange?.(!enlarged);
+                }}>
                 {enlarged ? <ShrinkIcon /> : <EnlargeIcon />}
               </button>
             )}
             {headerActions}
-            <button type="button" className="modal-close" onClick={onClose}>{closeLabel}</button>
+            <button type="button" className="modal-close" onClick={onClose}>
+              {closeLabel}
+            </button>
           </div>
         </header>
         <div className="modal-body">{children}</div>

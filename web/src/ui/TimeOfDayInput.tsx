@@ -23,12 +23,21 @@ export function TimeOfDayInput({ id, value, onChange }: TimeOfDayInputProps) {
   const { t } = useI18n();
   const invalid = value !== '' && !TIME_OF_DAY.test(value);
   return (
-    <input id={id} type="text" inputMode="numeric" autoComplete="off" placeholder="00:00" maxLength={5}
-      value={value} title={t('timeOfDayHint')} aria-invalid={invalid || undefined}
+    <input
+      id={id}
+      type="text"
+      inputMode="numeric"
+      autoComplete="off"
+      placeholder="00:00"
+      maxLength={5}
+      value={value}
+      title={t('timeOfDayHint')}
+      aria-invalid={invalid || undefined}
       onChange={(event) => onChange(event.target.value)}
       onBlur={(event) => {
         const normal = normalizedTimeOfDay(event.target.value);
         if (normal !== event.target.value) onChange(normal);
-      }} />
+      }}
+    />
   );
 }
