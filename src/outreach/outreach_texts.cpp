@@ -40,7 +40,7 @@ std::string countdownText(long long days, const std::string& targetDate, const s
                           const DayFormatter& shortDay) {
   if (days == 0) return i18n::text(language, "todayAlert");
   if (days == 30 || days == 7 || days == 3) return i18n::countdownLabel(static_cast<int>(days), language);
-  if (days < 0) return std::to_string(-days) + " " + i18n::text(language, "daysAgoAlert");
+  if (days < 0) return std::to_string(-days) + " " + i18n::text(language, days == -1 ? "dayAgoAlert" : "daysAgoAlert");
   return std::to_string(days) + " " + i18n::text(language, "daysLaterAlert") + " (" + shortDay(targetDate) + ")";
 }
 

@@ -22,7 +22,7 @@ class DayFormatter {
  private:
   std::unique_ptr<icu::DateFormat> format_;
 };
-// The countdown chip: "Happening today!", the fixed 30/7/3-day texts, "n days ago", or
+// The countdown chip: "Happening today!", the fixed 30/7/3-day texts, "1 day ago", "n days ago", or
 // "n days from now (day short-month)".
 std::string countdownText(long long days, const std::string& targetDate, const std::string& language);
 // The same with the formatter of the short day ("dMMM") made once for many chips.

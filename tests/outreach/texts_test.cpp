@@ -54,7 +54,7 @@ TEST(Countdown, TheDayCountIsTheCeilingOfTheRemainingTime) {
   const std::int64_t lateEvening = *dayStart("2026-12-16") + 23 * 3'600'000 + 59 * 60'000;
   EXPECT_EQ(countdownText("2026-12-17", lateEvening, "en"), "1 days from now (Dec 17)");
   EXPECT_EQ(countdownText("2026-12-16", lateEvening, "en"), "Happening today!");
-  EXPECT_EQ(countdownText("2026-12-15", *dayStart("2026-12-16"), "en"), "1 days ago");
+  EXPECT_EQ(countdownText("2026-12-15", *dayStart("2026-12-16"), "en"), "1 day ago");
 }
 
 TEST(Composer, EveryTemplateFilledInThreeLanguages) {
