@@ -12,7 +12,7 @@
 
 #include "chart/timezone.h"
 #include "i18n/strings.h"
-#include "presentation/svg_text.h"
+#include "presentation/revenue_chart_svg.h"
 #include "store/revenue_text.h"
 #include "workspace/appointments.h"
 #include "workspace/next_window.h"
@@ -22,8 +22,6 @@ namespace orbisk::workspace {
 namespace {
 
 using store::roundToCents;
-
-constexpr const char* COLOURS[] = {"#4A5C50", "#C99A75", "#B5654D", "#1D2320", "#7A8B7E", "#9C7A53"};
 
 bool inYear(const std::string& ymd, int year) {
   return ymd.size() >= 7 && ymd[4] == '-' && std::atoi(ymd.substr(0, 4).c_str()) == year;
@@ -52,8 +50,6 @@ std::vector<std::string> monthLabels(const std::string& language) {
   }
   return labels;
 }
-
-std::string num(double v) { return presentation::svgNumber(v); }
 
 }  // namespace
 
@@ -155,7 +151,7 @@ double chartTop(double largest) {
   return top > 0 ? top : 1;
 }
 
-const char* currencyColour(std::size_t k) { return COLOURS[k % 6]; }
+const char* currencyColour(std::size_t k) { return presentation::revenueColour(k); }
 
 std::string revenueChartSvg(const RevenueSeries& series, const std::string& localeTag) {
   double largest = 0;
@@ -165,57 +161,15 @@ std::string revenueChartSvg(const RevenueSeries& series, const std::string& loca
     for (double a : m.amounts) largest = std::max(largest, a);
   }
   if (!any) return "";
-  const double top = chartTop(largest);
-  const auto yOf = [&](double v) { return 272 - v / top * 256; };
-  const double slot = 656.0 / 12;
-  const auto centre = [&](int i) { return 48 + slot * (i + 0.5); };
-  std::string out =
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 720 300\" width=\"100%\" role=\"img\">\n";
+  presentation::RevenueChart chart;
+  chart.top = chartTop(largest);
   for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-    const double value = std::round(top * f);
-    const double y = yOf(value);
-    out += "<line x1=\"48\" x2=\"704\" y1=\"" + num(y) + "\" y2=\"" + num(y) + "\" stroke=\"#E3DFD5\" stroke-width=\"1\"/>\n";
-    out += "<text x=\"42\" y=\"" + num(y + 3) + "\" text-anchor=\"end\" font-size=\"9\" fill=\"#8E9691\">" +
-           presentation::svgEscape(store::formatGrouped(value, localeTag)) + "</text>\n";
+    const double value = std::round(chart.top * f);
+    chart.ticks.push_back({value, store::formatGrouped(value, localeTag)});
   }
-  const std::size_t n = series.currencies.size();
-  const double group = 0.62 * slot;
-  const double share = n > 1 ? group / static_cast<double>(n) : group;
-  for (int i = 0; i < 12; ++i) {
-    out += "<g class=\"revenue-bars\" data-month=\"" + std::to_string(i) + "\">";
-    for (std::size_t k = 0; k < n; ++k) {
-      const double a = series.data[i].amounts[k];
-      if (a <= 0) continue;
-      const double h = a / top * 256;
-      out += "<rect x=\"" + num(centre(i) - group / 2 + static_cast<double>(k) * share) + "\" y=\"" + num(272 - h) +
-             "\" width=\"" + num(std::max(1.0, share - 1.5)) + "\" height=\"" + num(h) + "\" rx=\"1.5\" fill=\"" +
-             currencyColour(k) + "\"/>";
-    }
-    out += "</g>\n";
-  }
-  for (std::size_t k = 0; k < n; ++k) {
-    std::string points;
-    for (int i = 0; i < 12; ++i) {
-      if (i) points += ' ';
-      points += num(centre(i));
-      points += ',';
-      points += num(yOf(series.data[i].amounts[k]));
-    }
-    out += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + currencyColour(k) +
-           "\" stroke-width=\"1.2\" stroke-dasharray=\"3 3\" opacity=\"0.5\"/>\n";
-    for (int i = 0; i < 12; ++i)
-      if (series.data[i].amounts[k] > 0)
-        out += "<circle cx=\"" + num(centre(i)) + "\" cy=\"" + num(yOf(series.data[i].amounts[k])) + "\" r=\"1.8\" fill=\"" +
-               currencyColour(k) + "\"/>\n";
-  }
-  for (int i = 0; i < 12; ++i)
-    out += "<text x=\"" + num(centre(i)) + "\" y=\"290\" text-anchor=\"middle\" font-size=\"9\" fill=\"#5C6460\">" +
-           presentation::svgEscape(series.data[i].label) + "</text>\n";
-  for (int i = 0; i < 12; ++i)
-    out += "<rect class=\"revenue-hit\" data-month=\"" + std::to_string(i) + "\" x=\"" + num(48 + slot * i) +
-           "\" y=\"16\" width=\"" + num(slot) + "\" height=\"256\" fill=\"transparent\"/>\n";
-  out += "</svg>\n";
-  return out;
+  for (const auto& m : series.data) chart.months.push_back({m.label, m.amounts});
+  chart.currencies = series.currencies.size();
+  return presentation::revenueChartSvg(chart);
 }
 
 PracticeHealth practiceHealth(const PracticeData& practice, long long targetAmount, const std::string& targetCurrency,
