@@ -82,7 +82,7 @@ void registerChartCommands(CommandTable& table, Services& services) {
       const chart::ChartView natal = inUiLanguage(ctx, [&] { return chart::natalView(client, ctx); });
       const chart::Instant end = ctx.now + static_cast<chart::Instant>(years * 365.25 * chart::DAY_MS);
       const chart::TimeMap map = chart::scanTimeMap(natal.chart, ctx.now, end, chart::timeMapStepDays(years));
-      Json out = chart::toJson(map);
+      Json out = presentation::timeMapJson(map);
       out["svg"] = presentation::renderTimeMap(map, ctx.language);
       return out;
     });

@@ -58,24 +58,4 @@ json toJson(const ChartPattern& p) {
   return j;
 }
 
-json toJson(const TimeMap& m) {
-  json series = json::array();
-  for (const auto& s : m.series) {
-    series.push_back(json{{"key", s.key}, {"glyph", s.glyph}, {"color", s.color}, {"longitudes", s.longitudes}});
-  }
-  json points = json::array();
-  for (const auto& p : m.natalPoints) points.push_back(json{{"key", p.key}, {"glyph", p.glyph}, {"lon", p.lon}});
-  json hits = json::array();
-  for (const auto& h : m.hits) {
-    hits.push_back(json{{"transitKey", h.transitKey},
-                        {"transitGlyph", h.transitGlyph},
-                        {"natalKey", h.natalKey},
-                        {"natalGlyph", h.natalGlyph},
-                        {"t", h.t},
-                        {"lon", h.lon}});
-  }
-  return json{{"start", m.start}, {"end", m.end},           {"stepDays", m.stepDays}, {"times", m.times},
-              {"series", series}, {"natalPoints", points}, {"hits", hits}};
-}
-
 }  // namespace orbisk::chart

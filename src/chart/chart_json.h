@@ -6,7 +6,6 @@
 #include "chart/aspects.h"
 #include "chart/chart.h"
 #include "chart/patterns.h"
-#include "chart/time_map.h"
 
 namespace orbisk::chart {
 
@@ -15,6 +14,5 @@ nlohmann::ordered_json toJson(const Angles& a);
 nlohmann::ordered_json toJson(const Chart& c);
 nlohmann::ordered_json toJson(const AspectHit& h);
 nlohmann::ordered_json toJson(const ChartPattern& p);
-nlohmann::ordered_json toJson(const TimeMap& m);
 
 }  // namespace orbisk::chart

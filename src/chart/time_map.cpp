@@ -46,7 +46,7 @@ TimeMap scanTimeMap(const Chart& chart, Instant start, Instant end, int stepDays
   for (Instant t = start; t <= end; t += step) map.times.push_back(t);
   if (map.times.empty() || map.times.back() != end) map.times.push_back(end);
 
-  for (const auto& b : TIME_MAP_BODIES) map.series.push_back({b.key, b.glyph, b.color, {}});
+  for (const auto& b : TIME_MAP_BODIES) map.series.push_back({b.key, b.glyph, {}});
   for (const Instant t : map.times) {
     const auto planets = computePlanets(t);
     for (auto& s : map.series) {

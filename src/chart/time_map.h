@@ -14,19 +14,18 @@ namespace orbisk::chart {
 struct TimeMapBody {
   const char* key;
   const char* glyph;
-  const char* color;
 };
 inline constexpr std::array<TimeMapBody, 6> TIME_MAP_BODIES = {{
-    {"Mars", "♂", "#B5654D"},
-    {"Jupiter", "♃", "#C99A75"},
-    {"Saturn", "♄", "#4A5C50"},
-    {"Uranus", "♅", "#7A8B7E"},
-    {"Neptune", "♆", "#5C6460"},
-    {"Pluto", "♇", "#1D2320"},
+    {"Mars", "♂"},
+    {"Jupiter", "♃"},
+    {"Saturn", "♄"},
+    {"Uranus", "♅"},
+    {"Neptune", "♆"},
+    {"Pluto", "♇"},
 }};
 
 struct TimeMapSeries {
-  std::string key, glyph, color;
+  std::string key, glyph;
   std::vector<double> longitudes;  // one per sample instant
 };
 

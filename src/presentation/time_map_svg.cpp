@@ -46,6 +46,15 @@ class MonthYear {
 
 }  // namespace
 
+const char* timeMapColour(std::string_view key) {
+  if (key == "Mars") return palette::RUST;
+  if (key == "Jupiter") return palette::CLAY_WARM;
+  if (key == "Saturn") return palette::SAGE_PRIMARY;
+  if (key == "Uranus") return palette::SAGE_GREY;
+  if (key == "Neptune") return palette::INK_SECONDARY;
+  return palette::INK_PRIMARY;  // Pluto
+}
+
 std::string renderTimeMap(const TimeMap& map, const std::string& language) {
   const double span = static_cast<double>(std::max<Instant>(map.end - map.start, 1));
   const auto x = [&](Instant t) { return LEFT + static_cast<double>(t - map.start) / span * (RIGHT - LEFT); };
@@ -87,7 +96,7 @@ std::string renderTimeMap(const TimeMap& map, const std::string& language) {
     std::string points;
     const auto flush = [&] {
       if (!points.empty()) {
-        out << "<polyline points=\"" << points << "\" fill=\"none\" stroke=\"" << s.color
+        out << "<polyline points=\"" << points << "\" fill=\"none\" stroke=\"" << timeMapColour(s.key)
             << "\" stroke-width=\"1.6\" data-body=\"" << svgEscape(s.key) << "\"/>";
       }
       points.clear();
@@ -102,10 +111,7 @@ std::string renderTimeMap(const TimeMap& map, const std::string& language) {
   }
 
   for (const auto& h : map.hits) {
-    const char* color = palette::INK_PRIMARY;
-    for (const auto& b : TIME_MAP_BODIES) {
-      if (h.transitKey == b.key) color = b.color;
-    }
+    const char* color = timeMapColour(h.transitKey);
     out << "<circle class=\"tm-hit\" cx=\"" << svgNumber(x(h.t)) << "\" cy=\"" << svgNumber(y(h.lon))
         << "\" r=\"2.6\" fill=\"" << color << R"(" stroke=")" << palette::PAPER_CARD
         << R"(" stroke-width="0.6"><title>)" << svgEscape(h.transitGlyph) << TEXT_PRESENTATION << " ☌ "
@@ -113,6 +119,28 @@ std::string renderTimeMap(const TimeMap& map, const std::string& language) {
   }
   out << "</svg>";
   return out.str();
+}
+
+nlohmann::ordered_json timeMapJson(const TimeMap& m) {
+  using json = nlohmann::ordered_json;
+  json series = json::array();
+  for (const auto& s : m.series) {
+    series.push_back(
+        json{{"key", s.key}, {"glyph", s.glyph}, {"color", timeMapColour(s.key)}, {"longitudes", s.longitudes}});
+  }
+  json points = json::array();
+  for (const auto& p : m.natalPoints) points.push_back(json{{"key", p.key}, {"glyph", p.glyph}, {"lon", p.lon}});
+  json hits = json::array();
+  for (const auto& h : m.hits) {
+    hits.push_back(json{{"transitKey", h.transitKey},
+                        {"transitGlyph", h.transitGlyph},
+                        {"natalKey", h.natalKey},
+                        {"natalGlyph", h.natalGlyph},
+                        {"t", h.t},
+                        {"lon", h.lon}});
+  }
+  return json{{"start", m.start},      {"end", m.end}, {"stepDays", m.stepDays}, {"times", m.times}, {"series", series},
+              {"natalPoints", points}, {"hits", hits}};
 }
 
 }  // namespace orbisk::presentation

@@ -30,7 +30,7 @@ TEST(TimeMapHits, CrossingsBetweenSamples) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<TimeMapSeries> series = {{"Mars", "♂", "#B5654D", c.lons}};
+    const std::vector<TimeMapSeries> series = {{"Mars", "♂", c.lons}};
     const auto hits = findTimeMapHits(times, series, {{"Sun", "☉", c.point}});
     ASSERT_EQ(hits.size(), c.expected.size());
     for (std::size_t k = 0; k < hits.size(); ++k) {
@@ -44,7 +44,7 @@ TEST(TimeMapHits, CrossingsBetweenSamples) {
 
 TEST(TimeMapHits, SortedByTimeAcrossBodiesAndPoints) {
   const std::vector<Instant> times = {0, 1000};
-  const std::vector<TimeMapSeries> series = {{"Mars", "♂", "", {5, 15}}, {"Saturn", "♄", "", {40, 50}}};
+  const std::vector<TimeMapSeries> series = {{"Mars", "♂", {5, 15}}, {"Saturn", "♄", {40, 50}}};
   const auto hits = findTimeMapHits(times, series, {{"Sun", "☉", 14}, {"Moon", "☽", 42}, {"ASC", "Asc", 6}});
   ASSERT_EQ(hits.size(), 3u);
   EXPECT_EQ(hits[0].natalKey, "ASC");

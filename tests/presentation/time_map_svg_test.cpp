@@ -14,7 +14,7 @@ TEST(TimeMapDrawing, PlotHasBandsBrokenLinesAndHitTooltips) {
   map.start = 1'767'225'600'000 - 10 * DAY_MS;  // ten days before 2026-01-01
   map.end = map.start + 30 * DAY_MS;
   map.times = {map.start, map.start + 10 * DAY_MS, map.start + 20 * DAY_MS, map.end};
-  map.series = {{"Mars", "♂", "#B5654D", {359, 359.5, 0.5, 1}}};
+  map.series = {{"Mars", "♂", {359, 359.5, 0.5, 1}}};
   map.natalPoints = {{"Sun", "☉", 0.2}, {"A&B", "<x>", 90}};
   map.hits = findTimeMapHits(map.times, map.series, map.natalPoints);
   const testing::SvgDoc doc(renderTimeMap(map, "en"));
