@@ -190,10 +190,6 @@ ai::ModelRequest panelPromptOf(const chart::ChartView& view, const chart::ChartC
 
 }  // namespace
 
-bool isChartPromptKind(const std::string& kind) {
-  return kind == "chartElement" || kind == "chartSynthesis" || kind == "chartProfection" || kind == "chartPanel";
-}
-
 ai::ModelRequest chartPrompt(Services::State& state, const std::string& kind, const Json& args,
                              const std::string& language) {
   const Json& viewArgs = requireObject(args, "view");

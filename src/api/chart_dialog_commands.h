@@ -15,7 +15,6 @@ void registerChartDialogCommands(CommandTable& table, Services& services);
 // askModel's chart kinds: chartElement {focus}, chartSynthesis, chartProfection and
 // chartPanel {panelKind}, each with `view`, the arguments of chartView. The page names
 // the element or the panel; the data sent comes from the core's own view.
-bool isChartPromptKind(const std::string& kind);
 ai::ModelRequest chartPrompt(Services::State& state, const std::string& kind, const Json& args,
                              const std::string& language);
 

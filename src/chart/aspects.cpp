@@ -8,13 +8,6 @@
 
 namespace orbisk::chart {
 
-const AspectDef* findAspectDef(std::string_view key) {
-  for (const auto& def : ASPECT_DEFS) {
-    if (key == def.key) return &def;
-  }
-  return nullptr;
-}
-
 OrbSettings defaultOrbSettings() {
   OrbSettings s;
   for (const auto& def : ASPECT_DEFS) s[def.key] = OrbEntry{def.orb, def.major};

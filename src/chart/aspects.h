@@ -38,8 +38,6 @@ inline constexpr std::array<AspectDef, 10> ASPECT_DEFS = {{
     {"quincunx", 150, 3, "#5C6460", false, "⚻", "Quincunx"},
 }};
 
-const AspectDef* findAspectDef(std::string_view key);
-
 // One user entry. An entry whose `enabled` is missing or false is disabled; without `orb`
 // the table's default orb applies.
 struct OrbEntry {

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lib/wait_until.h"
+
 namespace orbisk::testing {
 
 struct ModelAnswer {
@@ -68,7 +70,7 @@ class FakeModelServer {
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    waitUntil([this] { return server_.is_running(); });
   }
   ~FakeModelServer() {
     server_.stop();

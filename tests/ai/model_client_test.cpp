@@ -22,6 +22,7 @@ using orbisk::testing::answerWithParts;
 using orbisk::testing::FakeModelServer;
 using orbisk::testing::ModelAnswer;
 using orbisk::testing::serviceError;
+using orbisk::testing::waitUntil;
 
 const ModelRequest REQUEST{"System text", "User text\n\nTASK: x", {0.2, 0.9, 1024}};
 
@@ -148,7 +149,7 @@ TEST_F(ModelClient, StoppingEndsACallStillWaitingAndEveryLaterOne) {
         fake.answer({200, answerWithParts({"late"}), std::chrono::milliseconds(20000)});
         std::string during;
         std::thread asking([&] { during = outcome([&] { return callModel(service(), REQUEST, "en"); }); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the request is under way
+        waitUntil([&] { return !fake.seen().empty(); });  // the request is under way
         stopModelCalls();
         asking.join();
         const std::string after = outcome([&] { return callModel(service(), REQUEST, "en"); });

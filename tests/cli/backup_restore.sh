@@ -9,8 +9,7 @@ work=$(mktemp -d)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config ORBISK_NO_KEYRING=1
 data=$work/data
-fail=0
-check() { if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAIL: $1: expected [$3], got [$2]"; fail=1; fi; }
+source "$(dirname "$0")/../lib/serve.sh"
 # Everything but the export time and the outreach rows (found again, with new ids, by the
 # refresh that ends a restore) must come back byte for byte.
 practice() { sed -e '/"exportedAt"/d' -e '/"alerts"/,/^  \],*$/d' "$1"; }
@@ -19,12 +18,7 @@ same() { cmp -s <(practice "$1") <(practice "$2") && echo same || echo different
 # The demo data through the page's own command, over a short-lived server.
 "$bin" serve --port 0 --data-dir "$data" >"$work/serve.out" 2>&1 &
 pid=$!
-url=""
-for _ in $(seq 1 600); do
-  url=$(grep -o 'http://127\.0\.0\.1:[0-9]*/?token=[0-9a-zA-Z]*' "$work/serve.out" | head -1)
-  [ -n "$url" ] && break
-  sleep 0.1
-done
+url=$(serve_url "$work/serve.out")
 origin=${url%%/?token=*} token=${url##*token=}
 reply=$(curl -s -X POST -H 'Content-Type: application/json' -H "X-Orbisk-Token: $token" \
   -d '{"language":"en"}' "$origin/api/loadSampleData")

@@ -4,16 +4,23 @@
 fail=0
 check() { if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAIL: $1: expected [$3], got [$2]"; fail=1; fi; }
 
+# Runs the command "$2 …" every tenth of a second until it succeeds, for at most $1
+# seconds: the one way these tests wait for something. Fails when it never succeeded.
+wait_for() {
+  local tries=$(($1 * 10))
+  shift
+  for _ in $(seq 1 "$tries"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Waits up to a minute for the address `orbisk serve` writes to the file $1 and prints it
 # (empty when none came).
 serve_url() {
-  local url=""
-  for _ in $(seq 1 600); do
-    url=$(grep -o 'http://127\.0\.0\.1:[0-9]*/?token=[0-9a-zA-Z]*' "$1" | head -1)
-    [ -n "$url" ] && break
-    sleep 0.1
-  done
-  echo "$url"
+  wait_for 60 grep -q 'http://127\.0\.0\.1:[0-9]*/?token=[0-9a-zA-Z]*' "$1"
+  grep -o 'http://127\.0\.0\.1:[0-9]*/?token=[0-9a-zA-Z]*' "$1" | head -1
 }
 
 # Calls command $2 with the JSON arguments $3 ({} when absent) on the server at address $1.

@@ -18,11 +18,8 @@ run_case() {
   url=$(serve_url "$out")
   if [ "$2" = open ]; then
     local state=""
-    for _ in $(seq 1 1200); do
-      state=$(serve_call "$url" databaseState)
-      case $state in *'"loading":false'*) break ;; esac
-      sleep 0.1
-    done
+    opened() { state=$(serve_call "$url" databaseState) && [[ $state == *'"loading":false'* ]]; }
+    wait_for 120 opened
     check "$1 $2: the database opened" "$(echo "$state" | grep -c '"loading":false')" 1
   fi
   kill -"$1" "$pid"

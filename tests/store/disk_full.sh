@@ -31,24 +31,26 @@ start() {
   url=$(serve_url "$work/out")
 }
 call() { serve_call "$url" "$@"; }
-# Waits until databaseState's answer matches the pattern; prints the last answer.
+# Whether databaseState's answer (kept in $state) holds every text given, in any order:
+# the answer's keys come sorted, so "error" precedes "loading".
+state_holds() {
+  state=$(call databaseState)
+  local want
+  for want in "$@"; do [[ $state == *"$want"* ]] || return 1; done
+}
+# Waits up to three minutes until it does; prints the last answer.
 wait_state() {
-  local state=""
-  for _ in $(seq 1 900); do
-    state=$(call databaseState)
-    case $state in $1) break ;; esac
-    sleep 0.2
-  done
+  wait_for 180 state_holds "$@"
   echo "$state"
 }
 
 # A first start with too little room for the database.
 start
-state=$(wait_state '*"diskFull":true*')
+state=$(wait_state '"diskFull":true')
 check "first start: the state names the full disk" "$(echo "$state" | grep -c "no space left on the disk holding $small/data")" 1
 check "first start: nothing half-made looks like a database" "$([ -e "$small/data/pgdata/PG_VERSION" ] && echo yes || echo no)" no
 mount -o remount,size=400m "$small"
-state=$(wait_state '*"loading":false,*"error":null*')
+state=$(wait_state '"loading":false' '"error":null')
 check "room again: the practice opens by itself" "$(echo "$state" | grep -c '"error":null')" 1
 check "room again: the workspace answers" "$(call workspaceSummary | grep -c '"error"')" 0
 
@@ -59,10 +61,10 @@ wait "$server" 2>/dev/null
 sleep 1
 dd if=/dev/zero of="$small/filler" bs=1M 2>/dev/null
 start
-state=$(wait_state '*"diskFull":true*')
+state=$(wait_state '"diskFull":true')
 check "restart on a full disk: the state names the full disk" "$(echo "$state" | grep -c "no space left on the disk holding $small/data")" 1
 rm -f "$small/filler"
-state=$(wait_state '*"loading":false,*"error":null*')
+state=$(wait_state '"loading":false' '"error":null')
 check "room again after the crash: the practice opens" "$(echo "$state" | grep -c '"error":null')" 1
 check "room again after the crash: the client is there" "$(call sidebarClients | grep -c '"total":1')" 1
 kill -TERM "$server"; wait "$server"

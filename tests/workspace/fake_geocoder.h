@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lib/wait_until.h"
+
 #include "workspace/geocoding.h"
 
 namespace orbisk::testing {
@@ -45,7 +47,7 @@ class FakeGeocoder {
     // Bound and listening already: connections wait in the backlog until the loop runs.
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // stop() does nothing before the loop runs, so a quick test could never end.
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    waitUntil([this] { return server_.is_running(); });
   }
   ~FakeGeocoder() {
     server_.stop();
