@@ -17,8 +17,11 @@
 #include "chart/timezone.h"
 #include "i18n/strings.h"
 #include "outreach/links.h"
+#include "store/client_repository.h"
+#include "store/package_repository.h"
 #include "store/preference_checks.h"
 #include "store/revenue_text.h"
+#include "store/session_repository.h"
 #include "workspace/appointments.h"
 #include "workspace/birthdays.h"
 #include "workspace/next_window.h"
@@ -119,16 +122,24 @@ double amountCell(const Json& row, const char* column) {
 workspace::ReceiptInput receiptInputFor(store::Database& db, const std::string& kind, const std::string& id,
                                         const std::string& language) {
   workspace::ReceiptInput in;
-  Json rows;
+  Json rows = Json::array();
+  const store::RowId rowId = store::rowIdOf(id).value_or(store::RowId{});
+  // The row's client by name, as the receipt shows it; none when the client is gone.
+  const auto clientName = [&](const store::RowId& clientId) -> std::optional<std::string> {
+    const std::optional<store::Client> client = store::ClientRepository(db).find(clientId);
+    return client ? std::optional<std::string>(client->name) : std::nullopt;
+  };
+  const auto orNull = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
   if (kind == "session") {
-    rows = db.query("SELECT s.topic AS description, s.fee AS amount, s.currency, to_char(s.session_date, 'YYYY-MM-DD') "
-                    "AS day, c.name AS client_name FROM sessions s JOIN clients c ON c.id = s.client_id WHERE s.id = $1",
-                    Json::array({id}));
+    if (const auto s = store::SessionRepository(db).find(rowId))
+      if (const auto name = clientName(s->clientId))
+        rows.push_back({{"description", orNull(s->topic)}, {"amount", orNull(s->fee)}, {"currency", orNull(s->currency)},
+                        {"day", s->sessionDate}, {"client_name", *name}});
   } else if (kind == "package") {
-    rows = db.query("SELECT p.name AS description, p.price AS amount, p.currency, to_char(p.purchased_at, "
-                    "'YYYY-MM-DD') AS day, c.name AS client_name FROM packages p JOIN clients c ON c.id = p.client_id "
-                    "WHERE p.id = $1",
-                    Json::array({id}));
+    if (const auto p = store::PackageRepository(db).find(rowId))
+      if (const auto name = clientName(p->clientId))
+        rows.push_back({{"description", p->name}, {"amount", orNull(p->price)}, {"currency", orNull(p->currency)},
+                        {"day", p->purchasedAt}, {"client_name", *name}});
   } else {
     throw ApiError("bad_request", "argument 'kind' must be session or package");
   }
@@ -256,10 +267,14 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
   // {id (an appointment), language, astrologerName} → {url}: the WhatsApp reminder.
   table.add("appointmentReminder", [database](const Json& args) {
     const std::string language = messageLanguage(args);
-    const Json rows = database().query(
-        "SELECT c.name, c.phone, to_char(s.session_date, 'YYYY-MM-DD') AS day, s.session_time AS time "
-        "FROM sessions s JOIN clients c ON c.id = s.client_id WHERE s.id = $1",
-        Json::array({requireId(args, "id")}));
+    store::Database& db = database();
+    Json rows = Json::array();
+    if (const auto s = store::SessionRepository(db).find(*store::rowIdOf(requireId(args, "id"))))
+      if (const auto c = store::ClientRepository(db).find(s->clientId))
+        rows.push_back({{"name", c->name},
+                        {"phone", c->phone ? Json(*c->phone) : Json(nullptr)},
+                        {"day", s->sessionDate},
+                        {"time", s->sessionTime ? Json(*s->sessionTime) : Json(nullptr)}});
     if (rows.empty()) throw ApiError("not_found", "no such appointment");
     const std::string digits = outreach::phoneDigits(cell(rows[0], "phone"));
     if (digits.empty()) throw ApiError("bad_request", i18n::text(language, "apptNoPhone"));

@@ -10,6 +10,7 @@
 #include "i18n/strings.h"
 #include "presentation/view_titles.h"
 #include "presentation/wheel.h"
+#include "store/client_repository.h"
 
 namespace orbisk::api {
 
@@ -38,9 +39,9 @@ chart::ChartClient loadChartClient(Services::State& state, const std::string& id
   static const std::regex uuid("[0-9a-fA-F]{8}(-[0-9a-fA-F]{4}){3}-[0-9a-fA-F]{12}");
   if (!std::regex_match(id, uuid)) throw ApiError("bad_request", "not a client id");
   state.database->waitUntilOpened();
-  const Json rows = state.database->query("SELECT * FROM clients WHERE id = $1", {id});
-  if (rows.empty()) throw ApiError("not_found", "No such client");
-  return chart::chartClientFromRow(rows[0]);
+  const std::optional<store::Client> client = store::ClientRepository(*state.database).find(*store::rowIdOf(id));
+  if (!client) throw ApiError("not_found", "No such client");
+  return chart::chartClientFromRow(client->toJson());
 }
 
 chart::ChartContext chartContextFrom(Services::State& state, const Json& args) {

@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <numeric>
 #include <mutex>
+#include <unordered_map>
 
 #include "i18n/strings.h"
 #include "outreach/outreach_texts.h"
-#include "store/pg_link.h"
+#include "store/client_repository.h"
+#include "store/package_repository.h"
+#include "store/session_repository.h"
 #include "store/revenue_text.h"
 #include "workspace/referrals.h"
 
@@ -74,27 +77,28 @@ Json sessionRow(const workspace::ExplorerIndex& index, std::size_t i, const outr
 // Every session row with its client's name, newest first, with the columns the explorer
 // shows, searches and sums. Read beside the worker's statements, and put in date order
 // here: the server's sort of every row with its notes spilled to disk and took seconds.
-std::vector<workspace::ExplorerSession> explorerSessions(store::Database& db) {
+std::vector<workspace::ExplorerSession> explorerSessions(store::Database& db, const Json& clients) {
+  std::unordered_map<std::string, std::string> names;
+  for (const Json& c : clients) names[workspace::columnText(c, "id")] = workspace::columnText(c, "name");
   std::vector<workspace::ExplorerSession> rows;
-  db.forEachRowAside(
-      "SELECT s.id, s.client_id, c.name, s.session_date, s.topic, s.notes, s.next_session_focus, s.fee, s.currency, "
-      "s.package_id FROM sessions s INNER JOIN clients c ON s.client_id = c.id",
-      Json::array(), [&](const store::RowView& row) {
-        if (rows.empty()) rows.reserve(static_cast<std::size_t>(row.count()));
-        const auto text = [&](int column) { return row.isNull(column) ? std::string() : std::string(row.text(column)); };
-        workspace::ExplorerSession& s = rows.emplace_back();
-        s.id = text(0);
-        s.clientId = text(1);
-        s.clientName = text(2);
-        s.date = text(3).substr(0, 10);
-        s.topic = text(4);
-        s.notes = text(5);
-        s.focus = text(6);
-        s.fee = row.isNull(7) ? 0 : static_cast<double>(std::strtoll(text(7).c_str(), nullptr, 10));
-        s.currency = row.isNull(8) || row.text(8).empty() ? "$" : text(8);
-        const bool fromPackage = !row.isNull(9) && !row.text(9).empty();
-        s.revenue = fromPackage ? 0 : s.fee;
-      });
+  store::SessionRead aside;
+  aside.aside = true;
+  store::SessionRepository(db).forEach(aside, [&](store::Session&& session) {
+    const std::string clientId = store::rowIdText(session.clientId);
+    const auto name = names.find(clientId);
+    if (name == names.end()) return;  // a session whose client is gone is not listed
+    workspace::ExplorerSession& s = rows.emplace_back();
+    s.id = store::rowIdText(session.id);
+    s.clientId = clientId;
+    s.clientName = name->second;
+    s.date = session.sessionDate.substr(0, 10);
+    s.topic = session.topic.value_or("");
+    s.notes = session.notes.value_or("");
+    s.focus = session.nextSessionFocus.value_or("");
+    s.fee = static_cast<double>(session.fee.value_or(0));
+    s.currency = session.currency.value_or("").empty() ? "$" : *session.currency;
+    s.revenue = static_cast<double>(session.earns());
+  });
   std::vector<std::size_t> order(rows.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rows[a].date > rows[b].date; });
@@ -111,9 +115,11 @@ std::shared_ptr<const workspace::ExplorerIndex> currentIndex(Services::State& st
   const workspace::TableVersions now = state.practice->versions();
   if (cache.index && cache.language == language && sameVersions(cache.versions, now)) return cache.index;
   store::Database& db = state.openedDatabase();
-  Json clients = db.query("SELECT * FROM clients ORDER BY name ASC");
-  std::vector<workspace::ExplorerSession> sessions = explorerSessions(db);
-  const Json packages = db.query("SELECT * FROM packages");
+  Json clients = Json::array();
+  for (const store::Client& c : store::ClientRepository(db).all()) clients.push_back(c.toJson());
+  std::vector<workspace::ExplorerSession> sessions = explorerSessions(db, clients);
+  Json packages = Json::array();
+  store::PackageRepository(db).forEach([&](store::Package&& p) { packages.push_back(p.toJson()); });
   cache.index = std::make_shared<const workspace::ExplorerIndex>(std::move(clients), std::move(sessions), packages,
                                                                  language);
   cache.language = language;

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "i18n/strings.h"
+#include "store/session_repository.h"
 #include "workspace/birth_places.h"
 #include "workspace/clients.h"
 #include "workspace/geocoding.h"
@@ -64,10 +65,9 @@ ClientJourney loadClientJourney(Services::State& state, const std::string& clien
 
   reports::JourneyInput input;
   // As the client card holds them: newest first, booked appointments included.
-  for (const Json& row : db.query("SELECT to_char(session_date, 'YYYY-MM-DD') AS session_date, topic, fee::text AS fee, "
-                                  "currency FROM sessions WHERE client_id = $1 ORDER BY session_date DESC",
-                                  Json::array({clientId})))
-    input.sessions.push_back({cell(row, "session_date"), cell(row, "topic"), cell(row, "fee"), cell(row, "currency")});
+  for (const store::Session& s : store::SessionRepository(db).forClient(*store::rowIdOf(clientId)))
+    input.sessions.push_back({s.sessionDate, s.topic.value_or(""), s.fee ? std::to_string(*s.fee) : "",
+                              s.currency.value_or("")});
   for (const Json& alert : state.database->clientAlerts(clientId))
     input.transits.push_back({cell(alert, "target_date"), cell(alert, "transit_name")});
   input.birth = {cell(client, "birth_date"), cell(client, "birth_time"), cell(client, "timezone"),

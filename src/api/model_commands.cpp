@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "ai/model_client.h"
 #include "ai/practice_prompts.h"
@@ -28,8 +29,11 @@
 #include "outreach/composer.h"
 #include "outreach/outreach_texts.h"
 #include "presentation/view_titles.h"
+#include "store/client_repository.h"
 #include "store/diagnostic_log.h"
 #include "store/preference_keys.h"
+#include "store/session_repository.h"
+#include "workspace/next_window.h"
 #include "workspace/packages.h"
 #include "workspace/revenue.h"
 #include "workspace/sessions.h"
@@ -71,6 +75,18 @@ std::vector<std::string> transitLines(State& state, const std::string& clientId)
   return lines;
 }
 
+// The client a command names, once requireClient has found it there.
+store::Client clientNamed(store::Database& db, const std::string& clientId) {
+  std::optional<store::Client> client = store::ClientRepository(db).find(*store::rowIdOf(clientId));
+  if (!client) throw ApiError("not_found", "Client not found");
+  return std::move(*client);
+}
+
+// The client's sessions as the prompts list them: newest first, one day's newest entered first.
+std::vector<store::Session> sessionsOf(store::Database& db, const std::string& clientId) {
+  return store::SessionRepository(db).forClient(*store::rowIdOf(clientId), store::SessionOrder::NewestDateThenEntry);
+}
+
 // Runs the call, turning a failure into the answer the page shows after its prefix.
 template <class Call>
 std::string ask(const char* logLabel, Call&& call) {
@@ -88,25 +104,22 @@ Json analyseSession(State& state, const Json& args, ai::SessionAnalysisKind kind
   const std::string sessionId = requireId(args, "sessionId");
   const ai::ModelService service = modelService(state, language);
   store::Database& db = state.openedDatabase();
-  const Json rows = db.query(
-      "SELECT s.client_id::text AS client_id, to_char(s.session_date, 'YYYY-MM-DD') AS session_date, s.topic, "
-      "s.notes, s.next_session_focus, c.name, to_char(c.birth_date, 'YYYY-MM-DD') AS birth_date, c.birth_time, "
-      "c.birth_place FROM sessions s JOIN clients c ON c.id = s.client_id WHERE s.id = $1",
-      Json::array({sessionId}));
-  if (rows.empty() || text(rows[0], "notes").empty())
+  const std::optional<store::Session> session = store::SessionRepository(db).find(*store::rowIdOf(sessionId));
+  const std::optional<store::Client> client =
+      session ? store::ClientRepository(db).find(session->clientId) : std::nullopt;
+  if (!client || session->notes.value_or("").empty())
     throw ApiError("missing_fields", i18n::englishOrTurkish("noSessionNotes", language));
-  const Json& row = rows[0];
   ai::SessionAnalysisInput input;
-  input.clientName = text(row, "name");
-  input.birthDate = text(row, "birth_date");
-  input.birthTime = text(row, "birth_time");
-  input.birthPlace = text(row, "birth_place");
-  input.session = {text(row, "session_date"), text(row, "topic"), text(row, "notes"), text(row, "next_session_focus")};
-  const std::string clientId = text(row, "client_id");
-  for (const Json& other : db.query("SELECT to_char(session_date, 'YYYY-MM-DD') AS session_date, topic FROM sessions "
-                                    "WHERE client_id = $1 AND id <> $2 ORDER BY session_date DESC, created_at DESC",
-                                    Json::array({clientId, sessionId})))
-    input.otherSessions.push_back({text(other, "session_date"), text(other, "topic"), "", ""});
+  input.clientName = client->name;
+  input.birthDate = client->birthDate;
+  input.birthTime = client->birthTime;
+  input.birthPlace = client->birthPlace;
+  input.session = {session->sessionDate, session->topic.value_or(""), session->notes.value_or(""),
+                   session->nextSessionFocus.value_or("")};
+  const std::string clientId = store::rowIdText(client->id);
+  for (const store::Session& other :
+       store::SessionRepository(db).forClient(client->id, store::SessionOrder::NewestDateThenEntry))
+    if (other.id != session->id) input.otherSessions.push_back({other.sessionDate, other.topic.value_or(""), "", ""});
   input.transitLines = transitLines(state, clientId);
 
   const std::string answer = ask("AI error:", [&] {
@@ -128,7 +141,7 @@ Json suggestNextFocus(State& state, const Json& args) {
   const std::string clientId = requireId(args, "clientId");
   store::Database& db = state.openedDatabase();
   requireClient(db, clientId);
-  input.clientName = text(db.query("SELECT name FROM clients WHERE id = $1", Json::array({clientId}))[0], "name");
+  input.clientName = clientNamed(db, clientId).name;
   input.transitLines = transitLines(state, clientId);
   const std::string answer =
       ask("Next-focus error:", [&] { return ai::callModel(service, ai::nextFocusPrompt(input, language), language); });
@@ -179,18 +192,13 @@ Json preSessionBrief(State& state, const Json& args) {
   const std::string clientId = requireId(args, "clientId");
   store::Database& db = state.openedDatabase();
   requireClient(db, clientId);
-  const Json client = db.query("SELECT name, to_char(birth_date, 'YYYY-MM-DD') AS birth_date, birth_time::text AS "
-                               "birth_time, latitude, longitude, timezone FROM clients WHERE id = $1",
-                               Json::array({clientId}))[0];
+  const Json client = clientNamed(db, clientId).toJson();
   ai::BriefInput input;
   input.clientName = text(client, "name");
   input.upcoming = appointmentDay(requireString(args, "appointmentDate"), language);
   if (const std::string time = optionalArg(args, "appointmentTime"); !time.empty()) input.upcoming += " at " + time;
-  for (const Json& row : db.query("SELECT to_char(session_date, 'YYYY-MM-DD') AS session_date, topic, notes, "
-                                  "next_session_focus FROM sessions WHERE client_id = $1 "
-                                  "ORDER BY session_date DESC, created_at DESC",
-                                  Json::array({clientId})))
-    input.sessions.push_back({text(row, "session_date"), text(row, "topic"), text(row, "notes"), text(row, "next_session_focus")});
+  for (const store::Session& s : sessionsOf(db, clientId))
+    input.sessions.push_back({s.sessionDate, s.topic.value_or(""), s.notes.value_or(""), s.nextSessionFocus.value_or("")});
   input.transitLines = transitLines(state, clientId);
   input.profection = currentProfection(client);
   const std::string answer = ask("Pre-session brief error:", [&] {
@@ -237,7 +245,7 @@ Json emailDraft(State& state, const Json& args) {
   const std::string clientId = requireId(args, "clientId");
   store::Database& db = state.openedDatabase();
   requireClient(db, clientId);
-  const Json client = db.query("SELECT * FROM clients WHERE id = $1", Json::array({clientId}))[0];
+  const Json client = clientNamed(db, clientId).toJson();
   ai::EmailDraftInput input;
   input.clientName = text(client, "name");
   input.birthSummary = presentation::birthSummary(chart::chartClientFromRow(client), language);
@@ -266,15 +274,22 @@ Json emailDraft(State& state, const Json& args) {
                     std::to_string(total) + " remaining";
     break;
   }
-  const Json appointments = db.query(
-      "SELECT to_char(session_date, 'YYYY-MM-DD') AS day, coalesce(session_time, '') AS time "
-      "FROM sessions WHERE client_id = $1 AND appt_status IN ('scheduled', 'confirmed') AND session_date >= $2::date "
-      "AND session_date <= $2::date + 30 ORDER BY session_date, session_time NULLS FIRST LIMIT 1",
-      Json::array({clientId, chart::dateText(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch()).count())}));
-  if (!appointments.empty()) {
-    input.appointment = outreach::formatDay(text(appointments[0], "day"), "yMMMMd", language);
-    if (const std::string time = text(appointments[0], "time"); !time.empty()) input.appointment += ", " + time;
+  // The next booked appointment of the coming 30 days (one without a time first on its day).
+  const std::string today = chart::dateText(std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::system_clock::now().time_since_epoch()).count());
+  const std::optional<std::int64_t> firstDay = workspace::daysSinceEpoch(today);
+  const store::Session* next = nullptr;
+  const std::vector<store::Session> sessions = sessionsOf(db, clientId);
+  for (const store::Session& s : sessions) {
+    if (s.apptStatus != "scheduled" && s.apptStatus != "confirmed") continue;
+    const std::optional<std::int64_t> day = workspace::daysSinceEpoch(s.sessionDate);
+    if (!day || !firstDay || *day < *firstDay || *day > *firstDay + 30) continue;
+    const auto key = [](const store::Session& x) { return std::make_tuple(x.sessionDate, x.sessionTime.has_value(), x.sessionTime.value_or("")); };
+    if (!next || key(s) < key(*next)) next = &s;
+  }
+  if (next) {
+    input.appointment = outreach::formatDay(next->sessionDate, "yMMMMd", language);
+    if (const std::string time = next->sessionTime.value_or(""); !time.empty()) input.appointment += ", " + time;
   }
   const std::string answer = ask("AI draft error:", [&] {
     return ai::trimmed(ai::callModel(service, ai::emailDraftPrompt(input, language), language));
@@ -319,7 +334,7 @@ Json talkingPoints(State& state, const Json& args) {
   store::Database& db = state.openedDatabase();
   requireClient(db, clientId);
   ai::TalkingPointsInput input;
-  input.clientName = text(db.query("SELECT name FROM clients WHERE id = $1", Json::array({clientId}))[0], "name");
+  input.clientName = clientNamed(db, clientId).name;
   input.title = requireString(args, "title");
   input.targetDate = optionalArg(args, "targetDate");
   if (const auto p = args.find("profection"); p != args.end() && p->is_object()) {
@@ -327,11 +342,8 @@ Json talkingPoints(State& state, const Json& args) {
     if (sign != p->end() && sign->is_number_integer() && sign->get<int>() >= 0 && sign->get<int>() < 12)
       input.profection = ai::ProfectionFacts{p->value("house", 0), chart::SIGN_NAMES[sign->get<int>()], optionalArg(*p, "timeLord")};
   }
-  for (const Json& row : db.query("SELECT to_char(session_date, 'YYYY-MM-DD') AS session_date, topic, "
-                                  "next_session_focus FROM sessions WHERE client_id = $1 "
-                                  "ORDER BY session_date DESC, created_at DESC",
-                                  Json::array({clientId})))
-    input.sessions.push_back({text(row, "session_date"), text(row, "topic"), "", text(row, "next_session_focus")});
+  for (const store::Session& s : sessionsOf(db, clientId))
+    input.sessions.push_back({s.sessionDate, s.topic.value_or(""), "", s.nextSessionFocus.value_or("")});
   const std::string answer = ask("Talking points error:", [&] {
     return ai::trimmed(ai::callModel(service, ai::talkingPointsPrompt(input, language), language));
   });

@@ -293,7 +293,7 @@ void Database::forEachRow(const std::string& sql, const Json& params,
                           const std::function<void(const RowView&)>& each) {
   auto run = [&] {
     if (!link_) throw StoreError(NOT_INITIALIZED);
-    keepLinked(link_);
+    if (!inTransaction_) keepLinked(link_);  // as `execute`: a transaction's statements stay on its connection
     link_->forEachRow(sql, params, each);
   };
   onWorker(run);

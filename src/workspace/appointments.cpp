@@ -1,9 +1,12 @@
 #include "workspace/appointments.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "i18n/strings.h"
+#include "store/client_repository.h"
 #include "store/database.h"
+#include "store/session_repository.h"
 #include "workspace/next_window.h"
 #include "workspace/packages.h"
 #include "workspace/refusal.h"
@@ -80,10 +83,20 @@ std::vector<int> sessionCountsByDay(const PracticeData& practice, int year, int 
 }
 
 nlohmann::json daySessions(store::Database& db, const std::string& ymd) {
-  return db.query(
-      "SELECT s.*, c.name AS client_name FROM sessions s JOIN clients c ON c.id = s.client_id "
-      "WHERE s.session_date = $1::date ORDER BY s.session_time ASC NULLS LAST, s.created_at ASC",
-      nlohmann::json::array({ymd}));
+  const std::vector<store::Session> sessions = store::SessionRepository(db).onDay(ymd);
+  std::vector<store::RowId> clientIds;
+  for (const store::Session& s : sessions) clientIds.push_back(s.clientId);
+  std::unordered_map<store::RowId, std::string, store::RowIdHash> names;
+  for (const store::Client& c : store::ClientRepository(db).withIds(clientIds)) names[c.id] = c.name;
+  nlohmann::json out = nlohmann::json::array();
+  for (const store::Session& s : sessions) {
+    const auto name = names.find(s.clientId);
+    if (name == names.end()) continue;  // as the join: a session without its client is not shown
+    nlohmann::json row = s.toJson();
+    row["client_name"] = name->second;
+    out.push_back(std::move(row));
+  }
+  return out;
 }
 
 nlohmann::json bookAppointment(store::Database& db, const BookingForm& form, const std::string& todayYmd,
@@ -106,26 +119,20 @@ nlohmann::json bookAppointment(store::Database& db, const BookingForm& form, con
     if (*parsed != 0) fee = *parsed;
   }
   const std::string topic = form.topic.empty() ? i18n::englishOrTurkish("scheduledSessionTopic", language) : form.topic;
-  const nlohmann::json rows = db.query(
-      "INSERT INTO sessions (client_id, session_date, session_time, topic, notes, next_session_focus, fee, currency, "
-      "appt_status) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, 'scheduled') RETURNING *",
-      nlohmann::json::array({form.clientId, form.date.substr(0, 10), time, topic, "", "", fee,
-                             form.currency.empty() ? "$" : form.currency}));
-  return rows.empty() ? nlohmann::json(nullptr) : rows.front();
+  store::SessionValues values;
+  values.clientId = store::rowIdOf(form.clientId).value_or(store::RowId{});
+  values.sessionDate = form.date.substr(0, 10);
+  values.sessionTime = time;
+  values.topic = topic;
+  values.fee = fee;
+  values.currency = form.currency.empty() ? "$" : form.currency;
+  values.apptStatus = "scheduled";
+  return store::SessionRepository(db).insert(values).toJson();
 }
 
 bool setAppointmentStatus(store::Database& db, const std::string& sessionId, const std::string& status) {
-  if (status == "confirmed")
-    return !db.query("UPDATE sessions SET appt_status = $1 WHERE id = $2 AND appt_status = 'scheduled' RETURNING id",
-                     nlohmann::json::array({status, sessionId}))
-                .empty();
-  if (status == "no_show")
-    return !db.query(
-                  "UPDATE sessions SET appt_status = $1 WHERE id = $2 AND appt_status IN ('scheduled', 'confirmed') "
-                  "RETURNING id",
-                  nlohmann::json::array({status, sessionId}))
-                .empty();
-  throw Refusal("appointmentStatusUnknown");
+  if (status != "confirmed" && status != "no_show") throw Refusal("appointmentStatusUnknown");
+  return store::SessionRepository(db).setAppointmentStatus(store::rowIdOf(sessionId).value_or(store::RowId{}), status);
 }
 
 }  // namespace orbisk::workspace

@@ -1,5 +1,6 @@
 #include "workspace/birth_places.h"
 
+#include "store/client_repository.h"
 #include "store/database.h"
 #include "store/diagnostic_log.h"
 #include "workspace/birth_place_mismatch.h"
@@ -10,15 +11,20 @@ namespace orbisk::workspace {
 
 namespace {
 
-constexpr const char* UPDATE_PLACE =
-    "UPDATE clients SET latitude = $1, longitude = $2, timezone = $3, country = $4 WHERE id = $5";
-
-Json placeParams(const PlacePick& pick, const std::string& id) {
-  return Json::array({pick.latitude, pick.longitude, pick.timezone,
-                      pick.country.empty() ? Json(nullptr) : Json(pick.country), id});
+store::PlaceValues placeOf(const PlacePick& pick) {
+  return {pick.latitude, pick.longitude, pick.timezone,
+          pick.country.empty() ? std::nullopt : std::optional<std::string>(pick.country)};
 }
 
 std::string idOf(const Json& row) { return row.value("id", ""); }
+
+store::RowId rowIdOfText(const std::string& id) { return store::rowIdOf(id).value_or(store::RowId{}); }
+
+Json clientRows(const std::vector<store::Client>& clients) {
+  Json rows = Json::array();
+  for (const store::Client& c : clients) rows.push_back(c.toJson());
+  return rows;
+}
 
 }  // namespace
 
@@ -38,7 +44,7 @@ Json ensureClientCoordinates(store::Database& db, const GeocodingOptions& geocod
   updated["timezone"] = found->timezone;
   updated["country"] = found->country.empty() ? Json(nullptr) : Json(found->country);
   try {
-    db.query(UPDATE_PLACE, placeParams(*found, idOf(client)));
+    store::ClientRepository(db).setPlace(rowIdOfText(idOf(client)), placeOf(*found));
   } catch (const std::exception&) {
     // Already logged by the store with its statement; the chart still gets the lookup.
   }
@@ -46,19 +52,19 @@ Json ensureClientCoordinates(store::Database& db, const GeocodingOptions& geocod
 }
 
 int resolveClientLocations(store::Database& db, const GeocodingOptions& geocoding) {
-  const Json missing = db.query("SELECT * FROM clients WHERE latitude IS NULL OR longitude IS NULL");
+  store::ClientRepository clients(db);
   int resolved = 0;
-  for (const auto& client : missing) {
-    const std::optional<PlacePick> found = geocodePlace(geocoding, client.value("birth_place", ""));
+  for (const store::Client& client : clients.withoutCoordinates()) {
+    const std::optional<PlacePick> found = geocodePlace(geocoding, client.birthPlace);
     if (!found) continue;
-    db.query(UPDATE_PLACE, placeParams(*found, idOf(client)));
+    clients.setPlace(client.id, placeOf(*found));
     ++resolved;
   }
   return resolved;
 }
 
 Json birthPlaceReview(store::Database& db, const std::set<std::string>& updatedIds) {
-  const Json clients = db.query("SELECT * FROM clients ORDER BY name ASC");
+  const Json clients = clientRows(store::ClientRepository(db).all());
   Json entries = Json::array();
   Json firstSelection = nullptr;
   for (const auto& client : clients) {
@@ -78,20 +84,22 @@ Json birthPlaceReview(store::Database& db, const std::set<std::string>& updatedI
 Json saveReviewedBirthPlace(store::Database& db, const std::string& id, const PlacePick& pick,
                             std::set<std::string> updatedIds) {
   if (!validCoordinates(pick)) throw Refusal("coordinatesOutOfRange");
-  const Json stored = findClient(db, id);
-  if (stored.is_null()) throw store::StoreError("Client not found");
-  db.query(UPDATE_PLACE, placeParams(pick, id));
-  if (!pick.label.empty() && pick.label != stored.value("birth_place", ""))
-    db.query("UPDATE clients SET birth_place = $1 WHERE id = $2", Json::array({pick.label, id}));
+  store::ClientRepository clients(db);
+  const std::optional<store::Client> stored = clients.find(rowIdOfText(id));
+  if (!stored) throw store::StoreError("Client not found");
+  std::optional<store::Client> saved = clients.setPlace(stored->id, placeOf(pick));
+  if (!pick.label.empty() && pick.label != stored->birthPlace) saved = clients.setBirthPlace(stored->id, pick.label);
   updatedIds.insert(id);
 
   Json next = nullptr;
-  for (const auto& client : db.query("SELECT * FROM clients ORDER BY name ASC"))
-    if (idOf(client) != id && !hasCoordinates(client) && !updatedIds.count(idOf(client))) {
-      next = idOf(client);
+  for (const store::Client& client : clients.all()) {
+    const std::string clientId = store::rowIdText(client.id);
+    if (clientId != id && !client.hasCoordinates() && !updatedIds.count(clientId)) {
+      next = clientId;
       break;
     }
-  return {{"client", findClient(db, id)}, {"nextClientId", next}};
+  }
+  return {{"client", saved ? saved->toJson() : Json(nullptr)}, {"nextClientId", next}};
 }
 
 }  // namespace orbisk::workspace

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "chart/birth_dates.h"
+#include "store/client_repository.h"
 #include "store/database.h"
 #include "workspace/refusal.h"
 #include "workspace/tags.h"
@@ -10,8 +11,6 @@
 namespace orbisk::workspace {
 
 namespace {
-
-Json nullWhenEmpty(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
 
 // "HH:MM" or "HH:MM:SS" on the 24-hour clock, as the form and the database exchange it.
 bool isTimeOfDay(const std::string& text) {
@@ -35,87 +34,94 @@ void checkForm(const ClientForm& form) {
   if (form.pick && !validCoordinates(*form.pick)) throw Refusal("coordinatesOutOfRange");
 }
 
-Json tagsColumn(const ClientForm& form) {
-  const auto joined = joinTags(form.tags);
-  return joined ? Json(*joined) : Json(nullptr);
+
+std::optional<std::string> nullWhenEmptyText(const std::string& text) {
+  return text.empty() ? std::nullopt : std::optional<std::string>(text);
 }
 
-std::string storedText(const Json& row, const char* column) {
-  const auto it = row.find(column);
-  return (it != row.end() && it->is_string()) ? it->get<std::string>() : std::string();
+store::ClientValues formValues(const ClientForm& form) {
+  store::ClientValues v;
+  v.name = form.name;
+  v.birthDate = form.birthDate;
+  v.birthTime = form.birthTime;
+  v.birthPlace = form.birthPlace;
+  v.email = nullWhenEmptyText(form.email);
+  v.phone = nullWhenEmptyText(form.phone);
+  v.referralSource = nullWhenEmptyText(form.referralSource);
+  v.tags = joinTags(form.tags);
+  return v;
+}
+
+store::RowId idOf(const std::string& id) {
+  const auto rid = store::rowIdOf(id);
+  if (!rid) throw store::StoreError("Client not found");
+  return *rid;
 }
 
 }  // namespace
 
 Json findClient(store::Database& db, const std::string& id) {
-  const Json rows = db.query("SELECT * FROM clients WHERE id = $1", Json::array({id}));
-  return rows.empty() ? Json(nullptr) : rows.front();
+  const auto rid = store::rowIdOf(id);
+  if (!rid) return nullptr;
+  const auto client = store::ClientRepository(db).find(*rid);
+  return client ? client->toJson() : Json(nullptr);
 }
 
 Json addClient(store::Database& db, const GeocodingOptions& geocoding, const ClientForm& form) {
   checkForm(form);
   const std::optional<PlacePick> place = form.pick ? form.pick : geocodePlace(geocoding, form.birthPlace);
-  Json params = Json::array({form.name, form.birthDate, form.birthTime, form.birthPlace, nullWhenEmpty(form.email),
-                             nullWhenEmpty(form.phone), nullWhenEmpty(form.referralSource)});
+  store::ClientValues values = formValues(form);
   if (place) {
     // As the pick or lookup gave them: time zone and country may be empty text.
-    for (const Json& v : {Json(place->latitude), Json(place->longitude), Json(place->timezone), Json(place->country)})
-      params.push_back(v);
-  } else {
-    for (int i = 0; i < 4; ++i) params.push_back(nullptr);
+    values.latitude = place->latitude;
+    values.longitude = place->longitude;
+    values.timezone = place->timezone;
+    values.country = place->country;
   }
-  params.push_back(tagsColumn(form));
-  const Json rows = db.query(
-      "INSERT INTO clients (name, birth_date, birth_time, birth_place, email, phone, referral_source, latitude, "
-      "longitude, timezone, country, tags) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12) RETURNING *",
-      params);
-  return rows.empty() ? Json(nullptr) : rows.front();
+  return store::ClientRepository(db).insert(values).toJson();
 }
 
 Json updateClient(store::Database& db, const GeocodingOptions& geocoding, const std::string& id,
                   const ClientForm& form) {
   checkForm(form);
-  const Json stored = findClient(db, id);
-  if (stored.is_null()) throw store::StoreError("Client not found");
+  store::ClientRepository clients(db);
+  const std::optional<store::Client> stored = clients.find(idOf(id));
+  if (!stored) throw store::StoreError("Client not found");
 
-  Json latitude, longitude, timezone, country;
+  store::ClientValues values = formValues(form);
   if (form.pick) {
-    latitude = form.pick->latitude;
-    longitude = form.pick->longitude;
-    timezone = form.pick->timezone;
-    country = nullWhenEmpty(form.pick->country);
-  } else if (trimText(form.birthPlace) != trimText(storedText(stored, "birth_place"))) {
+    values.latitude = form.pick->latitude;
+    values.longitude = form.pick->longitude;
+    values.timezone = form.pick->timezone;
+    values.country = nullWhenEmptyText(form.pick->country);
+  } else if (trimText(form.birthPlace) != trimText(stored->birthPlace)) {
     if (const auto found = geocodePlace(geocoding, form.birthPlace)) {
-      latitude = found->latitude;
-      longitude = found->longitude;
-      timezone = found->timezone;
-      country = found->country;
+      values.latitude = found->latitude;
+      values.longitude = found->longitude;
+      values.timezone = found->timezone;
+      values.country = found->country;
     }  // nothing found: all four NULL
   } else {
-    latitude = stored.value("latitude", Json(nullptr));
-    longitude = stored.value("longitude", Json(nullptr));
-    timezone = stored.value("timezone", Json(nullptr));
-    country = stored.value("country", Json(nullptr));
+    values.latitude = stored->latitude;
+    values.longitude = stored->longitude;
+    values.timezone = stored->timezone;
+    values.country = stored->country;
   }
-  db.query(
-      "UPDATE clients SET name = $1, birth_date = $2, birth_time = $3, birth_place = $4, email = $5, phone = $6, "
-      "referral_source = $7, latitude = $8, longitude = $9, timezone = $10, country = $11, tags = $12 WHERE id = $13",
-      Json::array({form.name, form.birthDate, form.birthTime, form.birthPlace, nullWhenEmpty(form.email),
-                   nullWhenEmpty(form.phone), nullWhenEmpty(form.referralSource), latitude, longitude, timezone,
-                   country, tagsColumn(form), id}));
-  return findClient(db, id);
+  const std::optional<store::Client> written = clients.update(stored->id, values);
+  return written ? written->toJson() : Json(nullptr);
 }
 
 std::string toggleClientStatus(store::Database& db, const std::string& id) {
-  const Json stored = findClient(db, id);
-  if (stored.is_null()) throw store::StoreError("Client not found");
-  const std::string next = storedText(stored, "status") == "active" ? "passive" : "active";
-  db.query("UPDATE clients SET status = $1 WHERE id = $2", Json::array({next, id}));
+  store::ClientRepository clients(db);
+  const std::optional<store::Client> stored = clients.find(idOf(id));
+  if (!stored) throw store::StoreError("Client not found");
+  const std::string next = stored->active() ? "passive" : "active";
+  clients.setStatus(stored->id, next);
   return next;
 }
 
 void deleteClient(store::Database& db, const std::string& id) {
-  db.query("DELETE FROM clients WHERE id = $1", Json::array({id}));
+  if (const auto rid = store::rowIdOf(id)) store::ClientRepository(db).remove(*rid);
 }
 
 }  // namespace orbisk::workspace

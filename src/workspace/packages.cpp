@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "store/database.h"
+#include "store/package_repository.h"
+#include "store/session_repository.h"
 #include "workspace/refusal.h"
 #include "workspace/tags.h"
 
@@ -25,6 +27,9 @@ long long usedOf(const ClientPackages& packages, const Json& package) {
   const std::string id = package.value("id", "");
   return packages.usedCounts.contains(id) ? wholeNumber(packages.usedCounts, id.c_str()) : 0;
 }
+
+// Ids reach here checked by the commands; one that is not an id names no row.
+store::RowId idOf(const std::string& id) { return store::rowIdOf(id).value_or(store::RowId{}); }
 
 }  // namespace
 
@@ -56,13 +61,11 @@ long long packageRemaining(const Json& package, long long used) {
 }
 
 ClientPackages loadClientPackages(store::Database& db, const std::string& clientId) {
-  const Json id = Json::array({clientId});
+  const store::RowId id = idOf(clientId);
   ClientPackages out;
-  out.packages = db.query("SELECT * FROM packages WHERE client_id = $1 ORDER BY purchased_at ASC", id);
-  for (const auto& row : db.query("SELECT package_id, COUNT(*) as used FROM sessions "
-                                  "WHERE client_id = $1 AND package_id IS NOT NULL GROUP BY package_id",
-                                  id))
-    out.usedCounts[row.value("package_id", "")] = wholeNumber(row, "used");
+  for (const store::Package& p : store::PackageRepository(db).forClient(id)) out.packages.push_back(p.toJson());
+  for (const auto& [package, used] : store::SessionRepository(db).usedByPackage(id))
+    out.usedCounts[store::rowIdText(package)] = used;
   return out;
 }
 
@@ -100,26 +103,30 @@ Json sellPackage(store::Database& db, const std::string& clientId, const Package
   // An empty price is 0; text that does not start with a number is a mistake, not 0.
   const auto price = trimText(form.price).empty() ? std::optional<long long>(0) : parseBaseTenInteger(form.price);
   if (!price || *price < 0) throw Refusal("packagePriceInvalid");
-  const Json rows = db.query(
-      "INSERT INTO packages (client_id, name, total_sessions, price, currency, purchased_at) "
-      "VALUES ($1, $2, $3, $4, $5, $6) RETURNING *",
-      Json::array({clientId, name, *sessions, *price, form.currency.empty() ? "$" : form.currency, form.purchasedAt}));
-  return rows.empty() ? Json(nullptr) : rows.front();
+  store::PackageValues values;
+  values.clientId = idOf(clientId);
+  values.name = name;
+  values.totalSessions = *sessions;
+  values.price = *price;
+  values.currency = form.currency.empty() ? "$" : form.currency;
+  values.purchasedAt = form.purchasedAt;
+  return store::PackageRepository(db).insert(values).toJson();
 }
 
 void deletePackage(store::Database& db, const std::string& packageId) {
-  const Json id = Json::array({packageId});
+  const store::RowId id = idOf(packageId);
   db.transaction([&] {
     // A session being logged against this package (lockClientPackages) finishes first; one
     // logged after this commits no longer finds the package.
-    db.query("SELECT id FROM packages WHERE id = $1 FOR UPDATE", id);
-    db.query("UPDATE sessions SET package_id = NULL WHERE package_id = $1", id);
-    db.query("DELETE FROM packages WHERE id = $1", id);
+    store::PackageRepository packages(db);
+    packages.lock(id);
+    store::SessionRepository(db).unlinkPackage(id);
+    packages.remove(id);
   });
 }
 
 void lockClientPackages(store::Database& db, const std::string& clientId) {
-  db.query("SELECT id FROM packages WHERE client_id = $1 ORDER BY id FOR UPDATE", Json::array({clientId}));
+  store::PackageRepository(db).lockForClient(idOf(clientId));
 }
 
 }  // namespace orbisk::workspace

@@ -8,7 +8,10 @@
 #include <set>
 
 #include "store/database.h"
-#include "store/pg_link.h"
+#include "store/alert_progress.h"
+#include "store/client_repository.h"
+#include "store/package_repository.h"
+#include "store/session_repository.h"
 #include "workspace/tags.h"
 
 namespace orbisk::workspace {
@@ -18,34 +21,9 @@ namespace {
 // More notices than this for one table read the whole table instead of row by row.
 constexpr std::size_t ROWS_BEFORE_RELOAD = 500;
 
-constexpr const char* SESSION_FACTS_SQL =
-    "SELECT id, client_id, session_date, fee, currency, package_id, appt_status, session_time FROM sessions";
-constexpr const char* PACKAGE_FACTS_SQL = "SELECT id, client_id, purchased_at, price, currency FROM packages";
-constexpr const char* ALERT_PROGRESS_SQL =
-    "SELECT COUNT(*) FILTER (WHERE status IN ('contacted', 'booked') OR contacted_at IS NOT NULL) as contacted, "
-    "COUNT(*) FILTER (WHERE status = 'booked') as booked FROM transit_alerts";
-
 std::string textOf(const Json& row, const char* column) {
   const auto it = row.find(column);
   return (it != row.end() && it->is_string()) ? it->get<std::string>() : std::string();
-}
-
-long long countOf(const Json& row, const char* column) {
-  const auto it = row.find(column);
-  if (it == row.end()) return 0;
-  if (it->is_number()) return it->get<long long>();
-  if (it->is_string()) return std::strtoll(it->get<std::string>().c_str(), nullptr, 10);
-  return 0;
-}
-
-std::optional<long long> integerCell(const store::RowView& row, int column) {
-  if (row.isNull(column)) return std::nullopt;
-  return std::strtoll(std::string(row.text(column)).c_str(), nullptr, 10);
-}
-
-std::optional<std::string> optionalCell(const store::RowView& row, int column) {
-  if (row.isNull(column)) return std::nullopt;
-  return std::string(row.text(column));
 }
 
 // Byte order, as the C collation compares; equal names by id, so the order is stable.
@@ -67,101 +45,54 @@ bool parseDate(const std::string& s, int& year, int& month, int& day) {
          !(month == 2 && day == 29 && !(year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)));
 }
 
-// Ids as a parameter for "= ANY($1::uuid[])". Only well-formed ids get this far.
-std::string idArray(const std::vector<std::string>& ids) {
-  std::string out = "{";
-  for (const auto& id : ids) {
-    if (out.size() > 1) out += ',';
-    out += id;
-  }
-  return out + "}";
+SessionFacts factsOf(const store::Session& s) {
+  SessionFacts f;
+  f.clientId = s.clientId;
+  f.sessionDate = s.sessionDate;
+  f.fee = s.fee;
+  f.currency = s.currency.value_or("");
+  f.fromPackage = s.fromPackage();
+  f.apptStatus = s.apptStatus;
+  f.sessionTime = s.sessionTime.value_or("");
+  return f;
 }
 
-bool isUuid(std::string_view s) {
-  if (s.size() != 36) return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (i == 8 || i == 13 || i == 18 || i == 23) {
-      if (c != '-') return false;
-    } else if (!std::isxdigit(static_cast<unsigned char>(c))) {
-      return false;
-    }
-  }
-  return true;
+PackageFacts factsOf(const store::Package& p) {
+  PackageFacts f;
+  f.clientId = p.clientId;
+  f.purchasedAt = p.purchasedAt;
+  f.price = p.price;
+  f.currency = p.currency.value_or("");
+  return f;
 }
 
-RowId idCell(const store::RowView& row, int column) { return rowIdOf(row.text(column)).value_or(RowId{}); }
-
-// How rows are read: on the worker's connection, or on one beside it.
-using RowReader = std::function<void(const std::string&, const Json&, const std::function<void(const store::RowView&)>&)>;
-
-RowReader onWorker(store::Database& db) {
-  return [&db](const std::string& sql, const Json& params, const std::function<void(const store::RowView&)>& each) {
-    db.forEachRow(sql, params, each);
-  };
+void readSessions(store::Database& db, store::SessionRead how, RowTable<RowId, SessionFacts, RowIdHash>& into) {
+  how.texts = false;
+  store::SessionRepository(db).forEach(how, [&](store::Session&& s) { into.insert_or_assign(s.id, factsOf(s)); });
 }
 
-RowReader aside(store::Database& db) {
-  return [&db](const std::string& sql, const Json& params, const std::function<void(const store::RowView&)>& each) {
-    db.forEachRowAside(sql, params, each);
-  };
-}
-
-void readSessions(const RowReader& read, const std::string& sql, const Json& params,
-                  RowTable<RowId, SessionFacts, RowIdHash>& into) {
-  read(sql, params, [&](const store::RowView& row) {
-    if (row.index() == 0) into.reserve(into.size() + row.count());
-    SessionFacts s;
-    s.clientId = idCell(row, 1);
-    s.sessionDate = std::string(row.text(2));
-    s.fee = integerCell(row, 3);
-    s.currency = std::string(row.text(4));
-    s.fromPackage = !row.isNull(5);
-    s.apptStatus = optionalCell(row, 6);
-    s.sessionTime = std::string(row.text(7));
-    into.insert_or_assign(idCell(row, 0), std::move(s));
-  });
-}
-
-void readPackages(const RowReader& read, const std::string& sql, const Json& params,
+void readPackages(store::Database& db, bool aside, const std::optional<std::vector<RowId>>& ids,
                   RowTable<RowId, PackageFacts, RowIdHash>& into) {
-  read(sql, params, [&](const store::RowView& row) {
-    PackageFacts p;
-    p.clientId = idCell(row, 1);
-    p.purchasedAt = std::string(row.text(2));
-    p.price = integerCell(row, 3);
-    p.currency = std::string(row.text(4));
-    into.insert_or_assign(idCell(row, 0), std::move(p));
-  });
+  store::PackageRepository(db).forEach([&](store::Package&& p) { into.insert_or_assign(p.id, factsOf(p)); }, aside,
+                                       ids);
+}
+
+// How sessions are read: on the worker's connection or beside it, all or some.
+store::SessionRead sessionRead(bool aside, std::optional<std::vector<RowId>> ids = std::nullopt) {
+  store::SessionRead how;
+  how.aside = aside;
+  how.ids = std::move(ids);
+  return how;
+}
+
+std::vector<RowId> rowIds(const std::vector<std::string>& ids) {
+  std::vector<RowId> out;
+  for (const auto& id : ids)
+    if (const auto rid = rowIdOf(id)) out.push_back(*rid);
+  return out;
 }
 
 }  // namespace
-
-std::optional<RowId> rowIdOf(std::string_view text) {
-  if (!isUuid(text)) return std::nullopt;
-  RowId id;
-  int nibbles = 0;
-  for (char c : text) {
-    if (c == '-') continue;
-    const std::uint64_t v = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-    std::uint64_t& half = nibbles < 16 ? id.hi : id.lo;
-    half = half << 4 | v;
-    ++nibbles;
-  }
-  return id;
-}
-
-std::string rowIdText(const RowId& id) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(36);
-  for (int i = 0; i < 32; ++i) {
-    if (i == 8 || i == 12 || i == 16 || i == 20) out += '-';
-    const std::uint64_t half = i < 16 ? id.hi : id.lo;
-    out += digits[(half >> (4 * (15 - i % 16))) & 0xF];
-  }
-  return out;
-}
 
 ClientEntry clientEntryOf(Json row) {
   ClientEntry e;
@@ -215,7 +146,7 @@ struct Practice::Notices {
       if (table == "transit_alerts") alerts = true;
       if (!t) continue;
       const std::string id = space == std::string::npos ? std::string() : p.substr(space + 1);
-      if (isUuid(id))
+      if (store::isRowIdText(id))
         t->ids.insert(id);
       else
         t->whole = true;
@@ -293,18 +224,15 @@ ChangedTables Practice::sync() {
 }
 
 void Practice::loadEverything() {
-  const Json collation =
-      db_.query("SELECT datcollate FROM pg_database WHERE datname = current_database()", Json::array());
-  const std::string name = collation.empty() ? std::string() : textOf(collation.front(), "datcollate");
-  byteOrderNames_ = name == "C" || name == "POSIX" || name == "C.UTF-8" || name == "C.utf8";
+  byteOrderNames_ = store::ClientRepository(db_).namesInByteOrder();
 
   // Sessions are the largest read: on a connection of their own while the clients are
   // read on the worker's, so the two server processes share the work.
   PracticeData fresh;
   auto sideRead = std::async(std::launch::async, [this] {
     PracticeData side;
-    readSessions(aside(db_), SESSION_FACTS_SQL, Json::array(), side.sessions);
-    readPackages(aside(db_), PACKAGE_FACTS_SQL, Json::array(), side.packages);
+    readSessions(db_, sessionRead(true), side.sessions);
+    readPackages(db_, true, std::nullopt, side.packages);
     return side;
   });
   try {
@@ -326,10 +254,10 @@ void Practice::loadEverything() {
 }
 
 void Practice::loadClients(PracticeData& into) {
-  Json rows = db_.query("SELECT * FROM clients ORDER BY name ASC", Json::array());
+  std::vector<store::Client> rows = store::ClientRepository(db_).all();
   into.clients.clear();
   into.clients.reserve(rows.size());
-  for (Json& row : rows) into.clients.push_back(clientEntryOf(std::move(row)));
+  for (const store::Client& row : rows) into.clients.push_back(clientEntryOf(row.toJson()));
   if (byteOrderNames_) sortClients(into);  // equal names by id, as after every change
   into.clientAt.clear();
   for (std::size_t i = 0; i < into.clients.size(); ++i) into.clientAt[into.clients[i].id] = i;
@@ -337,28 +265,28 @@ void Practice::loadClients(PracticeData& into) {
 
 void Practice::loadSessions(PracticeData& into) {
   into.sessions.clear();
-  readSessions(onWorker(db_), SESSION_FACTS_SQL, Json::array(), into.sessions);
+  readSessions(db_, sessionRead(false), into.sessions);
 }
 
 void Practice::loadPackages(PracticeData& into) {
   into.packages.clear();
-  readPackages(onWorker(db_), PACKAGE_FACTS_SQL, Json::array(), into.packages);
+  readPackages(db_, false, std::nullopt, into.packages);
 }
 
 void Practice::countAlerts(PracticeData& into) {
-  const Json rows = db_.query(ALERT_PROGRESS_SQL, Json::array());
-  const Json progress = rows.empty() ? Json::object() : rows.front();
-  into.contacted = countOf(progress, "contacted");
-  into.booked = countOf(progress, "booked");
+  const store::AlertProgress progress = store::countAlertProgress(db_);
+  into.contacted = progress.contacted;
+  into.booked = progress.booked;
 }
 
 void Practice::applyClients(const std::vector<std::string>& ids) {
-  Json rows = db_.query("SELECT * FROM clients WHERE id = ANY($1::uuid[])", Json::array({idArray(ids)}));
+  store::ClientRepository repository(db_);
+  std::vector<Json> rows;
+  for (const store::Client& c : repository.withIds(rowIds(ids))) rows.push_back(c.toJson());
   // With a collation other than byte order the database says where each name goes.
   std::vector<std::string> order;
   if (!byteOrderNames_)
-    for (const Json& row : db_.query("SELECT id FROM clients ORDER BY name ASC", Json::array()))
-      order.push_back(textOf(row, "id"));
+    for (const RowId& id : repository.idsInNameOrder()) order.push_back(rowIdText(id));
 
   std::unique_lock lock(dataMutex_);
   std::vector<ClientEntry>& clients = data_.clients;
@@ -411,7 +339,7 @@ void Practice::sortClients(PracticeData& data) { std::sort(data.clients.begin(),
 
 void Practice::applySessions(const std::vector<std::string>& ids) {
   RowTable<RowId, SessionFacts, RowIdHash> found;
-  readSessions(onWorker(db_), std::string(SESSION_FACTS_SQL) + " WHERE id = ANY($1::uuid[])", Json::array({idArray(ids)}), found);
+  readSessions(db_, sessionRead(false, rowIds(ids)), found);
   std::unique_lock lock(dataMutex_);
   for (const auto& id : ids) data_.sessions.erase(*rowIdOf(id));
   for (auto& [id, facts] : found) data_.sessions.insert_or_assign(id, std::move(facts));
@@ -419,7 +347,7 @@ void Practice::applySessions(const std::vector<std::string>& ids) {
 
 void Practice::applyPackages(const std::vector<std::string>& ids) {
   RowTable<RowId, PackageFacts, RowIdHash> found;
-  readPackages(onWorker(db_), std::string(PACKAGE_FACTS_SQL) + " WHERE id = ANY($1::uuid[])", Json::array({idArray(ids)}), found);
+  readPackages(db_, false, rowIds(ids), found);
   std::unique_lock lock(dataMutex_);
   for (const auto& id : ids) data_.packages.erase(*rowIdOf(id));
   for (auto& [id, facts] : found) data_.packages.insert_or_assign(id, std::move(facts));

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store/row_id.h"
 #include "workspace/client_filter.h"
 #include "workspace/row_table.h"
 
@@ -27,20 +28,10 @@ namespace orbisk::workspace {
 
 using Json = nlohmann::json;
 
-// A row's UUID as two numbers: a key without an allocation of its own, for the many
-// session rows. The zero id stands for none.
-struct RowId {
-  std::uint64_t hi = 0, lo = 0;
-  bool operator==(const RowId&) const = default;
-  bool operator<(const RowId& o) const { return hi != o.hi ? hi < o.hi : lo < o.lo; }
-  bool none() const { return hi == 0 && lo == 0; }
-};
-struct RowIdHash {
-  std::size_t operator()(const RowId& id) const { return id.hi ^ (id.lo * 0x9E3779B97F4A7C15ull); }
-};
-// nullopt when `text` is not a UUID.
-std::optional<RowId> rowIdOf(std::string_view text);
-std::string rowIdText(const RowId& id);  // lower-case, with hyphens
+using store::RowId;
+using store::RowIdHash;
+using store::rowIdOf;
+using store::rowIdText;
 
 struct ClientEntry {
   Json row;                 // every column, in the forms `query` gives them

@@ -1,6 +1,7 @@
 #include "workspace/sessions.h"
 
 #include "store/database.h"
+#include "store/session_repository.h"
 #include "workspace/light_markup.h"
 #include "workspace/packages.h"
 #include "workspace/refusal.h"
@@ -16,29 +17,37 @@ std::string textOf(const Json& row, const char* column) {
   return (it != row.end() && it->is_string()) ? it->get<std::string>() : std::string();
 }
 
+// Ids reach here checked by the commands; one that is not an id names no row.
+store::RowId idOf(const std::string& id) { return store::rowIdOf(id).value_or(store::RowId{}); }
+
 }  // namespace
 
 Json logSession(store::Database& db, const std::string& clientId, const SessionForm& form) {
   if (form.sessionDate.empty() || form.topic.empty() || form.fee.empty()) throw MissingSessionFields();
   if (integerOutOfRange(form.fee)) throw Refusal("sessionFeeOutOfRange");
   const long long fee = parseBaseTenInteger(form.fee).value_or(0);
-  Json rows;
+  store::SessionValues values;
+  values.clientId = idOf(clientId);
+  values.sessionDate = form.sessionDate;
+  values.topic = form.topic;
+  values.notes = form.notes;
+  values.nextSessionFocus = form.nextSessionFocus;
+  values.fee = fee;
+  values.currency = form.currency.empty() ? "$" : form.currency;
+  std::optional<store::Session> written;
   // Reading what is left and linking the session is one step: two sessions logged at
   // once would otherwise both take a package's last session.
   db.transaction([&] {
     lockClientPackages(db, clientId);
-    const std::optional<std::string> package = packageToDrawFrom(loadClientPackages(db, clientId));
-    rows = db.query(
-        "INSERT INTO sessions (client_id, session_date, topic, notes, next_session_focus, fee, currency, package_id) "
-        "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING *",
-        Json::array({clientId, form.sessionDate, form.topic, form.notes, form.nextSessionFocus, fee,
-                     form.currency.empty() ? "$" : form.currency, package ? Json(*package) : Json(nullptr)}));
+    if (const std::optional<std::string> package = packageToDrawFrom(loadClientPackages(db, clientId)))
+      values.packageId = store::rowIdOf(*package);
+    written = store::SessionRepository(db).insert(values);
   });
-  return rows.empty() ? Json(nullptr) : rows.front();
+  return written->toJson();
 }
 
 void deleteSession(store::Database& db, const std::string& sessionId) {
-  db.query("DELETE FROM sessions WHERE id = $1", Json::array({sessionId}));
+  store::SessionRepository(db).remove(idOf(sessionId));
 }
 
 std::optional<AiTextKind> aiTextKindNamed(std::string_view name) {
@@ -56,28 +65,17 @@ const char* aiTextColumn(AiTextKind kind) {
   return "summary";
 }
 
-// One fixed statement per kind: the column name is part of the statement text.
 void storeSessionAiText(store::Database& db, const std::string& sessionId, AiTextKind kind, const std::string& text) {
-  static const char* const STATEMENTS[] = {
-      "UPDATE sessions SET summary = $1 WHERE id = $2",
-      "UPDATE sessions SET suggestions = $1 WHERE id = $2",
-      "UPDATE sessions SET comments = $1 WHERE id = $2",
-  };
-  db.query(STATEMENTS[static_cast<int>(kind)], Json::array({text, sessionId}));
+  store::SessionRepository(db).setText(idOf(sessionId), kind, text);
 }
 
 void clearSessionAiText(store::Database& db, const std::string& sessionId, AiTextKind kind) {
-  static const char* const STATEMENTS[] = {
-      "UPDATE sessions SET summary = NULL WHERE id = $1",
-      "UPDATE sessions SET suggestions = NULL WHERE id = $1",
-      "UPDATE sessions SET comments = NULL WHERE id = $1",
-  };
-  db.query(STATEMENTS[static_cast<int>(kind)], Json::array({sessionId}));
+  store::SessionRepository(db).setText(idOf(sessionId), kind, std::nullopt);
 }
 
 Json sessionHistory(store::Database& db, const std::string& clientId) {
-  Json rows = db.query("SELECT * FROM sessions WHERE client_id = $1 ORDER BY session_date DESC",
-                       Json::array({clientId}));
+  Json rows = Json::array();
+  for (const store::Session& s : store::SessionRepository(db).forClient(idOf(clientId))) rows.push_back(s.toJson());
   for (auto& row : rows) {
     const bool hasNotes = !textOf(row, "notes").empty();
     row["showModelTexts"] = hasNotes;

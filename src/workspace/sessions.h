@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store/records.h"
+
 namespace orbisk::store {
 class Database;
 }
@@ -43,7 +45,7 @@ void deleteSession(store::Database& db, const std::string& sessionId);
 
 // The three model texts a session may hold. Each kind names the column it is stored in;
 // the column is taken from this fixed list, never from a caller's text.
-enum class AiTextKind { Summary, Suggestions, Comments };
+using AiTextKind = store::SessionText;
 std::optional<AiTextKind> aiTextKindNamed(std::string_view name);
 const char* aiTextColumn(AiTextKind kind);
 
