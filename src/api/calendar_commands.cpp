@@ -17,11 +17,8 @@
 #include "chart/timezone.h"
 #include "i18n/strings.h"
 #include "outreach/links.h"
-#include "store/client_repository.h"
-#include "store/package_repository.h"
 #include "store/preference_checks.h"
 #include "store/revenue_text.h"
-#include "store/session_repository.h"
 #include "workspace/appointments.h"
 #include "workspace/birthdays.h"
 #include "workspace/next_window.h"
@@ -119,27 +116,24 @@ double amountCell(const Json& row, const char* column) {
 
 // The receipt of a session (its topic and stored fee, also when it draws from a package)
 // or of a package (its name and price), for the client the row belongs to.
-workspace::ReceiptInput receiptInputFor(store::Database& db, const std::string& kind, const std::string& id,
-                                        const std::string& language) {
+workspace::ReceiptInput receiptInputFor(const workspace::PracticeData& practice, const std::string& kind,
+                                        const std::string& id, const std::string& language) {
   workspace::ReceiptInput in;
   Json rows = Json::array();
   const store::RowId rowId = store::rowIdOf(id).value_or(store::RowId{});
   // The row's client by name, as the receipt shows it; none when the client is gone.
-  const auto clientName = [&](const store::RowId& clientId) -> std::optional<std::string> {
-    const std::optional<store::Client> client = store::ClientRepository(db).find(clientId);
-    return client ? std::optional<std::string>(client->name) : std::nullopt;
-  };
+  const auto clientOf = [&](const store::RowId& clientId) { return practice.client(store::rowIdText(clientId)); };
   const auto orNull = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
   if (kind == "session") {
-    if (const auto s = store::SessionRepository(db).find(rowId))
-      if (const auto name = clientName(s->clientId))
+    if (const store::Session* s = practice.session(rowId))
+      if (const workspace::ClientEntry* c = clientOf(s->clientId))
         rows.push_back({{"description", orNull(s->topic)}, {"amount", orNull(s->fee)}, {"currency", orNull(s->currency)},
-                        {"day", s->sessionDate}, {"client_name", *name}});
+                        {"day", s->sessionDate}, {"client_name", c->name}});
   } else if (kind == "package") {
-    if (const auto p = store::PackageRepository(db).find(rowId))
-      if (const auto name = clientName(p->clientId))
+    if (const store::Package* p = practice.package(rowId))
+      if (const workspace::ClientEntry* c = clientOf(p->clientId))
         rows.push_back({{"description", p->name}, {"amount", orNull(p->price)}, {"currency", orNull(p->currency)},
-                        {"day", p->purchasedAt}, {"client_name", *name}});
+                        {"day", p->purchasedAt}, {"client_name", c->name}});
   } else {
     throw ApiError("bad_request", "argument 'kind' must be session or package");
   }
@@ -206,7 +200,6 @@ Json birthdayRows(const workspace::PracticeData& p, const UpcomingLists& lists, 
 
 void registerCalendarCommands(CommandTable& table, Services& services) {
   std::shared_ptr<Services::State> state = services.state;
-  auto database = [state]() -> store::Database& { return state->openedDatabase(); };
 
   // {year, month 1..12} → {days: sessions per day, firstWeekday (Sunday 0), today}
   table.add("calendarMonth", [state](const Json& args) {
@@ -219,10 +212,12 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
     return Json{{"days", days}, {"firstWeekday", weekday}, {"today", localToday()}};
   });
 
-  table.add("daySessions", [database](const Json& args) {
+  table.add("daySessions", [state](const Json& args) {
     const std::string date = requireString(args, "date");
     if (!workspace::daysSinceEpoch(date)) throw ApiError("bad_request", "argument 'date' must be a year-month-day date");
-    return Json{{"sessions", workspace::daySessions(database(), date)}};
+    state->syncPractice();
+    return state->practice->read(
+        [&](const workspace::PracticeData& p) { return Json{{"sessions", workspace::daySessions(p, date)}}; });
   });
 
   // The booking form's client search: up to 5 names containing the text, in name order.
@@ -241,7 +236,7 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
     });
   });
 
-  table.add("bookAppointment", writeCommand(state, [database](const Json& args) {
+  table.add("bookAppointment", writeCommand(state, [state](const Json& args) {
     workspace::BookingForm form;
     form.clientId = textArg(args, "clientId");
     if (!form.clientId.empty()) form.clientId = requireId(args, "clientId");
@@ -254,27 +249,32 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
     // "Today" is the user's: the page's own date when it sends one (its zone may differ).
     std::string today = textArg(args, "today");
     if (!workspace::daysSinceEpoch(today)) today = localToday();
-    const Json row = workspace::bookAppointment(database(), form, today, messageLanguage(args));
-    return Json{{"session", row}};
+    state->openedDatabase();
+    return Json{{"session", state->practice->bookAppointment(form, today, messageLanguage(args)).toJson()}};
   }));
 
-  table.add("setAppointmentStatus", writeCommand(state, [database](const Json& args) {
-    const bool changed =
-        workspace::setAppointmentStatus(database(), requireId(args, "id"), requireString(args, "status"));
+  table.add("setAppointmentStatus", writeCommand(state, [state](const Json& args) {
+    const store::RowId id = *store::rowIdOf(requireId(args, "id"));
+    state->syncPractice();
+    const bool changed = state->practice->setAppointmentStatus(id, requireString(args, "status"));
     return Json{{"updated", changed}};
   }));
 
   // {id (an appointment), language, astrologerName} → {url}: the WhatsApp reminder.
-  table.add("appointmentReminder", [database](const Json& args) {
+  table.add("appointmentReminder", [state](const Json& args) {
     const std::string language = messageLanguage(args);
-    store::Database& db = database();
-    Json rows = Json::array();
-    if (const auto s = store::SessionRepository(db).find(*store::rowIdOf(requireId(args, "id"))))
-      if (const auto c = store::ClientRepository(db).find(s->clientId))
-        rows.push_back({{"name", c->name},
-                        {"phone", c->phone ? Json(*c->phone) : Json(nullptr)},
-                        {"day", s->sessionDate},
-                        {"time", s->sessionTime ? Json(*s->sessionTime) : Json(nullptr)}});
+    const store::RowId id = *store::rowIdOf(requireId(args, "id"));
+    state->syncPractice();
+    const Json rows = state->practice->read([&](const workspace::PracticeData& p) {
+      Json found = Json::array();
+      if (const store::Session* s = p.session(id))
+        if (const workspace::ClientEntry* c = p.client(store::rowIdText(s->clientId)))
+          found.push_back({{"name", c->name},
+                           {"phone", c->record.phone ? Json(*c->record.phone) : Json(nullptr)},
+                           {"day", s->sessionDate},
+                           {"time", s->sessionTime ? Json(*s->sessionTime) : Json(nullptr)}});
+      return found;
+    });
     if (rows.empty()) throw ApiError("not_found", "no such appointment");
     const std::string digits = outreach::phoneDigits(cell(rows[0], "phone"));
     if (digits.empty()) throw ApiError("bad_request", i18n::text(language, "apptNoPhone"));
@@ -362,9 +362,12 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
   });
 
   // {kind: session|package, id, language, taxConfig (the settings as they stand), businessName}
-  table.add("issueReceipt", [database](const Json& args) {
+  table.add("issueReceipt", [state](const Json& args) {
     const std::string language = messageLanguage(args);
-    workspace::ReceiptInput in = receiptInputFor(database(), requireString(args, "kind"), requireId(args, "id"), language);
+    const std::string kind = requireString(args, "kind"), id = requireId(args, "id");
+    state->syncPractice();
+    workspace::ReceiptInput in = state->practice->read(
+        [&](const workspace::PracticeData& p) { return receiptInputFor(p, kind, id, language); });
     const auto config = args.find("taxConfig");
     if (config != args.end() && config->is_object()) in.taxConfig = *config;
     const std::string name = store::trimmed(textArg(args, "businessName"));

@@ -3,14 +3,12 @@
 #include <chrono>
 #include <ctime>
 #include <optional>
-#include <regex>
 
 #include "chart/chart_extras.h"
 #include "chart/chart_json.h"
 #include "i18n/strings.h"
 #include "presentation/view_titles.h"
 #include "presentation/wheel.h"
-#include "store/client_repository.h"
 
 namespace orbisk::api {
 
@@ -36,10 +34,9 @@ std::string prefOr(const Json& prefs, const char* key, const std::string& fallba
 }  // namespace
 
 chart::ChartClient loadChartClient(Services::State& state, const std::string& id) {
-  static const std::regex uuid("[0-9a-fA-F]{8}(-[0-9a-fA-F]{4}){3}-[0-9a-fA-F]{12}");
-  if (!std::regex_match(id, uuid)) throw ApiError("bad_request", "not a client id");
-  state.database->waitUntilOpened();
-  const std::optional<store::Client> client = store::ClientRepository(*state.database).find(*store::rowIdOf(id));
+  if (!store::isRowIdText(id)) throw ApiError("bad_request", "not a client id");
+  state.syncPractice();
+  const std::optional<store::Client> client = state.practice->findClient(id);
   if (!client) throw ApiError("not_found", "No such client");
   return chart::chartClientFromRow(client->toJson());
 }

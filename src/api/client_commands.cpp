@@ -3,7 +3,6 @@
 // client is followed by the outreach refresh; the answer names what changed.
 #include <cmath>
 #include <mutex>
-#include <regex>
 #include <set>
 
 #include "api/client_exists.h"
@@ -39,9 +38,8 @@ std::string optionalText(const Json& args, const char* name, const std::string& 
 }
 
 std::string clientId(const Json& args) {
-  static const std::regex uuid("[0-9a-fA-F]{8}(-[0-9a-fA-F]{4}){3}-[0-9a-fA-F]{12}");
   const std::string id = requireString(args, "id");
-  if (!std::regex_match(id, uuid)) throw ApiError("bad_request", "argument 'id' must be a client id");
+  if (!store::isRowIdText(id)) throw ApiError("bad_request", "argument 'id' must be a client id");
   return id;
 }
 
@@ -144,8 +142,6 @@ void registerClientCommands(CommandTable& table, Services& services) {
   std::shared_ptr<Services::State> state = services.state;
   const auto geocoding = std::make_shared<workspace::GeocodingOptions>(workspace::geocodingOptionsFromEnvironment());
 
-  // Ready database, or the store's "Database not initialized".
-  auto database = [state]() -> store::Database& { return state->openedDatabase(); };
   // After a change to a client: the outreach refresh of that client, which runs behind
   // the write (it logs its own failures).
   auto refreshLater = [state](const std::string& id) {
@@ -197,40 +193,41 @@ void registerClientCommands(CommandTable& table, Services& services) {
     });
   });
 
-  table.add("addClient", writeCommand(state, [database, geocoding, refreshLater](const Json& args) {
+  table.add("addClient", writeCommand(state, [state, geocoding, refreshLater](const Json& args) {
     try {
-      Json client = workspace::addClient(database(), *geocoding, clientForm(args));
-      refreshLater(client.is_object() ? client.value("id", "") : "");
-      return Json{{"client", std::move(client)}};
+      state->openedDatabase();
+      const store::Client client = state->practice->addClient(clientForm(args), *geocoding);
+      refreshLater(store::rowIdText(client.id));
+      return Json{{"client", client.toJson()}};
     } catch (const workspace::MissingMandatoryFields&) {
       throw missingFields(args);
     }
   }));
 
-  table.add("updateClient", writeCommand(state, [database, geocoding, refreshLater](const Json& args) {
+  table.add("updateClient", writeCommand(state, [state, geocoding, refreshLater](const Json& args) {
     const std::string id = clientId(args);
-    requireClient(database(), id);
+    requireClient(*state, id);
     try {
-      Json client = workspace::updateClient(database(), *geocoding, id, clientForm(args));
+      const store::Client client = state->practice->updateClient(*store::rowIdOf(id), clientForm(args), *geocoding);
       refreshLater(id);
-      return Json{{"client", std::move(client)}};
+      return Json{{"client", client.toJson()}};
     } catch (const workspace::MissingMandatoryFields&) {
       throw missingFields(args);
     }
   }));
 
-  table.add("toggleClientStatus", writeCommand(state, [database, refreshLater](const Json& args) {
+  table.add("toggleClientStatus", writeCommand(state, [state, refreshLater](const Json& args) {
     const std::string id = clientId(args);
-    requireClient(database(), id);
-    const std::string status = workspace::toggleClientStatus(database(), id);
+    requireClient(*state, id);
+    const std::string status = state->practice->toggleClientStatus(*store::rowIdOf(id));
     refreshLater(id);
     return Json{{"status", status}};
   }));
 
-  table.add("deleteClient", writeCommand(state, [database, refreshLater](const Json& args) {
+  table.add("deleteClient", writeCommand(state, [state, refreshLater](const Json& args) {
     const std::string id = clientId(args);
-    requireClient(database(), id);
-    workspace::deleteClient(database(), id);
+    requireClient(*state, id);
+    state->practice->deleteClient(*store::rowIdOf(id));
     refreshLater(id);
     return Json::object();
   }));
@@ -249,29 +246,34 @@ void registerClientCommands(CommandTable& table, Services& services) {
     return Json{{"results", results}};
   });
 
-  table.add("ensureClientCoordinates", [database, geocoding](const Json& args) {
-    store::Database& db = database();
-    const Json client = workspace::findClient(db, clientId(args));
-    if (client.is_null()) throw ApiError("not_found", "Client not found");
-    return Json{{"client", workspace::ensureClientCoordinates(db, *geocoding, client)}};
+  table.add("ensureClientCoordinates", [state, geocoding](const Json& args) {
+    const std::string id = clientId(args);
+    state->syncPractice();
+    const std::optional<store::Client> client = state->practice->findClient(id);
+    if (!client) throw ApiError("not_found", "Client not found");
+    return Json{{"client", workspace::ensureClientCoordinates(*state->practice, *geocoding, client->toJson())}};
   });
 
-  table.add("resolveClientLocations", writeCommand(state, [database, geocoding](const Json&) {
-    return Json{{"count", workspace::resolveClientLocations(database(), *geocoding)}};
+  table.add("resolveClientLocations", writeCommand(state, [state, geocoding](const Json&) {
+    state->syncPractice();
+    return Json{{"count", workspace::resolveClientLocations(*state->practice, *geocoding)}};
   }));
 
-  table.add("birthPlaceReview", [database](const Json& args) {
+  table.add("birthPlaceReview", [state](const Json& args) {
     const auto updated = textList(args, "updatedIds");
-    return workspace::birthPlaceReview(database(), std::set<std::string>(updated.begin(), updated.end()));
+    state->syncPractice();
+    return state->practice->read([&](const workspace::PracticeData& practice) {
+      return workspace::birthPlaceReview(practice, std::set<std::string>(updated.begin(), updated.end()));
+    });
   });
 
-  table.add("saveReviewedBirthPlace", writeCommand(state, [database, refreshLater](const Json& args) {
+  table.add("saveReviewedBirthPlace", writeCommand(state, [state, refreshLater](const Json& args) {
     const std::string id = clientId(args);
-    requireClient(database(), id);
+    requireClient(*state, id);
     const std::optional<PlacePick> pick = placePick(args);
     if (!pick) throw ApiError("bad_request", "missing argument 'pick'");
     const auto updated = textList(args, "updatedIds");
-    Json saved = workspace::saveReviewedBirthPlace(database(), id, *pick,
+    Json saved = workspace::saveReviewedBirthPlace(*state->practice, id, *pick,
                                                    std::set<std::string>(updated.begin(), updated.end()));
     refreshLater(id);
     return saved;

@@ -1,12 +1,12 @@
 #include "api/client_exists.h"
 
 #include "api/api_error.h"
-#include "workspace/clients.h"
 
 namespace orbisk::api {
 
-void requireClient(store::Database& db, const std::string& id) {
-  if (workspace::findClient(db, id).is_null()) throw ApiError(ErrorCode::notFound, "Client not found");
+void requireClient(Services::State& state, const std::string& id) {
+  state.syncPractice();
+  if (!state.practice->findClient(id)) throw ApiError(ErrorCode::notFound, "Client not found");
 }
 
 }  // namespace orbisk::api

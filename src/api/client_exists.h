@@ -5,11 +5,12 @@
 
 #include <string>
 
-#include "store/database.h"
+#include "api/commands.h"
 
 namespace orbisk::api {
 
-// Throws ApiError not_found "Client not found" when the practice has no client `id`.
-void requireClient(store::Database& db, const std::string& id);
+// Throws ApiError not_found "Client not found" when the practice, brought up to date,
+// has no client `id`.
+void requireClient(Services::State& state, const std::string& id);
 
 }  // namespace orbisk::api

@@ -5,13 +5,9 @@
 #include <cstdlib>
 #include <numeric>
 #include <mutex>
-#include <unordered_map>
 
 #include "i18n/strings.h"
 #include "outreach/outreach_texts.h"
-#include "store/client_repository.h"
-#include "store/package_repository.h"
-#include "store/session_repository.h"
 #include "store/revenue_text.h"
 #include "workspace/referrals.h"
 
@@ -74,38 +70,36 @@ Json sessionRow(const workspace::ExplorerIndex& index, std::size_t i, const outr
             orDash(s.focus), orDash(s.notes)}}};
 }
 
-// Every session row with its client's name, newest first, with the columns the explorer
-// shows, searches and sums. Read beside the worker's statements, and put in date order
-// here: the server's sort of every row with its notes spilled to disk and took seconds.
-std::vector<workspace::ExplorerSession> explorerSessions(store::Database& db, const Json& clients) {
-  std::unordered_map<std::string, std::string> names;
-  for (const Json& c : clients) names[workspace::columnText(c, "id")] = workspace::columnText(c, "name");
-  std::vector<workspace::ExplorerSession> rows;
-  store::SessionRead aside;
-  aside.aside = true;
-  store::SessionRepository(db).forEach(aside, [&](store::Session&& session) {
-    const std::string clientId = store::rowIdText(session.clientId);
-    const auto name = names.find(clientId);
-    if (name == names.end()) return;  // a session whose client is gone is not listed
-    workspace::ExplorerSession& s = rows.emplace_back();
-    s.id = store::rowIdText(session.id);
-    s.clientId = clientId;
-    s.clientName = name->second;
-    s.date = session.sessionDate.substr(0, 10);
-    s.topic = session.topic.value_or("");
-    s.notes = session.notes.value_or("");
-    s.focus = session.nextSessionFocus.value_or("");
-    s.fee = static_cast<double>(session.fee.value_or(0));
-    s.currency = session.currency.value_or("").empty() ? "$" : *session.currency;
-    s.revenue = static_cast<double>(session.earns());
+// Every session with its client's name, newest first (one day's as entered), with the
+// columns the explorer shows, searches and sums, from the practice in memory.
+std::vector<workspace::ExplorerSession> explorerSessions(const workspace::PracticeData& practice) {
+  std::vector<const store::Session*> order;
+  order.reserve(practice.sessionRecords.size());
+  for (const auto& [id, s] : practice.sessionRecords) order.push_back(&s);
+  std::sort(order.begin(), order.end(), [](const store::Session* a, const store::Session* b) {
+    if (a->sessionDate != b->sessionDate) return a->sessionDate > b->sessionDate;
+    const std::string &x = a->createdAt.value_or(""), &y = b->createdAt.value_or("");
+    return x != y ? x < y : a->id < b->id;
   });
-  std::vector<std::size_t> order(rows.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rows[a].date > rows[b].date; });
-  std::vector<workspace::ExplorerSession> sorted;
-  sorted.reserve(rows.size());
-  for (std::size_t i : order) sorted.push_back(std::move(rows[i]));
-  return sorted;
+  std::vector<workspace::ExplorerSession> rows;
+  rows.reserve(order.size());
+  for (const store::Session* session : order) {
+    const std::string clientId = store::rowIdText(session->clientId);
+    const workspace::ClientEntry* client = practice.client(clientId);
+    if (!client) continue;  // a session whose client is gone is not listed
+    workspace::ExplorerSession& s = rows.emplace_back();
+    s.id = store::rowIdText(session->id);
+    s.clientId = clientId;
+    s.clientName = client->name;
+    s.date = session->sessionDate.substr(0, 10);
+    s.topic = session->topic.value_or("");
+    s.notes = session->notes.value_or("");
+    s.focus = session->nextSessionFocus.value_or("");
+    s.fee = static_cast<double>(session->fee.value_or(0));
+    s.currency = session->currency.value_or("").empty() ? "$" : *session->currency;
+    s.revenue = static_cast<double>(session->earns());
+  }
+  return rows;
 }
 
 std::shared_ptr<const workspace::ExplorerIndex> currentIndex(Services::State& state, IndexCache& cache,
@@ -114,12 +108,21 @@ std::shared_ptr<const workspace::ExplorerIndex> currentIndex(Services::State& st
   std::lock_guard lock(cache.mutex);
   const workspace::TableVersions now = state.practice->versions();
   if (cache.index && cache.language == language && sameVersions(cache.versions, now)) return cache.index;
-  store::Database& db = state.openedDatabase();
   Json clients = Json::array();
-  for (const store::Client& c : store::ClientRepository(db).all()) clients.push_back(c.toJson());
-  std::vector<workspace::ExplorerSession> sessions = explorerSessions(db, clients);
+  std::vector<workspace::ExplorerSession> sessions;
   Json packages = Json::array();
-  store::PackageRepository(db).forEach([&](store::Package&& p) { packages.push_back(p.toJson()); });
+  state.practice->read([&](const workspace::PracticeData& practice) {
+    for (const workspace::ClientEntry& c : practice.clients) clients.push_back(c.row);
+    sessions = explorerSessions(practice);
+    std::vector<const store::Package*> sold;
+    for (const auto& [id, p] : practice.packageRecords) sold.push_back(&p);
+    std::sort(sold.begin(), sold.end(), [](const store::Package* a, const store::Package* b) {
+      const std::string &x = a->createdAt.value_or(""), &y = b->createdAt.value_or("");
+      return x != y ? x < y : a->id < b->id;
+    });
+    for (const store::Package* p : sold) packages.push_back(p->toJson());
+    return 0;
+  });
   cache.index = std::make_shared<const workspace::ExplorerIndex>(std::move(clients), std::move(sessions), packages,
                                                                  language);
   cache.language = language;

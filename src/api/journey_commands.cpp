@@ -4,9 +4,7 @@
 #include <chrono>
 
 #include "i18n/strings.h"
-#include "store/session_repository.h"
 #include "workspace/birth_places.h"
-#include "workspace/clients.h"
 #include "workspace/geocoding.h"
 
 namespace orbisk::api {
@@ -58,16 +56,21 @@ Json eventList(const std::vector<const reports::JourneyEvent*>& events, const re
 
 ClientJourney loadClientJourney(Services::State& state, const std::string& clientId, chart::Instant now,
                                 const std::string& language, bool lookUpPlace) {
-  store::Database& db = state.openedDatabase();
-  Json client = workspace::findClient(db, clientId);
-  if (client.is_null()) throw ApiError("not_found", "Client not found");
-  if (lookUpPlace) client = workspace::ensureClientCoordinates(db, workspace::geocodingOptionsFromEnvironment(), client);
+  state.syncPractice();
+  const std::optional<store::Client> found = state.practice->findClient(clientId);
+  if (!found) throw ApiError("not_found", "Client not found");
+  Json client = found->toJson();
+  if (lookUpPlace)
+    client = workspace::ensureClientCoordinates(*state.practice, workspace::geocodingOptionsFromEnvironment(), client);
 
   reports::JourneyInput input;
   // As the client card holds them: newest first, booked appointments included.
-  for (const store::Session& s : store::SessionRepository(db).forClient(*store::rowIdOf(clientId)))
-    input.sessions.push_back({s.sessionDate, s.topic.value_or(""), s.fee ? std::to_string(*s.fee) : "",
-                              s.currency.value_or("")});
+  state.practice->read([&](const workspace::PracticeData& practice) {
+    for (const store::Session* s : practice.sessionsOf(found->id))
+      input.sessions.push_back({s->sessionDate, s->topic.value_or(""), s->fee ? std::to_string(*s->fee) : "",
+                                s->currency.value_or("")});
+    return 0;
+  });
   for (const Json& alert : state.database->clientAlerts(clientId))
     input.transits.push_back({cell(alert, "target_date"), cell(alert, "transit_name")});
   input.birth = {cell(client, "birth_date"), cell(client, "birth_time"), cell(client, "timezone"),

@@ -29,10 +29,8 @@
 #include "outreach/composer.h"
 #include "outreach/outreach_texts.h"
 #include "presentation/view_titles.h"
-#include "store/client_repository.h"
 #include "store/diagnostic_log.h"
 #include "store/preference_keys.h"
-#include "store/session_repository.h"
 #include "workspace/next_window.h"
 #include "workspace/packages.h"
 #include "workspace/revenue.h"
@@ -76,15 +74,19 @@ std::vector<std::string> transitLines(State& state, const std::string& clientId)
 }
 
 // The client a command names, once requireClient has found it there.
-store::Client clientNamed(store::Database& db, const std::string& clientId) {
-  std::optional<store::Client> client = store::ClientRepository(db).find(*store::rowIdOf(clientId));
+store::Client clientNamed(State& state, const std::string& clientId) {
+  std::optional<store::Client> client = state.practice->findClient(clientId);
   if (!client) throw ApiError("not_found", "Client not found");
   return std::move(*client);
 }
 
 // The client's sessions as the prompts list them: newest first, one day's newest entered first.
-std::vector<store::Session> sessionsOf(store::Database& db, const std::string& clientId) {
-  return store::SessionRepository(db).forClient(*store::rowIdOf(clientId), store::SessionOrder::NewestDateThenEntry);
+std::vector<store::Session> sessionsOf(State& state, const std::string& clientId) {
+  return state.practice->read([&](const workspace::PracticeData& practice) {
+    std::vector<store::Session> out;
+    for (const store::Session* s : practice.sessionsOf(*store::rowIdOf(clientId), true)) out.push_back(*s);
+    return out;
+  });
 }
 
 // Runs the call, turning a failure into the answer the page shows after its prefix.
@@ -103,10 +105,14 @@ Json analyseSession(State& state, const Json& args, ai::SessionAnalysisKind kind
   const std::string language = messageLanguage(args);
   const std::string sessionId = requireId(args, "sessionId");
   const ai::ModelService service = modelService(state, language);
-  store::Database& db = state.openedDatabase();
-  const std::optional<store::Session> session = store::SessionRepository(db).find(*store::rowIdOf(sessionId));
+  state.syncPractice();
+  const std::optional<store::Session> session = state.practice->read(
+      [&](const workspace::PracticeData& p) -> std::optional<store::Session> {
+        const store::Session* s = p.session(*store::rowIdOf(sessionId));
+        return s ? std::optional<store::Session>(*s) : std::nullopt;
+      });
   const std::optional<store::Client> client =
-      session ? store::ClientRepository(db).find(session->clientId) : std::nullopt;
+      session ? state.practice->findClient(store::rowIdText(session->clientId)) : std::nullopt;
   if (!client || session->notes.value_or("").empty())
     throw ApiError("missing_fields", i18n::englishOrTurkish("noSessionNotes", language));
   ai::SessionAnalysisInput input;
@@ -117,15 +123,14 @@ Json analyseSession(State& state, const Json& args, ai::SessionAnalysisKind kind
   input.session = {session->sessionDate, session->topic.value_or(""), session->notes.value_or(""),
                    session->nextSessionFocus.value_or("")};
   const std::string clientId = store::rowIdText(client->id);
-  for (const store::Session& other :
-       store::SessionRepository(db).forClient(client->id, store::SessionOrder::NewestDateThenEntry))
+  for (const store::Session& other : sessionsOf(state, clientId))
     if (other.id != session->id) input.otherSessions.push_back({other.sessionDate, other.topic.value_or(""), "", ""});
   input.transitLines = transitLines(state, clientId);
 
   const std::string answer = ask("AI error:", [&] {
     return ai::callModelForSessionAnalysis(service, ai::sessionAnalysisPrompt(input, kind, language), language);
   });
-  workspace::storeSessionAiText(db, sessionId, column, answer);
+  state.practice->setSessionText(session->id, column, answer);
   return Json::object();
 }
 
@@ -139,9 +144,8 @@ Json suggestNextFocus(State& state, const Json& args) {
     throw ApiError("missing_fields", i18n::englishOrTurkish("addNoteFirst", language));
   input.topic = optionalArg(args, "topic");
   const std::string clientId = requireId(args, "clientId");
-  store::Database& db = state.openedDatabase();
-  requireClient(db, clientId);
-  input.clientName = clientNamed(db, clientId).name;
+  requireClient(state, clientId);
+  input.clientName = clientNamed(state, clientId).name;
   input.transitLines = transitLines(state, clientId);
   const std::string answer =
       ask("Next-focus error:", [&] { return ai::callModel(service, ai::nextFocusPrompt(input, language), language); });
@@ -190,14 +194,13 @@ Json preSessionBrief(State& state, const Json& args) {
   const std::string language = messageLanguage(args);
   const ai::ModelService service = modelService(state, language);
   const std::string clientId = requireId(args, "clientId");
-  store::Database& db = state.openedDatabase();
-  requireClient(db, clientId);
-  const Json client = clientNamed(db, clientId).toJson();
+  requireClient(state, clientId);
+  const Json client = clientNamed(state, clientId).toJson();
   ai::BriefInput input;
   input.clientName = text(client, "name");
   input.upcoming = appointmentDay(requireString(args, "appointmentDate"), language);
   if (const std::string time = optionalArg(args, "appointmentTime"); !time.empty()) input.upcoming += " at " + time;
-  for (const store::Session& s : sessionsOf(db, clientId))
+  for (const store::Session& s : sessionsOf(state, clientId))
     input.sessions.push_back({s.sessionDate, s.topic.value_or(""), s.notes.value_or(""), s.nextSessionFocus.value_or("")});
   input.transitLines = transitLines(state, clientId);
   input.profection = currentProfection(client);
@@ -243,9 +246,8 @@ Json emailDraft(State& state, const Json& args) {
   const std::string language = messageLanguage(args);
   const ai::ModelService service = modelService(state, language);
   const std::string clientId = requireId(args, "clientId");
-  store::Database& db = state.openedDatabase();
-  requireClient(db, clientId);
-  const Json client = clientNamed(db, clientId).toJson();
+  requireClient(state, clientId);
+  const Json client = clientNamed(state, clientId).toJson();
   ai::EmailDraftInput input;
   input.clientName = text(client, "name");
   input.birthSummary = presentation::birthSummary(chart::chartClientFromRow(client), language);
@@ -264,7 +266,8 @@ Json emailDraft(State& state, const Json& args) {
       input.profection = "House " + std::to_string(p->value("house", 0)) + ", " + chart::SIGN_NAMES[sign] +
                          ", Lord of the Year " + optionalArg(*p, "timeLord");
   }
-  const workspace::ClientPackages packages = workspace::loadClientPackages(db, clientId);
+  const workspace::ClientPackages packages = state.practice->read(
+      [&](const workspace::PracticeData& p) { return workspace::clientPackages(p, *store::rowIdOf(clientId)); });
   for (const Json& package : packages.packages) {
     const long long used = packages.usedCounts.value(text(package, "id"), 0LL);
     const long long remaining = workspace::packageRemaining(package, used);
@@ -279,7 +282,7 @@ Json emailDraft(State& state, const Json& args) {
       std::chrono::system_clock::now().time_since_epoch()).count());
   const std::optional<std::int64_t> firstDay = workspace::daysSinceEpoch(today);
   const store::Session* next = nullptr;
-  const std::vector<store::Session> sessions = sessionsOf(db, clientId);
+  const std::vector<store::Session> sessions = sessionsOf(state, clientId);
   for (const store::Session& s : sessions) {
     if (s.apptStatus != "scheduled" && s.apptStatus != "confirmed") continue;
     const std::optional<std::int64_t> day = workspace::daysSinceEpoch(s.sessionDate);
@@ -331,10 +334,9 @@ Json talkingPoints(State& state, const Json& args) {
   const std::string language = messageLanguage(args);
   const ai::ModelService service = modelService(state, language);
   const std::string clientId = requireId(args, "clientId");
-  store::Database& db = state.openedDatabase();
-  requireClient(db, clientId);
+  requireClient(state, clientId);
   ai::TalkingPointsInput input;
-  input.clientName = clientNamed(db, clientId).name;
+  input.clientName = clientNamed(state, clientId).name;
   input.title = requireString(args, "title");
   input.targetDate = optionalArg(args, "targetDate");
   if (const auto p = args.find("profection"); p != args.end() && p->is_object()) {
@@ -342,7 +344,7 @@ Json talkingPoints(State& state, const Json& args) {
     if (sign != p->end() && sign->is_number_integer() && sign->get<int>() >= 0 && sign->get<int>() < 12)
       input.profection = ai::ProfectionFacts{p->value("house", 0), chart::SIGN_NAMES[sign->get<int>()], optionalArg(*p, "timeLord")};
   }
-  for (const store::Session& s : sessionsOf(db, clientId))
+  for (const store::Session& s : sessionsOf(state, clientId))
     input.sessions.push_back({s.sessionDate, s.topic.value_or(""), "", s.nextSessionFocus.value_or("")});
   const std::string answer = ask("Talking points error:", [&] {
     return ai::trimmed(ai::callModel(service, ai::talkingPointsPrompt(input, language), language));

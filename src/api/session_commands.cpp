@@ -1,4 +1,5 @@
-// Commands of the client card's sessions and packages: logging and deleting sessions,
+// Commands of the client card's sessions and packages, answered from the practice in
+// memory and written through its methods: logging and deleting sessions,
 // the stored model texts, the history timeline, and selling and deleting packages. Each
 // write answers what changed, and the page asks again only for the views showing it.
 #include <chrono>
@@ -38,6 +39,8 @@ workspace::AiTextKind aiKind(const Json& args) {
   return *kind;
 }
 
+store::RowId idArgument(const Json& args, const char* name) { return *store::rowIdOf(requireId(args, name)); }
+
 std::int64_t nowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -47,9 +50,8 @@ std::int64_t nowMs() {
 
 void registerSessionCommands(CommandTable& table, Services& services) {
   std::shared_ptr<Services::State> state = services.state;
-  auto database = [state]() -> store::Database& { return state->openedDatabase(); };
 
-  table.add("logSession", writeCommand(state, [database](const Json& args) {
+  table.add("logSession", writeCommand(state, [state](const Json& args) {
     workspace::SessionForm form;
     form.sessionDate = calendarDate(args, "session_date");
     form.topic = optionalText(args, "topic");
@@ -59,39 +61,46 @@ void registerSessionCommands(CommandTable& table, Services& services) {
     form.currency = optionalText(args, "currency", "$");
     try {
       const std::string clientId = requireId(args, "clientId");
-      requireClient(database(), clientId);
-      return Json{{"session", workspace::logSession(database(), clientId, form)}};
+      requireClient(*state, clientId);
+      return Json{{"session", state->practice->logSession(*store::rowIdOf(clientId), form).toJson()}};
     } catch (const workspace::MissingSessionFields& e) {
       throw ApiError("missing_fields", e.what());
     }
   }));
 
-  table.add("deleteSession", writeCommand(state, [database](const Json& args) {
-    workspace::deleteSession(database(), requireId(args, "id"));
+  table.add("deleteSession", writeCommand(state, [state](const Json& args) {
+    state->openedDatabase();
+    state->practice->deleteSession(idArgument(args, "id"));
     return Json::object();
   }));
 
-  table.add("storeSessionAiText", writeCommand(state, [database](const Json& args) {
-    workspace::storeSessionAiText(database(), requireId(args, "id"), aiKind(args), requireString(args, "text"));
+  table.add("storeSessionAiText", writeCommand(state, [state](const Json& args) {
+    state->syncPractice();
+    state->practice->setSessionText(idArgument(args, "id"), aiKind(args), requireString(args, "text"));
     return Json::object();
   }));
 
-  table.add("clearSessionAiText", writeCommand(state, [database](const Json& args) {
-    workspace::clearSessionAiText(database(), requireId(args, "id"), aiKind(args));
+  table.add("clearSessionAiText", writeCommand(state, [state](const Json& args) {
+    state->syncPractice();
+    state->practice->setSessionText(idArgument(args, "id"), aiKind(args), std::nullopt);
     return Json::object();
   }));
 
-  table.add("sessionHistory", [database](const Json& args) {
+  table.add("sessionHistory", [state](const Json& args) {
     const std::string clientId = requireId(args, "clientId");
-    requireClient(database(), clientId);
-    return Json{{"sessions", workspace::sessionHistory(database(), clientId)}};
+    requireClient(*state, clientId);
+    return state->practice->read([&](const workspace::PracticeData& practice) {
+      return Json{{"sessions", workspace::sessionHistory(practice, *store::rowIdOf(clientId))}};
+    });
   });
 
-  table.add("loadClientPackages", [database, state](const Json& args) {
+  table.add("loadClientPackages", [state](const Json& args) {
     const std::string clientId = requireId(args, "clientId");
-    requireClient(database(), clientId);
+    requireClient(*state, clientId);
     const auto window = workspace::nextIdealWindow(state->database->clientAlerts(clientId), clientId, nowMs());
-    Json cards = workspace::packageCards(workspace::loadClientPackages(database(), clientId));
+    Json cards = state->practice->read([&](const workspace::PracticeData& practice) {
+      return workspace::packageCards(workspace::clientPackages(practice, *store::rowIdOf(clientId)));
+    });
     // The price line: the system's digit grouping, as every money figure.
     const std::string locale = store::systemNumberLocale();
     for (auto& card : cards) {
@@ -101,7 +110,7 @@ void registerSessionCommands(CommandTable& table, Services& services) {
     return Json{{"packages", cards}, {"nextIdealWindow", window ? Json(*window) : Json(nullptr)}};
   });
 
-  table.add("sellPackage", writeCommand(state, [database](const Json& args) {
+  table.add("sellPackage", writeCommand(state, [state](const Json& args) {
     workspace::PackageForm form;
     form.name = optionalText(args, "name");
     form.sessions = optionalText(args, "sessions");
@@ -110,12 +119,13 @@ void registerSessionCommands(CommandTable& table, Services& services) {
     form.purchasedAt = calendarDate(args, "purchased_at");
     if (form.purchasedAt.empty()) throw ApiError("missing_fields", "mandatory field missing");
     const std::string clientId = requireId(args, "clientId");
-    requireClient(database(), clientId);
-    return Json{{"package", workspace::sellPackage(database(), clientId, form)}};
+    requireClient(*state, clientId);
+    return Json{{"package", state->practice->sellPackage(*store::rowIdOf(clientId), form).toJson()}};
   }));
 
-  table.add("deletePackage", writeCommand(state, [database](const Json& args) {
-    workspace::deletePackage(database(), requireId(args, "id"));
+  table.add("deletePackage", writeCommand(state, [state](const Json& args) {
+    state->openedDatabase();
+    state->practice->deletePackage(idArgument(args, "id"));
     return Json::object();
   }));
 }

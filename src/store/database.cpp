@@ -223,15 +223,24 @@ Json Database::execute(const std::string& sql, const Json& params) {
   return link_->query(sql, params);
 }
 
-void Database::transaction(const std::function<void()>& body) {
-  auto run = [this, &body] {
+void Database::transaction(const std::function<void()>& body) { transaction(body, {}); }
+
+void Database::transaction(const std::function<void()>& body, const std::vector<std::string>& applied) {
+  auto run = [this, &body, &applied] {
     if (inTransaction_) return body();
     execute("BEGIN", Json::array());
+    // Notices of this connection's earlier work all arrived before BEGIN's answer.
+    const std::size_t mark = link_->noticeMark();
     inTransaction_ = true;
     try {
       body();
       inTransaction_ = false;
       execute("COMMIT", Json::array());
+      if (!applied.empty())
+        link_->forgetOwnNotices(mark, [&](std::string_view payload) {
+          const std::string_view table = payload.substr(0, payload.find(' '));
+          return std::find(applied.begin(), applied.end(), table) != applied.end();
+        });
     } catch (...) {
       inTransaction_ = false;
       try {

@@ -80,6 +80,10 @@ class Database {
   // else runs on that connection meanwhile. Commits when `body` returns; rolls back and
   // rethrows when it throws. Inside a transaction, another one simply joins it.
   void transaction(const std::function<void()>& body);
+  // The same for a writer that applies the rows it writes to its own copy (the practice in
+  // memory): the change notices this transaction sends about the tables in `applied` are
+  // not handed back by takeChangeNotices. Other programs on the database still get them.
+  void transaction(const std::function<void()>& body, const std::vector<std::string>& applied);
   // A "COPY ... FROM STDIN" on the worker's connection (inside a transaction, as part of
   // it), its data filled in piece by piece by `next`; see PgLink::copyIn.
   void copyIn(const std::string& sql, const std::function<bool(std::string&)>& next);

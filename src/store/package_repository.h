@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/records.h"
@@ -31,6 +32,9 @@ class PackageRepository {
   std::optional<Package> find(const RowId& id);
   // The client's packages, earliest purchase first (ties as the server leaves them).
   std::vector<Package> forClient(const RowId& clientId);
+  // The same, each with the number of the client's sessions drawn from it, as committed
+  // now (inside a transaction holding lockForClient: with every other draw-down counted).
+  std::vector<std::pair<Package, long long>> forClientWithUse(const RowId& clientId);
 
   Package insert(const PackageValues& values);
   void remove(const RowId& id);

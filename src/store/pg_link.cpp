@@ -1,5 +1,6 @@
 #include "store/pg_link.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <libpq-fe.h>
@@ -181,7 +182,7 @@ bool PgLink::collectNotices() {
       notices_.clear();
       noticesDropped_ = true;
     }
-    notices_.emplace_back(n->extra ? n->extra : "");
+    notices_.push_back({n->extra ? n->extra : "", n->be_pid});
     PQfreemem(n);
     any = true;
   }
@@ -195,7 +196,27 @@ std::vector<std::string> PgLink::takeNotices(bool& dropped) {
   PQconsumeInput(conn_);
   collectNotices();
   dropped = std::exchange(noticesDropped_, false);
-  return std::exchange(notices_, {});
+  std::vector<std::string> payloads;
+  payloads.reserve(notices_.size());
+  for (Notice& n : notices_) payloads.push_back(std::move(n.payload));
+  notices_.clear();
+  return payloads;
+}
+
+std::size_t PgLink::noticeMark() {
+  collectNotices();
+  return notices_.size();
+}
+
+void PgLink::forgetOwnNotices(std::size_t mark, const std::function<bool(std::string_view)>& applied) {
+  collectNotices();
+  const int own = PQbackendPID(conn_);
+  // Dropped for want of a reader meanwhile: the mark no longer counts, none is forgotten.
+  if (mark > notices_.size()) return;
+  const auto from = notices_.begin() + static_cast<std::ptrdiff_t>(mark);
+  notices_.erase(std::remove_if(from, notices_.end(),
+                                [&](const Notice& n) { return n.sender == own && applied(n.payload); }),
+                 notices_.end());
 }
 
 void PgLink::runBatch(const std::string& sql, const std::string& fallback) {

@@ -64,6 +64,12 @@ class PgLink {
   // The payloads of the notices received so far, oldest first, reading what has arrived
   // without waiting. `dropped` tells that some were dropped because nobody took them.
   std::vector<std::string> takeNotices(bool& dropped);
+  // Where the notices received so far end: a write that follows, and applies its own rows
+  // where it keeps them, names this mark to forgetOwnNotices once it has committed.
+  std::size_t noticeMark();
+  // Forgets the notices received after `mark` that this connection's own server process
+  // sent and whose payload `applied` accepts (libpq gives each notice its sender's pid).
+  void forgetOwnNotices(std::size_t mark, const std::function<bool(std::string_view)>& applied);
 
   // Several statements in one execution, which the server runs as one transaction.
   // Throws StoreError with the server's message, or `fallback` when it gives none.
@@ -93,7 +99,11 @@ class PgLink {
   PGresult* execute(const std::string& sql, const Json& params);
   PGconn* conn_;
   std::map<std::string, std::string> prepared_;  // statement text -> prepared name
-  std::vector<std::string> notices_;             // received, not yet taken
+  struct Notice {
+    std::string payload;
+    int sender = 0;  // the server process that sent it
+  };
+  std::vector<Notice> notices_;  // received, not yet taken
   bool noticesDropped_ = false;
   // Moves libpq's queued notices into notices_; true when there was at least one.
   bool collectNotices();

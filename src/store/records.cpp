@@ -11,6 +11,18 @@ Json orNull(const std::optional<T>& value) {
   return value ? Json(*value) : Json(nullptr);
 }
 
+std::optional<std::string> optionalText(const Json& row, const char* column) {
+  const auto it = row.find(column);
+  if (it == row.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+std::optional<double> optionalNumber(const Json& row, const char* column) {
+  const auto it = row.find(column);
+  if (it == row.end() || !it->is_number()) return std::nullopt;
+  return it->get<double>();
+}
+
 Json idOrNull(const RowId& id) { return id.none() ? Json(nullptr) : Json(rowIdText(id)); }
 
 }  // namespace
@@ -25,6 +37,27 @@ Json Client::toJson() const {
           {c::LATITUDE, orNull(latitude)}, {c::LONGITUDE, orNull(longitude)},
           {c::TIMEZONE, orNull(timezone)}, {c::COUNTRY, orNull(country)},
           {c::TAGS, orNull(tags)}};
+}
+
+Client clientFromRow(const Json& row) {
+  namespace c = client_columns;
+  Client out;
+  out.id = rowIdOf(optionalText(row, c::ID).value_or("")).value_or(RowId{});
+  out.name = optionalText(row, c::NAME).value_or("");
+  out.birthDate = optionalText(row, c::BIRTH_DATE).value_or("");
+  out.birthTime = optionalText(row, c::BIRTH_TIME).value_or("");
+  out.birthPlace = optionalText(row, c::BIRTH_PLACE).value_or("");
+  out.email = optionalText(row, c::EMAIL);
+  out.phone = optionalText(row, c::PHONE);
+  out.referralSource = optionalText(row, c::REFERRAL_SOURCE);
+  out.status = optionalText(row, c::STATUS);
+  out.createdAt = optionalText(row, c::CREATED_AT);
+  out.latitude = optionalNumber(row, c::LATITUDE);
+  out.longitude = optionalNumber(row, c::LONGITUDE);
+  out.timezone = optionalText(row, c::TIMEZONE);
+  out.country = optionalText(row, c::COUNTRY);
+  out.tags = optionalText(row, c::TAGS);
+  return out;
 }
 
 const std::optional<std::string>& Session::text(SessionText kind) const {

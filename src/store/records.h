@@ -16,6 +16,12 @@ namespace orbisk::store {
 
 using Json = nlohmann::json;
 
+// What a session adds to revenue: its fee, or 0 when it draws from a prepaid package (the
+// package's price counted when it was sold). The one place this rule is written.
+inline long long earnedBy(const std::optional<long long>& fee, bool fromPackage) {
+  return fromPackage ? 0 : fee.value_or(0);
+}
+
 struct Client {
   RowId id;
   std::string name;
@@ -33,6 +39,8 @@ struct Client {
   bool hasCoordinates() const { return latitude && longitude; }
   Json toJson() const;
 };
+// The record of a row in the forms `toJson` gives (missing columns stay empty).
+Client clientFromRow(const Json& row);
 
 // The three model texts a session may hold.
 enum class SessionText { Summary, Suggestions, Comments };
@@ -50,9 +58,7 @@ struct Session {
   std::optional<std::string> createdAt;
 
   bool fromPackage() const { return packageId.has_value(); }
-  // What the session adds to revenue: its fee, or 0 when it draws from a prepaid package
-  // (the package's price was counted when it was sold).
-  long long earns() const { return fromPackage() ? 0 : fee.value_or(0); }
+  long long earns() const { return earnedBy(fee, fromPackage()); }
   const std::optional<std::string>& text(SessionText kind) const;
   std::optional<std::string>& text(SessionText kind);
   Json toJson() const;

@@ -137,10 +137,10 @@ bool SessionRepository::setAppointmentStatus(const RowId& id, const std::string&
   return !db_.query(status == "confirmed" ? confirm : noShow, Json::array({status, rowIdText(id)})).empty();
 }
 
-void SessionRepository::unlinkPackage(const RowId& packageId) {
-  static const std::string sql =
-      std::string("UPDATE ") + TABLE + " SET " + PACKAGE_ID + " = NULL WHERE " + PACKAGE_ID + " = $1";
-  db_.query(sql, Json::array({rowIdText(packageId)}));
+std::vector<Session> SessionRepository::unlinkPackage(const RowId& packageId) {
+  static const std::string sql = std::string("UPDATE ") + TABLE + " SET " + PACKAGE_ID + " = NULL WHERE " +
+                                 PACKAGE_ID + " = $1 RETURNING " + allColumns();
+  return read(sql, Json::array({rowIdText(packageId)}));
 }
 
 }  // namespace orbisk::store

@@ -58,8 +58,8 @@ class SessionRepository {
   // "confirmed" from "scheduled", or "no_show" from "scheduled" or "confirmed"; false when
   // no appointment was in a state to take it. Any other state is the caller's mistake.
   bool setAppointmentStatus(const RowId& id, const std::string& status);
-  // The package's sessions become pay-as-you-go (they keep their fees).
-  void unlinkPackage(const RowId& packageId);
+  // The package's sessions become pay-as-you-go (they keep their fees); returns them so.
+  std::vector<Session> unlinkPackage(const RowId& packageId);
 
  private:
   std::vector<Session> read(const std::string& sql, const Json& params);

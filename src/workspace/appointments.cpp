@@ -1,11 +1,8 @@
 #include "workspace/appointments.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "i18n/strings.h"
-#include "store/client_repository.h"
-#include "store/database.h"
 #include "store/session_repository.h"
 #include "workspace/next_window.h"
 #include "workspace/packages.h"
@@ -82,25 +79,33 @@ std::vector<int> sessionCountsByDay(const PracticeData& practice, int year, int 
   return counts;
 }
 
-nlohmann::json daySessions(store::Database& db, const std::string& ymd) {
-  const std::vector<store::Session> sessions = store::SessionRepository(db).onDay(ymd);
-  std::vector<store::RowId> clientIds;
-  for (const store::Session& s : sessions) clientIds.push_back(s.clientId);
-  std::unordered_map<store::RowId, std::string, store::RowIdHash> names;
-  for (const store::Client& c : store::ClientRepository(db).withIds(clientIds)) names[c.id] = c.name;
+nlohmann::json daySessions(const PracticeData& practice, const std::string& ymd) {
+  std::vector<std::pair<const store::Session*, const ClientEntry*>> found;
+  for (const auto& [id, facts] : practice.sessions) {
+    if (facts.sessionDate != ymd.substr(0, 10)) continue;
+    const store::Session* s = practice.session(id);
+    const ClientEntry* client = practice.client(rowIdText(facts.clientId));
+    if (s && client) found.emplace_back(s, client);  // a session without its client is not shown
+  }
+  // By time, those without one last, then as entered.
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    const store::Session &x = *a.first, &y = *b.first;
+    if (x.sessionTime.has_value() != y.sessionTime.has_value()) return x.sessionTime.has_value();
+    if (x.sessionTime != y.sessionTime) return *x.sessionTime < *y.sessionTime;
+    const std::string &p = x.createdAt.value_or(""), &q = y.createdAt.value_or("");
+    return p != q ? p < q : x.id < y.id;
+  });
   nlohmann::json out = nlohmann::json::array();
-  for (const store::Session& s : sessions) {
-    const auto name = names.find(s.clientId);
-    if (name == names.end()) continue;  // as the join: a session without its client is not shown
-    nlohmann::json row = s.toJson();
-    row["client_name"] = name->second;
+  for (const auto& [s, client] : found) {
+    nlohmann::json row = s->toJson();
+    row["client_name"] = client->name;
     out.push_back(std::move(row));
   }
   return out;
 }
 
-nlohmann::json bookAppointment(store::Database& db, const BookingForm& form, const std::string& todayYmd,
-                               const std::string& language) {
+store::Session Practice::bookAppointment(const BookingForm& form, const std::string& todayYmd,
+                                         const std::string& language) {
   if (form.clientId.empty()) throw Refusal("bookingNoClient");
   if (!daysSinceEpoch(form.date)) throw Refusal("bookingNoDay");
   if (form.date.substr(0, 10) < todayYmd.substr(0, 10)) throw Refusal("bookingPastDay");
@@ -127,12 +132,28 @@ nlohmann::json bookAppointment(store::Database& db, const BookingForm& form, con
   values.fee = fee;
   values.currency = form.currency.empty() ? "$" : form.currency;
   values.apptStatus = "scheduled";
-  return store::SessionRepository(db).insert(values).toJson();
+  std::lock_guard writing(syncMutex_);
+  std::optional<store::Session> written;
+  runWrite([&] { written = store::SessionRepository(db_).insert(values); });
+  applyWritten({}, {}, {*written}, {}, {}, {});
+  return *written;
 }
 
-bool setAppointmentStatus(store::Database& db, const std::string& sessionId, const std::string& status) {
+bool Practice::setAppointmentStatus(const RowId& id, const std::string& status) {
   if (status != "confirmed" && status != "no_show") throw Refusal("appointmentStatusUnknown");
-  return store::SessionRepository(db).setAppointmentStatus(store::rowIdOf(sessionId).value_or(store::RowId{}), status);
+  std::lock_guard writing(syncMutex_);
+  bool changed = false;
+  runWrite([&] { changed = store::SessionRepository(db_).setAppointmentStatus(id, status); });
+  if (!changed) return false;
+  std::optional<store::Session> row = read([&](const PracticeData& data) {
+    const store::Session* s = data.session(id);
+    return s ? std::optional<store::Session>(*s) : std::nullopt;
+  });
+  if (row) {
+    row->apptStatus = status;
+    applyWritten({}, {}, {*row}, {}, {}, {});
+  }
+  return true;
 }
 
 }  // namespace orbisk::workspace

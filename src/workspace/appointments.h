@@ -11,10 +11,6 @@
 
 #include "workspace/practice.h"
 
-namespace orbisk::store {
-class Database;
-}
-
 namespace orbisk::workspace {
 
 constexpr std::int64_t DAY_MS = 86'400'000;
@@ -39,7 +35,7 @@ nlohmann::json toJson(const UpcomingAppointment& a);
 std::vector<int> sessionCountsByDay(const PracticeData& practice, int year, int month);
 
 // One day's sessions with `client_name`, in the all-sessions order.
-nlohmann::json daySessions(store::Database& db, const std::string& ymd);
+nlohmann::json daySessions(const PracticeData& practice, const std::string& ymd);
 
 // The booking form as typed.
 struct BookingForm {
@@ -51,16 +47,13 @@ struct BookingForm {
   std::string currency = "$";
 };
 
-// Checks the form against `todayYmd` (the user's local date) and inserts the appointment
-// in the state "scheduled". Refusal (refusal.h) when no client is picked, the day is
-// before today or not a date, the time is not HH:MM, or the fee is not a whole number or
-// too large for its column. Returns the new row.
-nlohmann::json bookAppointment(store::Database& db, const BookingForm& form, const std::string& todayYmd,
-                               const std::string& language);
-
-// "confirmed" (from "scheduled") or "no_show" (from "scheduled" or "confirmed"); a no-show
-// is final. Refusal for any other state; false when no appointment could take the change.
-bool setAppointmentStatus(store::Database& db, const std::string& sessionId, const std::string& status);
+// Booking (Practice::bookAppointment) checks the form against `todayYmd` (the user's
+// local date) and inserts the appointment in the state "scheduled". Refusal (refusal.h)
+// when no client is picked, the day is before today or not a date, the time is not HH:MM,
+// or the fee is not a whole number or too large for its column.
+// Practice::setAppointmentStatus: "confirmed" (from "scheduled") or "no_show" (from
+// "scheduled" or "confirmed"); a no-show is final. Refusal for any other state; false
+// when no appointment could take the change.
 
 // Whether `text` is a 24-hour clock time "HH:MM".
 bool isClockTime(const std::string& text);

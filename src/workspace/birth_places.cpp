@@ -1,10 +1,10 @@
 #include "workspace/birth_places.h"
 
 #include "store/client_repository.h"
-#include "store/database.h"
+#include "store/store_error.h"
 #include "store/diagnostic_log.h"
 #include "workspace/birth_place_mismatch.h"
-#include "workspace/clients.h"
+#include "workspace/practice.h"
 #include "workspace/refusal.h"
 
 namespace orbisk::workspace {
@@ -20,12 +20,6 @@ std::string idOf(const Json& row) { return row.value("id", ""); }
 
 store::RowId rowIdOfText(const std::string& id) { return store::rowIdOf(id).value_or(store::RowId{}); }
 
-Json clientRows(const std::vector<store::Client>& clients) {
-  Json rows = Json::array();
-  for (const store::Client& c : clients) rows.push_back(c.toJson());
-  return rows;
-}
-
 }  // namespace
 
 bool hasCoordinates(const Json& client) {
@@ -34,7 +28,7 @@ bool hasCoordinates(const Json& client) {
   return lat != client.end() && !lat->is_null() && lon != client.end() && !lon->is_null();
 }
 
-Json ensureClientCoordinates(store::Database& db, const GeocodingOptions& geocoding, const Json& client) {
+Json ensureClientCoordinates(Practice& practice, const GeocodingOptions& geocoding, const Json& client) {
   if (hasCoordinates(client)) return client;
   const std::optional<PlacePick> found = geocodePlace(geocoding, client.value("birth_place", ""));
   if (!found) return client;
@@ -44,27 +38,33 @@ Json ensureClientCoordinates(store::Database& db, const GeocodingOptions& geocod
   updated["timezone"] = found->timezone;
   updated["country"] = found->country.empty() ? Json(nullptr) : Json(found->country);
   try {
-    store::ClientRepository(db).setPlace(rowIdOfText(idOf(client)), placeOf(*found));
+    practice.setClientPlace(rowIdOfText(idOf(client)), *found);
   } catch (const std::exception&) {
     // Already logged by the store with its statement; the chart still gets the lookup.
   }
   return updated;
 }
 
-int resolveClientLocations(store::Database& db, const GeocodingOptions& geocoding) {
-  store::ClientRepository clients(db);
+int resolveClientLocations(Practice& practice, const GeocodingOptions& geocoding) {
+  const std::vector<store::Client> missing = practice.read([](const PracticeData& data) {
+    std::vector<store::Client> out;
+    for (const ClientEntry& c : data.clients)
+      if (!c.record.hasCoordinates()) out.push_back(c.record);
+    return out;
+  });
   int resolved = 0;
-  for (const store::Client& client : clients.withoutCoordinates()) {
+  for (const store::Client& client : missing) {
     const std::optional<PlacePick> found = geocodePlace(geocoding, client.birthPlace);
     if (!found) continue;
-    clients.setPlace(client.id, placeOf(*found));
+    practice.setClientPlace(client.id, *found);
     ++resolved;
   }
   return resolved;
 }
 
-Json birthPlaceReview(store::Database& db, const std::set<std::string>& updatedIds) {
-  const Json clients = clientRows(store::ClientRepository(db).all());
+Json birthPlaceReview(const PracticeData& practice, const std::set<std::string>& updatedIds) {
+  Json clients = Json::array();
+  for (const ClientEntry& c : practice.clients) clients.push_back(c.row);
   Json entries = Json::array();
   Json firstSelection = nullptr;
   for (const auto& client : clients) {
@@ -81,25 +81,35 @@ Json birthPlaceReview(store::Database& db, const std::set<std::string>& updatedI
   return {{"entries", entries}, {"firstClientId", firstSelection}};
 }
 
-Json saveReviewedBirthPlace(store::Database& db, const std::string& id, const PlacePick& pick,
+Json saveReviewedBirthPlace(Practice& practice, const std::string& id, const PlacePick& pick,
                             std::set<std::string> updatedIds) {
   if (!validCoordinates(pick)) throw Refusal("coordinatesOutOfRange");
-  store::ClientRepository clients(db);
-  const std::optional<store::Client> stored = clients.find(rowIdOfText(id));
-  if (!stored) throw store::StoreError("Client not found");
-  std::optional<store::Client> saved = clients.setPlace(stored->id, placeOf(pick));
-  if (!pick.label.empty() && pick.label != stored->birthPlace) saved = clients.setBirthPlace(stored->id, pick.label);
+  const store::Client saved = practice.setClientPlace(rowIdOfText(id), pick, pick.label);
   updatedIds.insert(id);
+  return practice.read([&](const PracticeData& data) {
+    Json next = nullptr;
+    for (const ClientEntry& client : data.clients)
+      if (client.id != id && !client.record.hasCoordinates() && !updatedIds.count(client.id)) {
+        next = client.id;
+        break;
+      }
+    return Json{{"client", saved.toJson()}, {"nextClientId", next}};
+  });
+}
 
-  Json next = nullptr;
-  for (const store::Client& client : clients.all()) {
-    const std::string clientId = store::rowIdText(client.id);
-    if (clientId != id && !client.hasCoordinates() && !updatedIds.count(clientId)) {
-      next = clientId;
-      break;
-    }
-  }
-  return {{"client", saved ? saved->toJson() : Json(nullptr)}, {"nextClientId", next}};
+store::Client Practice::setClientPlace(const RowId& id, const PlacePick& place, const std::string& label) {
+  const std::optional<store::Client> stored = findClient(rowIdText(id));
+  if (!stored) throw store::StoreError("Client not found");
+  std::lock_guard writing(syncMutex_);
+  std::optional<store::Client> written;
+  runWrite([&] {
+    store::ClientRepository clients(db_);
+    written = clients.setPlace(id, placeOf(place));
+    if (written && !label.empty() && label != stored->birthPlace) written = clients.setBirthPlace(id, label);
+  });
+  if (!written) throw store::StoreError("Client not found");
+  applyWritten({*written}, {}, {}, {}, {}, {});
+  return *written;
 }
 
 }  // namespace orbisk::workspace

@@ -5,6 +5,7 @@
 #include "chart/birth_dates.h"
 #include "store/client_repository.h"
 #include "store/database.h"
+#include "workspace/practice.h"
 #include "workspace/refusal.h"
 #include "workspace/tags.h"
 
@@ -23,9 +24,11 @@ bool isTimeOfDay(const std::string& text) {
   return text.size() == 5 || (text[5] == ':' && digits(6, 59));
 }
 
+}  // namespace
+
 // The mandatory fields, then what the charts need: a birth date the engine computes and
 // a pick on the globe.
-void checkForm(const ClientForm& form) {
+void checkClientForm(const ClientForm& form) {
   if (form.name.empty() || form.birthDate.empty() || form.birthTime.empty() || form.birthPlace.empty())
     throw MissingMandatoryFields();
   if (!isTimeOfDay(form.birthTime)) throw Refusal("timeOfDayHint");
@@ -34,6 +37,7 @@ void checkForm(const ClientForm& form) {
   if (form.pick && !validCoordinates(*form.pick)) throw Refusal("coordinatesOutOfRange");
 }
 
+namespace {
 
 std::optional<std::string> nullWhenEmptyText(const std::string& text) {
   return text.empty() ? std::nullopt : std::optional<std::string>(text);
@@ -52,23 +56,10 @@ store::ClientValues formValues(const ClientForm& form) {
   return v;
 }
 
-store::RowId idOf(const std::string& id) {
-  const auto rid = store::rowIdOf(id);
-  if (!rid) throw store::StoreError("Client not found");
-  return *rid;
-}
-
 }  // namespace
 
-Json findClient(store::Database& db, const std::string& id) {
-  const auto rid = store::rowIdOf(id);
-  if (!rid) return nullptr;
-  const auto client = store::ClientRepository(db).find(*rid);
-  return client ? client->toJson() : Json(nullptr);
-}
-
-Json addClient(store::Database& db, const GeocodingOptions& geocoding, const ClientForm& form) {
-  checkForm(form);
+store::Client Practice::addClient(const ClientForm& form, const GeocodingOptions& geocoding) {
+  checkClientForm(form);
   const std::optional<PlacePick> place = form.pick ? form.pick : geocodePlace(geocoding, form.birthPlace);
   store::ClientValues values = formValues(form);
   if (place) {
@@ -78,14 +69,16 @@ Json addClient(store::Database& db, const GeocodingOptions& geocoding, const Cli
     values.timezone = place->timezone;
     values.country = place->country;
   }
-  return store::ClientRepository(db).insert(values).toJson();
+  std::lock_guard writing(syncMutex_);
+  std::optional<store::Client> written;
+  runWrite([&] { written = store::ClientRepository(db_).insert(values); });
+  applyWritten({*written}, {}, {}, {}, {}, {});
+  return *written;
 }
 
-Json updateClient(store::Database& db, const GeocodingOptions& geocoding, const std::string& id,
-                  const ClientForm& form) {
-  checkForm(form);
-  store::ClientRepository clients(db);
-  const std::optional<store::Client> stored = clients.find(idOf(id));
+store::Client Practice::updateClient(const RowId& id, const ClientForm& form, const GeocodingOptions& geocoding) {
+  checkClientForm(form);
+  const std::optional<store::Client> stored = findClient(rowIdText(id));
   if (!stored) throw store::StoreError("Client not found");
 
   store::ClientValues values = formValues(form);
@@ -107,21 +100,39 @@ Json updateClient(store::Database& db, const GeocodingOptions& geocoding, const 
     values.timezone = stored->timezone;
     values.country = stored->country;
   }
-  const std::optional<store::Client> written = clients.update(stored->id, values);
-  return written ? written->toJson() : Json(nullptr);
+  std::lock_guard writing(syncMutex_);
+  std::optional<store::Client> written;
+  runWrite([&] { written = store::ClientRepository(db_).update(id, values); });
+  if (!written) throw store::StoreError("Client not found");
+  applyWritten({*written}, {}, {}, {}, {}, {});
+  return *written;
 }
 
-std::string toggleClientStatus(store::Database& db, const std::string& id) {
-  store::ClientRepository clients(db);
-  const std::optional<store::Client> stored = clients.find(idOf(id));
+std::string Practice::toggleClientStatus(const RowId& id) {
+  const std::optional<store::Client> stored = findClient(rowIdText(id));
   if (!stored) throw store::StoreError("Client not found");
   const std::string next = stored->active() ? "passive" : "active";
-  clients.setStatus(stored->id, next);
+  std::lock_guard writing(syncMutex_);
+  std::optional<store::Client> written;
+  runWrite([&] { written = store::ClientRepository(db_).setStatus(id, next); });
+  if (!written) throw store::StoreError("Client not found");
+  applyWritten({*written}, {}, {}, {}, {}, {});
   return next;
 }
 
-void deleteClient(store::Database& db, const std::string& id) {
-  if (const auto rid = store::rowIdOf(id)) store::ClientRepository(db).remove(*rid);
+void Practice::deleteClient(const RowId& id) {
+  std::lock_guard writing(syncMutex_);
+  // Its sessions and packages go with it (the cascade); the copy drops them too.
+  std::vector<RowId> sessions, packages;
+  read([&](const PracticeData& data) {
+    for (const auto& [sessionId, s] : data.sessions)
+      if (s.clientId == id) sessions.push_back(sessionId);
+    for (const auto& [packageId, p] : data.packages)
+      if (p.clientId == id) packages.push_back(packageId);
+    return 0;
+  });
+  runWrite([&] { store::ClientRepository(db_).remove(id); });
+  applyWritten({}, {id}, {}, sessions, {}, packages);
 }
 
 }  // namespace orbisk::workspace

@@ -11,10 +11,6 @@
 
 #include "workspace/geocoding.h"
 
-namespace orbisk::store {
-class Database;
-}
-
 namespace orbisk::workspace {
 
 using Json = nlohmann::json;
@@ -35,26 +31,10 @@ struct MissingMandatoryFields : std::runtime_error {
   MissingMandatoryFields() : std::runtime_error("mandatory field missing") {}
 };
 
-// Inserts the client; coordinates from the pick, else the fallback lookup of the place
-// text (which may find nothing). Returns the new row. Throws MissingMandatoryFields, a
-// Refusal (refusal.h) for a birth date outside the range charts are computed for or a
-// pick off the globe, or the store's error.
-Json addClient(store::Database& db, const GeocodingOptions& geocoding, const ClientForm& form);
-
-// Rewrites the client `id`. Place columns: the pick when there is one; else, when the
-// trimmed place text differs from the stored one, the lookup of the new text (all four
-// NULL when it finds nothing); else the stored values. Returns the row as read back.
-// Throws as addClient.
-Json updateClient(store::Database& db, const GeocodingOptions& geocoding, const std::string& id,
-                  const ClientForm& form);
-
-// Flips "active" and "passive". Returns the new status.
-std::string toggleClientStatus(store::Database& db, const std::string& id);
-
-// Deletes the client; its sessions, packages and outreach rows go with it (cascade).
-void deleteClient(store::Database& db, const std::string& id);
-
-// The client row `id`, or null when there is none.
-Json findClient(store::Database& db, const std::string& id);
+// The writes of a client are Practice methods (practice.h): addClient, updateClient,
+// toggleClientStatus, deleteClient. Their checks, for a form as submitted: throws
+// MissingMandatoryFields, or a Refusal (refusal.h) for a birth time that is not a clock
+// time, a birth date outside the range charts are computed for, or a pick off the globe.
+void checkClientForm(const ClientForm& form);
 
 }  // namespace orbisk::workspace

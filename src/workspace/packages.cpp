@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <map>
 
-#include "store/database.h"
 #include "store/package_repository.h"
 #include "store/session_repository.h"
+#include "workspace/practice.h"
 #include "workspace/refusal.h"
 #include "workspace/tags.h"
 
@@ -27,9 +28,6 @@ long long usedOf(const ClientPackages& packages, const Json& package) {
   const std::string id = package.value("id", "");
   return packages.usedCounts.contains(id) ? wholeNumber(packages.usedCounts, id.c_str()) : 0;
 }
-
-// Ids reach here checked by the commands; one that is not an id names no row.
-store::RowId idOf(const std::string& id) { return store::rowIdOf(id).value_or(store::RowId{}); }
 
 }  // namespace
 
@@ -60,12 +58,14 @@ long long packageRemaining(const Json& package, long long used) {
   return std::max(0LL, wholeNumber(package, "total_sessions") - used);
 }
 
-ClientPackages loadClientPackages(store::Database& db, const std::string& clientId) {
-  const store::RowId id = idOf(clientId);
+ClientPackages clientPackages(const PracticeData& practice, const RowId& clientId) {
   ClientPackages out;
-  for (const store::Package& p : store::PackageRepository(db).forClient(id)) out.packages.push_back(p.toJson());
-  for (const auto& [package, used] : store::SessionRepository(db).usedByPackage(id))
-    out.usedCounts[store::rowIdText(package)] = used;
+  for (const store::Package* p : practice.packagesOf(clientId)) out.packages.push_back(p->toJson());
+  std::map<std::string, long long> used;
+  for (const auto& [id, s] : practice.sessions)
+    if (s.clientId == clientId && s.fromPackage)
+      if (const store::Session* whole = practice.session(id)) ++used[rowIdText(*whole->packageId)];
+  for (const auto& [package, count] : used) out.usedCounts[package] = count;
   return out;
 }
 
@@ -95,7 +95,7 @@ Json packageCards(const ClientPackages& packages) {
   return cards;
 }
 
-Json sellPackage(store::Database& db, const std::string& clientId, const PackageForm& form) {
+store::Package Practice::sellPackage(const RowId& clientId, const PackageForm& form) {
   const std::string name(trimText(form.name));
   if (name.empty()) throw Refusal("packageNameRequired");
   const auto sessions = parseBaseTenInteger(form.sessions);
@@ -104,29 +104,31 @@ Json sellPackage(store::Database& db, const std::string& clientId, const Package
   const auto price = trimText(form.price).empty() ? std::optional<long long>(0) : parseBaseTenInteger(form.price);
   if (!price || *price < 0) throw Refusal("packagePriceInvalid");
   store::PackageValues values;
-  values.clientId = idOf(clientId);
+  values.clientId = clientId;
   values.name = name;
   values.totalSessions = *sessions;
   values.price = *price;
   values.currency = form.currency.empty() ? "$" : form.currency;
   values.purchasedAt = form.purchasedAt;
-  return store::PackageRepository(db).insert(values).toJson();
+  std::lock_guard writing(syncMutex_);
+  std::optional<store::Package> written;
+  runWrite([&] { written = store::PackageRepository(db_).insert(values); });
+  applyWritten({}, {}, {}, {}, {*written}, {});
+  return *written;
 }
 
-void deletePackage(store::Database& db, const std::string& packageId) {
-  const store::RowId id = idOf(packageId);
-  db.transaction([&] {
-    // A session being logged against this package (lockClientPackages) finishes first; one
-    // logged after this commits no longer finds the package.
-    store::PackageRepository packages(db);
+void Practice::deletePackage(const RowId& id) {
+  std::lock_guard writing(syncMutex_);
+  std::vector<store::Session> unlinked;
+  runWrite([&] {
+    // A session being logged against this package (under its client's package locks)
+    // finishes first; one logged after this commits no longer finds the package.
+    store::PackageRepository packages(db_);
     packages.lock(id);
-    store::SessionRepository(db).unlinkPackage(id);
+    unlinked = store::SessionRepository(db_).unlinkPackage(id);
     packages.remove(id);
   });
-}
-
-void lockClientPackages(store::Database& db, const std::string& clientId) {
-  store::PackageRepository(db).lockForClient(idOf(clientId));
+  applyWritten({}, {}, unlinked, {}, {}, {id});
 }
 
 }  // namespace orbisk::workspace

@@ -8,9 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-namespace orbisk::store {
-class Database;
-}
+#include "workspace/practice.h"
+
 
 namespace orbisk::workspace {
 
@@ -35,7 +34,7 @@ struct ClientPackages {
   Json packages = Json::array();
   Json usedCounts = Json::object();
 };
-ClientPackages loadClientPackages(store::Database& db, const std::string& clientId);
+ClientPackages clientPackages(const PracticeData& practice, const RowId& clientId);
 
 // The package a new session draws from: the first in `packages` order (earliest
 // purchase, ties by load order) with sessions remaining; nullopt when none has.
@@ -54,19 +53,12 @@ struct PackageForm {
   std::string purchasedAt;  // year-month-day
 };
 
-// Inserts the package and returns its row. Nothing is written, and a Refusal
-// (refusal.h) says why, when the trimmed name is empty, the sessions are not a number of
-// at least 1, or the price is not a number, negative or too large.
-Json sellPackage(store::Database& db, const std::string& clientId, const PackageForm& form);
-
-// Unlinks the package's sessions (they become pay-as-you-go and keep their fees), then
-// deletes the package, in one transaction that holds the package's row lock: the
-// sessions column has no foreign key, so nothing else would clear the links, and a
-// session logged meanwhile must not be linked to a package that is going away.
-void deletePackage(store::Database& db, const std::string& packageId);
-
-// Inside a transaction: locks the client's packages until it ends, so a second draw-down
-// (on any connection) waits and then counts the sessions this one linked.
-void lockClientPackages(store::Database& db, const std::string& clientId);
+// Selling (checked: a trimmed name, sessions a number of at least 1, a price that is a
+// number, not negative, not too large; a Refusal says which, nothing written) and
+// deleting a package are Practice writes (practice.h). Deleting unlinks the package's
+// sessions (they become pay-as-you-go and keep their fees), then deletes it, in one
+// transaction holding the package's row lock: the sessions column has no foreign key, so
+// nothing else would clear the links, and a session logged meanwhile must not be linked
+// to a package that is going away.
 
 }  // namespace orbisk::workspace

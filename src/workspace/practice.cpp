@@ -7,8 +7,8 @@
 #include <map>
 #include <set>
 
-#include "store/database.h"
 #include "store/alert_progress.h"
+#include "store/database.h"
 #include "store/client_repository.h"
 #include "store/package_repository.h"
 #include "store/session_repository.h"
@@ -66,16 +66,39 @@ PackageFacts factsOf(const store::Package& p) {
   return f;
 }
 
-void readSessions(store::Database& db, store::SessionRead how, RowTable<RowId, SessionFacts, RowIdHash>& into) {
-  how.texts = false;
-  store::SessionRepository(db).forEach(how, [&](store::Session&& s) { into.insert_or_assign(s.id, factsOf(s)); });
+// Sessions and packages are kept twice: whole, and as the facts the figures read.
+void putSession(PracticeData& data, store::Session&& s) {
+  data.sessions.insert_or_assign(s.id, factsOf(s));
+  const RowId id = s.id;
+  data.sessionRecords.insert_or_assign(id, std::move(s));
 }
 
-void readPackages(store::Database& db, bool aside, const std::optional<std::vector<RowId>>& ids,
-                  RowTable<RowId, PackageFacts, RowIdHash>& into) {
-  store::PackageRepository(db).forEach([&](store::Package&& p) { into.insert_or_assign(p.id, factsOf(p)); }, aside,
-                                       ids);
+void dropSession(PracticeData& data, const RowId& id) {
+  data.sessions.erase(id);
+  data.sessionRecords.erase(id);
 }
+
+void putPackage(PracticeData& data, store::Package&& p) {
+  data.packages.insert_or_assign(p.id, factsOf(p));
+  const RowId id = p.id;
+  data.packageRecords.insert_or_assign(id, std::move(p));
+}
+
+void dropPackage(PracticeData& data, const RowId& id) {
+  data.packages.erase(id);
+  data.packageRecords.erase(id);
+}
+
+void readSessions(store::Database& db, const store::SessionRead& how, PracticeData& into) {
+  store::SessionRepository(db).forEach(how, [&](store::Session&& s) { putSession(into, std::move(s)); });
+}
+
+void readPackages(store::Database& db, bool aside, const std::optional<std::vector<RowId>>& ids, PracticeData& into) {
+  store::PackageRepository(db).forEach([&](store::Package&& p) { putPackage(into, std::move(p)); }, aside, ids);
+}
+
+// Applied rows and notices both name the tables the copy keeps.
+const std::vector<std::string> KEPT_TABLES = {"clients", "sessions", "packages"};
 
 // How sessions are read: on the worker's connection or beside it, all or some.
 store::SessionRead sessionRead(bool aside, std::optional<std::vector<RowId>> ids = std::nullopt) {
@@ -92,9 +115,8 @@ std::vector<RowId> rowIds(const std::vector<std::string>& ids) {
   return out;
 }
 
-}  // namespace
-
-ClientEntry clientEntryOf(Json row) {
+// What the sidebar, the filters and the birthday list read of a row, worked out once.
+ClientEntry entryOf(Json row) {
   ClientEntry e;
   e.id = textOf(row, "id");
   e.name = textOf(row, "name");
@@ -112,9 +134,62 @@ ClientEntry clientEntryOf(Json row) {
   return e;
 }
 
+}  // namespace
+
+ClientEntry clientEntryOf(store::Client record) {
+  ClientEntry e = entryOf(record.toJson());
+  e.record = std::move(record);
+  return e;
+}
+
+ClientEntry clientEntryOf(Json row) {
+  store::Client record = store::clientFromRow(row);
+  ClientEntry e = entryOf(std::move(row));
+  e.record = std::move(record);
+  return e;
+}
+
 const ClientEntry* PracticeData::client(const std::string& id) const {
   const auto it = clientAt.find(id);
   return it == clientAt.end() ? nullptr : &clients[it->second];
+}
+
+const store::Session* PracticeData::session(const RowId& id) const {
+  const auto it = sessionRecords.find(id);
+  return it == sessionRecords.end() ? nullptr : &it->second;
+}
+
+const store::Package* PracticeData::package(const RowId& id) const {
+  const auto it = packageRecords.find(id);
+  return it == packageRecords.end() ? nullptr : &it->second;
+}
+
+std::vector<const store::Session*> PracticeData::sessionsOf(const RowId& client, bool newestEnteredFirst) const {
+  std::vector<const store::Session*> out;
+  for (const auto& [id, facts] : sessions)
+    if (facts.clientId == client)
+      if (const store::Session* s = session(id)) out.push_back(s);
+  // Entry times as the server writes them order as the moments do.
+  std::sort(out.begin(), out.end(), [&](const store::Session* a, const store::Session* b) {
+    if (a->sessionDate != b->sessionDate) return a->sessionDate > b->sessionDate;
+    const std::string &x = a->createdAt.value_or(""), &y = b->createdAt.value_or("");
+    if (x != y) return newestEnteredFirst ? x > y : x < y;
+    return a->id < b->id;
+  });
+  return out;
+}
+
+std::vector<const store::Package*> PracticeData::packagesOf(const RowId& client) const {
+  std::vector<const store::Package*> out;
+  for (const auto& [id, facts] : packages)
+    if (facts.clientId == client)
+      if (const store::Package* p = package(id)) out.push_back(p);
+  std::sort(out.begin(), out.end(), [](const store::Package* a, const store::Package* b) {
+    if (a->purchasedAt != b->purchasedAt) return a->purchasedAt < b->purchasedAt;
+    const std::string &x = a->createdAt.value_or(""), &y = b->createdAt.value_or("");
+    return x != y ? x < y : a->id < b->id;
+  });
+  return out;
 }
 
 ChangedTables changedBetween(const TableVersions& before, const TableVersions& after) {
@@ -156,6 +231,49 @@ struct Practice::Notices {
 
 Practice::Practice(store::Database& db) : db_(db) {}
 
+std::optional<store::Client> Practice::findClient(const std::string& id) const {
+  const std::optional<RowId> rowId = rowIdOf(id);
+  if (!rowId) return std::nullopt;
+  std::shared_lock lock(dataMutex_);
+  const ClientEntry* entry = data_.client(rowIdText(*rowId));
+  if (!entry) return std::nullopt;
+  return entry->record;
+}
+
+void Practice::runWrite(const std::function<void()>& statements) { db_.transaction(statements, KEPT_TABLES); }
+
+void Practice::applyWritten(const std::vector<store::Client>& clients, const std::vector<RowId>& goneClients,
+                            const std::vector<store::Session>& sessions, const std::vector<RowId>& goneSessions,
+                            const std::vector<store::Package>& packages, const std::vector<RowId>& gonePackages) {
+  if (!loaded_) return;  // the first read brings them
+  ChangedTables changed;
+  changed.clients = !clients.empty() || !goneClients.empty();
+  changed.sessions = !sessions.empty() || !goneSessions.empty();
+  changed.packages = !packages.empty() || !gonePackages.empty();
+  std::vector<std::string> nameOrder;
+  if (changed.clients && !byteOrderNames_)  // the database says where each name goes
+    for (const RowId& id : store::ClientRepository(db_).idsInNameOrder()) nameOrder.push_back(rowIdText(id));
+  std::vector<ClientEntry> entries;
+  std::vector<std::string> changedIds;
+  for (const store::Client& c : clients) {
+    entries.push_back(clientEntryOf(c));
+    changedIds.push_back(rowIdText(c.id));
+  }
+  for (const RowId& id : goneClients) changedIds.push_back(rowIdText(id));
+
+  std::unique_lock lock(dataMutex_);
+  if (changed.clients) placeClients(std::move(entries), changedIds, nameOrder);
+  for (const RowId& id : goneSessions) dropSession(data_, id);
+  for (store::Session s : sessions) putSession(data_, std::move(s));
+  for (const RowId& id : gonePackages) dropPackage(data_, id);
+  for (store::Package p : packages) putPackage(data_, std::move(p));
+  if (!changed.any()) return;
+  ++data_.version;
+  data_.tables.clients += changed.clients;
+  data_.tables.sessions += changed.sessions;
+  data_.tables.packages += changed.packages;
+}
+
 ChangedTables Practice::sync() {
   std::lock_guard syncLock(syncMutex_);
   try {
@@ -190,6 +308,7 @@ ChangedTables Practice::sync() {
       loadSessions(fresh);
       std::unique_lock lock(dataMutex_);
       data_.sessions = std::move(fresh.sessions);
+      data_.sessionRecords = std::move(fresh.sessionRecords);
     } else if (changed.sessions) {
       applySessions(notices.sessions.list());
     }
@@ -198,6 +317,7 @@ ChangedTables Practice::sync() {
       loadPackages(fresh);
       std::unique_lock lock(dataMutex_);
       data_.packages = std::move(fresh.packages);
+      data_.packageRecords = std::move(fresh.packageRecords);
     } else if (changed.packages) {
       applyPackages(notices.packages.list());
     }
@@ -231,8 +351,8 @@ void Practice::loadEverything() {
   PracticeData fresh;
   auto sideRead = std::async(std::launch::async, [this] {
     PracticeData side;
-    readSessions(db_, sessionRead(true), side.sessions);
-    readPackages(db_, true, std::nullopt, side.packages);
+    readSessions(db_, sessionRead(true), side);
+    readPackages(db_, true, std::nullopt, side);
     return side;
   });
   try {
@@ -245,6 +365,8 @@ void Practice::loadEverything() {
   PracticeData side = sideRead.get();
   fresh.sessions = std::move(side.sessions);
   fresh.packages = std::move(side.packages);
+  fresh.sessionRecords = std::move(side.sessionRecords);
+  fresh.packageRecords = std::move(side.packageRecords);
   std::unique_lock lock(dataMutex_);
   fresh.version = data_.version + 1;
   fresh.tables = {data_.tables.clients + 1, data_.tables.sessions + 1, data_.tables.packages + 1, data_.tables.alerts + 1};
@@ -257,7 +379,7 @@ void Practice::loadClients(PracticeData& into) {
   std::vector<store::Client> rows = store::ClientRepository(db_).all();
   into.clients.clear();
   into.clients.reserve(rows.size());
-  for (const store::Client& row : rows) into.clients.push_back(clientEntryOf(row.toJson()));
+  for (store::Client& row : rows) into.clients.push_back(clientEntryOf(std::move(row)));
   if (byteOrderNames_) sortClients(into);  // equal names by id, as after every change
   into.clientAt.clear();
   for (std::size_t i = 0; i < into.clients.size(); ++i) into.clientAt[into.clients[i].id] = i;
@@ -265,12 +387,14 @@ void Practice::loadClients(PracticeData& into) {
 
 void Practice::loadSessions(PracticeData& into) {
   into.sessions.clear();
-  readSessions(db_, sessionRead(false), into.sessions);
+  into.sessionRecords.clear();
+  readSessions(db_, sessionRead(false), into);
 }
 
 void Practice::loadPackages(PracticeData& into) {
   into.packages.clear();
-  readPackages(db_, false, std::nullopt, into.packages);
+  into.packageRecords.clear();
+  readPackages(db_, false, std::nullopt, into);
 }
 
 void Practice::countAlerts(PracticeData& into) {
@@ -281,19 +405,23 @@ void Practice::countAlerts(PracticeData& into) {
 
 void Practice::applyClients(const std::vector<std::string>& ids) {
   store::ClientRepository repository(db_);
-  std::vector<Json> rows;
-  for (const store::Client& c : repository.withIds(rowIds(ids))) rows.push_back(c.toJson());
+  std::vector<ClientEntry> entries;
+  for (store::Client& c : repository.withIds(rowIds(ids))) entries.push_back(clientEntryOf(std::move(c)));
   // With a collation other than byte order the database says where each name goes.
   std::vector<std::string> order;
   if (!byteOrderNames_)
     for (const RowId& id : repository.idsInNameOrder()) order.push_back(rowIdText(id));
-
   std::unique_lock lock(dataMutex_);
+  placeClients(std::move(entries), ids, order);
+}
+
+void Practice::placeClients(std::vector<ClientEntry> entries, const std::vector<std::string>& ids,
+                            const std::vector<std::string>& order) {
   std::vector<ClientEntry>& clients = data_.clients;
   if (!byteOrderNames_) {
     const std::set<std::string> changed(ids.begin(), ids.end());
     std::erase_if(clients, [&](const ClientEntry& e) { return changed.count(e.id) > 0; });
-    for (Json& row : rows) clients.push_back(clientEntryOf(std::move(row)));
+    for (ClientEntry& entry : entries) clients.push_back(std::move(entry));
     std::unordered_map<std::string, std::size_t> rank;
     for (std::size_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
     std::stable_sort(clients.begin(), clients.end(), [&](const ClientEntry& a, const ClientEntry& b) {
@@ -326,8 +454,7 @@ void Practice::applyClients(const std::vector<std::string>& ids) {
     }
     clients.resize(kept);
   }
-  for (Json& row : rows) {
-    ClientEntry entry = clientEntryOf(std::move(row));
+  for (ClientEntry& entry : entries) {
     const auto at = std::lower_bound(clients.begin(), clients.end(), entry, sortsBefore);
     lowest = std::min(lowest, static_cast<std::size_t>(at - clients.begin()));
     clients.insert(at, std::move(entry));
@@ -338,19 +465,19 @@ void Practice::applyClients(const std::vector<std::string>& ids) {
 void Practice::sortClients(PracticeData& data) { std::sort(data.clients.begin(), data.clients.end(), sortsBefore); }
 
 void Practice::applySessions(const std::vector<std::string>& ids) {
-  RowTable<RowId, SessionFacts, RowIdHash> found;
+  PracticeData found;
   readSessions(db_, sessionRead(false, rowIds(ids)), found);
   std::unique_lock lock(dataMutex_);
-  for (const auto& id : ids) data_.sessions.erase(*rowIdOf(id));
-  for (auto& [id, facts] : found) data_.sessions.insert_or_assign(id, std::move(facts));
+  for (const RowId& id : rowIds(ids)) dropSession(data_, id);
+  for (auto& [id, s] : found.sessionRecords) putSession(data_, std::move(s));
 }
 
 void Practice::applyPackages(const std::vector<std::string>& ids) {
-  RowTable<RowId, PackageFacts, RowIdHash> found;
+  PracticeData found;
   readPackages(db_, false, rowIds(ids), found);
   std::unique_lock lock(dataMutex_);
-  for (const auto& id : ids) data_.packages.erase(*rowIdOf(id));
-  for (auto& [id, facts] : found) data_.packages.insert_or_assign(id, std::move(facts));
+  for (const RowId& id : rowIds(ids)) dropPackage(data_, id);
+  for (auto& [id, p] : found.packageRecords) putPackage(data_, std::move(p));
 }
 
 }  // namespace orbisk::workspace

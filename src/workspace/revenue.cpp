@@ -76,9 +76,9 @@ std::vector<std::pair<std::string, double>> yearRevenueByCurrency(const Practice
   std::snprintf(prefix, sizeof prefix, "%04d-", year % 10000);
   const auto inThisYear = [&](const std::string& ymd) { return ymd.size() >= 7 && ymd.compare(0, 5, prefix) == 0; };
   for (const auto& [id, s] : practice.sessions) {
-    if (s.fromPackage || !s.fee || *s.fee == 0 || s.clientId.none() || !inThisYear(s.sessionDate)) continue;
+    if (s.earns() == 0 || s.clientId.none() || !inThisYear(s.sessionDate)) continue;
     Currency& c = slot(s.currency);
-    c.sum += static_cast<double>(*s.fee);
+    c.sum += static_cast<double>(s.earns());
     if (!c.inSessions || s.sessionDate > *c.date || (s.sessionDate == *c.date && id < *c.id)) {
       c.inSessions = true;
       c.date = &s.sessionDate;
@@ -124,8 +124,8 @@ RevenueSeries monthlyRevenueSeries(const PracticeData& practice, int year, const
     series.data[m - 1].amounts[k] += amount;
   };
   for (const auto& [id, s] : practice.sessions)
-    if (!s.fromPackage && s.fee && *s.fee != 0 && !s.clientId.none() && inYear(s.sessionDate, year))
-      add(s.sessionDate, s.currency, static_cast<double>(*s.fee));
+    if (s.earns() != 0 && !s.clientId.none() && inYear(s.sessionDate, year))
+      add(s.sessionDate, s.currency, static_cast<double>(s.earns()));
   for (const auto& [id, p] : practice.packages)
     if (inYear(p.purchasedAt, year)) add(p.purchasedAt, p.currency, static_cast<double>(p.price.value_or(0)));
   for (auto& month : series.data)
@@ -193,11 +193,11 @@ PracticeHealth practiceHealth(const PracticeData& practice, long long targetAmou
     ClientPay& c = perClient[s.clientId];
     if (s.sessionDate.size() >= 10 && (!c.latest || s.sessionDate > *c.latest)) c.latest = &s.sessionDate;
     if (!matches) continue;
-    if (inMonth(s.sessionDate) && !s.fromPackage && s.fee) month += static_cast<double>(*s.fee);
-    if (s.fee && *s.fee > 0 && !s.fromPackage) {
-      total += static_cast<double>(*s.fee);
+    if (inMonth(s.sessionDate)) month += static_cast<double>(s.earns());
+    if (s.earns() > 0) {
+      total += static_cast<double>(s.earns());
       ++count;
-      c.total += static_cast<double>(*s.fee);
+      c.total += static_cast<double>(s.earns());
       ++c.count;
     }
   }

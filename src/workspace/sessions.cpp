@@ -1,9 +1,11 @@
 #include "workspace/sessions.h"
 
 #include "store/database.h"
+#include "store/package_repository.h"
 #include "store/session_repository.h"
 #include "workspace/light_markup.h"
 #include "workspace/packages.h"
+#include "workspace/practice.h"
 #include "workspace/refusal.h"
 
 namespace orbisk::workspace {
@@ -17,37 +19,56 @@ std::string textOf(const Json& row, const char* column) {
   return (it != row.end() && it->is_string()) ? it->get<std::string>() : std::string();
 }
 
-// Ids reach here checked by the commands; one that is not an id names no row.
-store::RowId idOf(const std::string& id) { return store::rowIdOf(id).value_or(store::RowId{}); }
-
 }  // namespace
 
-Json logSession(store::Database& db, const std::string& clientId, const SessionForm& form) {
+store::Session Practice::logSession(const RowId& clientId, const SessionForm& form) {
   if (form.sessionDate.empty() || form.topic.empty() || form.fee.empty()) throw MissingSessionFields();
   if (integerOutOfRange(form.fee)) throw Refusal("sessionFeeOutOfRange");
-  const long long fee = parseBaseTenInteger(form.fee).value_or(0);
   store::SessionValues values;
-  values.clientId = idOf(clientId);
+  values.clientId = clientId;
   values.sessionDate = form.sessionDate;
   values.topic = form.topic;
   values.notes = form.notes;
   values.nextSessionFocus = form.nextSessionFocus;
-  values.fee = fee;
+  values.fee = parseBaseTenInteger(form.fee).value_or(0);
   values.currency = form.currency.empty() ? "$" : form.currency;
+  std::lock_guard writing(syncMutex_);
   std::optional<store::Session> written;
-  // Reading what is left and linking the session is one step: two sessions logged at
-  // once would otherwise both take a package's last session.
-  db.transaction([&] {
-    lockClientPackages(db, clientId);
-    if (const std::optional<std::string> package = packageToDrawFrom(loadClientPackages(db, clientId)))
-      values.packageId = store::rowIdOf(*package);
-    written = store::SessionRepository(db).insert(values);
+  // Reading what is left and linking the session is one step, under the client's package
+  // locks: two sessions logged at once (by any program) would otherwise both take a
+  // package's last session. What is left is read from the database, where another
+  // program's draw-down is already counted.
+  runWrite([&] {
+    store::PackageRepository packages(db_);
+    packages.lockForClient(clientId);
+    ClientPackages left;
+    for (const auto& [package, used] : packages.forClientWithUse(clientId)) {
+      left.packages.push_back(package.toJson());
+      left.usedCounts[rowIdText(package.id)] = used;
+    }
+    if (const std::optional<std::string> package = packageToDrawFrom(left)) values.packageId = rowIdOf(*package);
+    written = store::SessionRepository(db_).insert(values);
   });
-  return written->toJson();
+  applyWritten({}, {}, {*written}, {}, {}, {});
+  return *written;
 }
 
-void deleteSession(store::Database& db, const std::string& sessionId) {
-  store::SessionRepository(db).remove(idOf(sessionId));
+void Practice::deleteSession(const RowId& id) {
+  std::lock_guard writing(syncMutex_);
+  runWrite([&] { store::SessionRepository(db_).remove(id); });
+  applyWritten({}, {}, {}, {id}, {}, {});
+}
+
+void Practice::setSessionText(const RowId& id, store::SessionText kind, const std::optional<std::string>& text) {
+  std::lock_guard writing(syncMutex_);
+  runWrite([&] { store::SessionRepository(db_).setText(id, kind, text); });
+  std::optional<store::Session> changed = read([&](const PracticeData& data) {
+    const store::Session* s = data.session(id);
+    return s ? std::optional<store::Session>(*s) : std::nullopt;
+  });
+  if (!changed) return;  // no such session: nothing was written
+  changed->text(kind) = text;
+  applyWritten({}, {}, {*changed}, {}, {}, {});
 }
 
 std::optional<AiTextKind> aiTextKindNamed(std::string_view name) {
@@ -65,17 +86,9 @@ const char* aiTextColumn(AiTextKind kind) {
   return "summary";
 }
 
-void storeSessionAiText(store::Database& db, const std::string& sessionId, AiTextKind kind, const std::string& text) {
-  store::SessionRepository(db).setText(idOf(sessionId), kind, text);
-}
-
-void clearSessionAiText(store::Database& db, const std::string& sessionId, AiTextKind kind) {
-  store::SessionRepository(db).setText(idOf(sessionId), kind, std::nullopt);
-}
-
-Json sessionHistory(store::Database& db, const std::string& clientId) {
+Json sessionHistory(const PracticeData& practice, const RowId& clientId) {
   Json rows = Json::array();
-  for (const store::Session& s : store::SessionRepository(db).forClient(idOf(clientId))) rows.push_back(s.toJson());
+  for (const store::Session* s : practice.sessionsOf(clientId)) rows.push_back(s->toJson());
   for (auto& row : rows) {
     const bool hasNotes = !textOf(row, "notes").empty();
     row["showModelTexts"] = hasNotes;

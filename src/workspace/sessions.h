@@ -1,6 +1,6 @@
-// Logged sessions: logging one (with the draw-down of a prepaid package), deleting, and
-// the three stored model texts. Every statement goes through the store's `query`; the
-// caller answers the page what changed.
+// Logged sessions: the form of a new one, the three stored model texts and the history
+// timeline. Logging (with the draw-down of a prepaid package), deleting and storing a
+// text are Practice writes (practice.h); the caller answers the page what changed.
 #pragma once
 
 #include <optional>
@@ -10,10 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "store/records.h"
-
-namespace orbisk::store {
-class Database;
-}
+#include "workspace/practice.h"
 
 namespace orbisk::workspace {
 
@@ -34,28 +31,16 @@ struct MissingSessionFields : std::runtime_error {
   MissingSessionFields() : std::runtime_error("mandatory field missing") {}
 };
 
-// Inserts the session for `clientId`, linked to the package it draws from (earliest
-// purchase with sessions left) or to none, in one transaction that holds the client's
-// package locks. The fee is stored even for a package session; revenue counts such a
-// session as 0. Returns the new row. A fee outside the column's range is refused
-// (Refusal, refusal.h).
-Json logSession(store::Database& db, const std::string& clientId, const SessionForm& form);
-
-void deleteSession(store::Database& db, const std::string& sessionId);
-
 // The three model texts a session may hold. Each kind names the column it is stored in;
 // the column is taken from this fixed list, never from a caller's text.
 using AiTextKind = store::SessionText;
 std::optional<AiTextKind> aiTextKindNamed(std::string_view name);
 const char* aiTextColumn(AiTextKind kind);
 
-void storeSessionAiText(store::Database& db, const std::string& sessionId, AiTextKind kind, const std::string& text);
-void clearSessionAiText(store::Database& db, const std::string& sessionId, AiTextKind kind);
-
 // The client's sessions for the history timeline, newest date first, each with
 // `showModelTexts` (only sessions with notes show the model actions and texts) and
 // `modelTexts`: for each kind with a non-empty text, {kind, blocks} in kind order, the
 // blocks being the parsed light markup.
-Json sessionHistory(store::Database& db, const std::string& clientId);
+Json sessionHistory(const PracticeData& practice, const RowId& clientId);
 
 }  // namespace orbisk::workspace

@@ -11,6 +11,7 @@
 #include "store/database.h"
 #include "store/test_cluster.h"
 #include "workspace/packages.h"
+#include "workspace/practice.h"
 #include "workspace/sessions.h"
 
 namespace orbisk::workspace {
@@ -18,30 +19,34 @@ namespace {
 
 using testing::TestCluster;
 
-struct Practice {
+// Two programs on one database: each its own connection and its own practice in memory.
+struct TwoPrograms {
   std::unique_ptr<store::Database> first, second;
+  std::unique_ptr<workspace::Practice> firstPractice, secondPractice;
   std::string client;
 
-  explicit Practice(const std::string& tag) {
+  explicit TwoPrograms(const std::string& tag) {
     const store::DatabaseOptions options = TestCluster::get().freshDatabase(tag);
     first = testing::openReady(options);
     second = testing::openReady(options);
+    firstPractice = std::make_unique<workspace::Practice>(*first);
+    secondPractice = std::make_unique<workspace::Practice>(*second);
     client = first->query("INSERT INTO clients (name, birth_date, birth_time, birth_place, status) "
                           "VALUES ('Ada', '1990-04-05', '07:30', 'London', 'passive') RETURNING id")[0]["id"];
   }
   std::string sell(int sessions, const std::string& purchased) {
-    return sellPackage(*first, client, {"Pack", std::to_string(sessions), "300", "$", purchased})["id"];
+    return rowIdText(firstPractice->sellPackage(*rowIdOf(client), {"Pack", std::to_string(sessions), "300", "$", purchased}).id);
   }
   // `threads` threads, alternating between the two connections, each running `work` once
   // after all have started.
-  void atOnce(int threads, const std::function<void(store::Database&, int)>& work) {
+  void atOnce(int threads, const std::function<void(workspace::Practice&, int)>& work) {
     std::atomic<int> ready{0};
     std::vector<std::thread> running;
     for (int k = 0; k < threads; ++k)
       running.emplace_back([&, k] {
         ++ready;
         while (ready < threads) std::this_thread::yield();
-        work(k % 2 ? *second : *first, k);
+        work(k % 2 ? *secondPractice : *firstPractice, k);
       });
     for (auto& t : running) t.join();
   }
@@ -52,10 +57,10 @@ SessionForm session() { return {"2026-03-01", "Saturn", "", "", "100", "$"}; }
 
 TEST(ConcurrentDrawDown, EightSessionsAtOnceTakeExactlyThreeFromAThreeSessionPackage) {
   for (int round = 0; round < 3; ++round) {
-    Practice practice("draw-down");
+    TwoPrograms practice("draw-down");
     const std::string older = practice.sell(3, "2026-01-01");
     const std::string newer = practice.sell(2, "2026-02-01");
-    practice.atOnce(8, [&](store::Database& db, int) { logSession(db, practice.client, session()); });
+    practice.atOnce(8, [&](workspace::Practice& p, int) { p.logSession(*rowIdOf(practice.client), session()); });
     const Json used = practice.first->query(
         "SELECT package_id, COUNT(*) AS n FROM sessions WHERE client_id = $1 GROUP BY package_id ORDER BY n DESC",
         Json::array({practice.client}));
@@ -67,13 +72,13 @@ TEST(ConcurrentDrawDown, EightSessionsAtOnceTakeExactlyThreeFromAThreeSessionPac
 
 TEST(ConcurrentDrawDown, PackageDeletedWhileSessionsAreLoggedLeavesNoLinkBehind) {
   for (int round = 0; round < 3; ++round) {
-    Practice practice("delete-while-logging");
+    TwoPrograms practice("delete-while-logging");
     const std::string pack = practice.sell(12, "2026-01-01");
-    practice.atOnce(8, [&](store::Database& db, int k) {
+    practice.atOnce(8, [&](workspace::Practice& p, int k) {
       if (k == 3)
-        deletePackage(db, pack);
+        p.deletePackage(*rowIdOf(pack));
       else
-        logSession(db, practice.client, session());
+        p.logSession(*rowIdOf(practice.client), session());
     });
     EXPECT_EQ(practice.count("SELECT COUNT(*) AS n FROM packages WHERE client_id = $1"), 0) << "round " << round;
     EXPECT_EQ(practice.count("SELECT COUNT(*) AS n FROM sessions WHERE client_id = $1 AND package_id IS NOT NULL"), 0)
@@ -83,7 +88,7 @@ TEST(ConcurrentDrawDown, PackageDeletedWhileSessionsAreLoggedLeavesNoLinkBehind)
 }
 
 TEST(ConcurrentDrawDown, AFailedStepUndoesTheWholeTransaction) {
-  Practice practice("rollback");
+  TwoPrograms practice("rollback");
   store::Database& db = *practice.first;
   EXPECT_THROW(db.transaction([&] {
     db.query("INSERT INTO packages (client_id, name, total_sessions, purchased_at) VALUES ($1, 'P', 3, '2026-01-01')",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -12,7 +13,9 @@
 #include "store/test_cluster.h"
 #include "store/workspace_data.h"
 #include "workspace/practice.h"
+#include "workspace/packages.h"
 #include "workspace/practice_figures.h"
+#include "workspace/sessions.h"
 #include "workspace/tags.h"
 
 namespace orbisk::workspace {
@@ -34,6 +37,11 @@ std::string describe(const PracticeData& p) {
   for (const auto& [id, k] : packages)
     out << "package " << id << " " << rowIdText(k->clientId) << " " << k->purchasedAt << " " << k->price.value_or(-1) << " '"
         << k->currency << "'\n";
+  // The whole rows too, texts included, in id order.
+  std::map<std::string, std::string> records;
+  for (const auto& [id, s] : p.sessionRecords) records["session " + rowIdText(id)] = s.toJson().dump();
+  for (const auto& [id, k] : p.packageRecords) records["package " + rowIdText(id)] = k.toJson().dump();
+  for (const auto& [key, row] : records) out << key << " " << row << "\n";
   out << "contacted " << p.contacted << " booked " << p.booked << "\n";
   return out.str();
 }
@@ -161,6 +169,56 @@ TEST(Practice, EqualsAFreshReadAfterRandomWritesOfTwoPrograms) {
       expectCaughtUp(practice, *reference, "after: " + done);
       done.clear();
     }
+  }
+}
+
+// This program's writes are in its copy when they return, and their change notices are
+// not read back; a second program on the same database still gets them.
+TEST(Practice, OwnWritesAreAppliedAtOnceAndReachTheOtherProgramByNotice) {
+  const auto options = TestCluster::get().freshDatabase("practice-own-writes");
+  auto mine = testing::openReady(options);
+  auto other = testing::openReady(options);
+  auto reference = testing::openReady(options);  // reads the truth afresh (and takes its own notices)
+  Practice practice(*mine), elsewhere(*other);
+  practice.sync();
+  elsewhere.sync();
+  const std::string client = mine->query("INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES "
+                                         "('Ada', '1990-01-02', '03:04', 'Paris') RETURNING id")[0]["id"];
+  practice.sync();
+  elsewhere.sync();
+  const RowId clientId = *rowIdOf(client);
+
+  struct Write {
+    const char* what;
+    std::function<void()> run;
+    bool sessions, packages, clients;
+  };
+  RowId session, package;
+  const std::vector<Write> writes = {
+      {"sell a package", [&] { package = practice.sellPackage(clientId, {"Pack", "2", "300", "$", "2026-01-01"}).id; },
+       false, true, false},
+      {"log a session", [&] { session = practice.logSession(clientId, {"2026-02-01", "Saturn", "n", "", "90", "$"}).id; },
+       true, false, false},
+      {"store a model text", [&] { practice.setSessionText(session, store::SessionText::Comments, "# c"); }, true, false,
+       false},
+      {"toggle the status", [&] { practice.toggleClientStatus(clientId); }, false, false, true},
+      {"delete the package", [&] { practice.deletePackage(package); }, true, true, false},
+      {"delete the session", [&] { practice.deleteSession(session); }, true, false, false},
+      {"delete the client", [&] { practice.deleteClient(clientId); }, false, false, true},
+  };
+  for (const Write& w : writes) {
+    const TableVersions before = practice.versions();
+    w.run();
+    const ChangedTables applied = changedBetween(before, practice.versions());
+    EXPECT_EQ(applied.sessions, w.sessions) << w.what;
+    EXPECT_EQ(applied.packages, w.packages) << w.what;
+    EXPECT_EQ(applied.clients, w.clients) << w.what;
+    EXPECT_EQ(practice.read([](const PracticeData& p) { return describe(p); }), freshRead(*reference)) << w.what;
+    const ChangedTables echoed = practice.sync();
+    EXPECT_FALSE(echoed.clients || echoed.sessions || echoed.packages) << w.what << ": read back from its notices";
+    const ChangedTables noticed = elsewhere.sync();
+    EXPECT_TRUE(noticed.clients || noticed.sessions || noticed.packages) << w.what << ": the other program missed it";
+    EXPECT_EQ(elsewhere.read([](const PracticeData& p) { return describe(p); }), freshRead(*reference)) << w.what;
   }
 }
 
