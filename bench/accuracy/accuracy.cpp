@@ -116,7 +116,8 @@ void starCheck() {
       lon.add(arcsec(e.elon, x[0]), std::to_string(year));
       lat.add((e.elat - x[1]) * 3600, std::to_string(year));
     }
-    std::printf("  %-8s longitude max %.3f (at %s), latitude max %.3f\n", star.name, lon.max, lon.worstAt.c_str(), lat.max);
+    std::printf("  %-8s longitude max %.3f (at %s), latitude max %.3f\n", star.name, lon.max, lon.worstAt.c_str(),
+                lat.max);
   }
 }
 
@@ -125,8 +126,9 @@ void starCheck() {
 // can be from the library's; and a direct comparison of the retrograde flags with and
 // without the table shortcut at random instants.
 void retroSweep() {
-  std::printf("\nRetrograde shortcut: tables vs library over 1900-2100 (every 8 hours between samples;\n"
-              "the first and last day come from the library and are not used by the shortcut)\n");
+  std::printf(
+      "\nRetrograde shortcut: tables vs library over 1900-2100 (every 8 hours between samples;\n"
+      "the first and last day come from the library and are not used by the shortcut)\n");
   for (std::size_t k = 2; k < BODIES.size(); ++k) {
     const EphemerisSeries& series = *planetEphemeris().find(BODIES[k].key);
     Stat err;
@@ -139,11 +141,12 @@ void retroSweep() {
         beyondLimit += std::fabs(d) > limits::TABLE_PLANET_ARCSEC ? 1 : 0;
       }
     }
-    std::printf("  %-8s largest |table - library| %6.3f\" (2x = %.5f deg vs margin %.2f deg: %s) at %s;"
-                " beyond %g\": %ld of %ld\n",
-                BODIES[k].key, err.max, 2 * err.max / 3600, RETRO_TABLE_MARGIN_DEG,
-                2 * err.max / 3600 < RETRO_TABLE_MARGIN_DEG ? "safe" : "NOT SAFE", err.worstAt.c_str(),
-                limits::TABLE_PLANET_ARCSEC, beyondLimit, err.n);
+    std::printf(
+        "  %-8s largest |table - library| %6.3f\" (2x = %.5f deg vs margin %.2f deg: %s) at %s;"
+        " beyond %g\": %ld of %ld\n",
+        BODIES[k].key, err.max, 2 * err.max / 3600, RETRO_TABLE_MARGIN_DEG,
+        2 * err.max / 3600 < RETRO_TABLE_MARGIN_DEG ? "safe" : "NOT SAFE", err.worstAt.c_str(),
+        limits::TABLE_PLANET_ARCSEC, beyondLimit, err.n);
   }
   std::mt19937_64 rng(7);
   std::uniform_int_distribution<Instant> when(EPHEMERIS_EPOCH_MS, TABLE_END);
@@ -205,12 +208,15 @@ ReturnStats returnCheck(const json& eph) {
     s.solar.add((sr - exactCrossing(astro::Body::Sun, sun, sr - 3 * DAY_MS, sr + 3 * DAY_MS)) / 1000.0, "birth " + iso);
     const double moon = tropicalLongitude(astro::Body::Moon, birth);
     const Instant lr = lunarReturnInstant(moon, now);
-    s.lunar.add((lr - exactCrossing(astro::Body::Moon, moon, lr - DAY_MS / 2, lr + DAY_MS / 2)) / 1000.0, "birth " + iso);
+    s.lunar.add((lr - exactCrossing(astro::Body::Moon, moon, lr - DAY_MS / 2, lr + DAY_MS / 2)) / 1000.0,
+                "birth " + iso);
     now += 6 * DAY_MS + 3'600'123;
   }
   std::printf("\nReturn instants vs the true crossing of the natal longitude, seconds (%ld births)\n", s.solar.n);
-  std::printf("  %-12s max %8.3f  rms %8.3f   worst %s\n", "solar 2026", s.solar.max, s.solar.rms(), s.solar.worstAt.c_str());
-  std::printf("  %-12s max %8.3f  rms %8.3f   worst %s\n", "lunar next", s.lunar.max, s.lunar.rms(), s.lunar.worstAt.c_str());
+  std::printf("  %-12s max %8.3f  rms %8.3f   worst %s\n", "solar 2026", s.solar.max, s.solar.rms(),
+              s.solar.worstAt.c_str());
+  std::printf("  %-12s max %8.3f  rms %8.3f   worst %s\n", "lunar next", s.lunar.max, s.lunar.rms(),
+              s.lunar.worstAt.c_str());
   return s;
 }
 
@@ -244,7 +250,8 @@ HouseStats houseCheck(const json& houses) {
       }
       const auto& ref = r["systems"][code];
       for (int k = 0; k < 12; ++k) {
-        s.cusps[id].add(arcsec(chart.cusps[k], ref[k].get<double>()), std::string(where) + " cusp " + std::to_string(k + 1));
+        s.cusps[id].add(arcsec(chart.cusps[k], ref[k].get<double>()),
+                        std::string(where) + " cusp " + std::to_string(k + 1));
       }
     }
   }
@@ -337,7 +344,8 @@ int main(int argc, char** argv) {
   std::printf("\nThe same instants, direct library evaluation (tropicalLongitude), arcseconds vs reference\n");
   for (const auto& [key, s] : library) printRow(key.c_str(), s, false);
   std::printf("\nThe table method recomputed here from library daily values, arcseconds vs reference\n");
-  std::printf("  body              rounded to 4 decimals (max / rms)   unrounded (max / rms)   engine - recomputed (max)\n");
+  std::printf(
+      "  body              rounded to 4 decimals (max / rms)   unrounded (max / rms)   engine - recomputed (max)\n");
   for (const auto& [key, s] : method) {
     std::printf("  %-16s  %9.4f / %7.4f              %9.4f / %7.4f      %.2e\n", key.c_str(), s.max, s.rms(),
                 methodUnrounded[key].max, methodUnrounded[key].rms(), engineVsMethod[key].max);
@@ -361,7 +369,8 @@ int main(int argc, char** argv) {
   std::printf("\nHeliocentric geometric longitude (HelioVector), arcseconds vs reference\n");
   printRow("all bodies", helio);
   std::printf("\nRetrograde flags vs the sign of the reference speed (skipped where |speed| < 0.001 deg/day)\n");
-  for (const auto& [key, c] : retro) std::printf("  %-16s agree %ld  disagree %ld  skipped %ld\n", key.c_str(), c[0], c[1], c[2]);
+  for (const auto& [key, c] : retro)
+    std::printf("  %-16s agree %ld  disagree %ld  skipped %ld\n", key.c_str(), c[0], c[1], c[2]);
 
   const HouseStats house = houseCheck(houses);
   const EdgeStats first = tableEdge(EPHEMERIS_EPOCH_MS);

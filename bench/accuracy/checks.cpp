@@ -22,8 +22,8 @@ bool Checks::report() const {
     std::snprintf(limit, sizeof limit, "%g%s", c.limit, c.unit.c_str());
     // Where the worst case was is only worth naming when it shows in the printed digits.
     const char* where = c.stat.n == 0 ? "(nothing compared)" : c.stat.max < 0.00005 ? "-" : c.stat.worstAt.c_str();
-    std::printf("  %-18s %-18s %10s %8s  %-6s %5ld  %s\n", c.group == lastGroup ? "" : c.group.c_str(),
-                c.name.c_str(), worst, limit, ok ? "ok" : "FAILED", c.stat.n, where);
+    std::printf("  %-18s %-18s %10s %8s  %-6s %5ld  %s\n", c.group == lastGroup ? "" : c.group.c_str(), c.name.c_str(),
+                worst, limit, ok ? "ok" : "FAILED", c.stat.n, where);
     lastGroup = c.group;
   }
   if (failed == 0) {

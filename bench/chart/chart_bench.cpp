@@ -198,10 +198,11 @@ void sideBySide() {
       bestStrict = std::min(bestStrict, std::chrono::duration<double>(t3 - t2).count());
     }
     const double n = static_cast<double>(list.size());
-    std::printf("  %-12s computeChart %7.0f charts/s | native Swiss Ephemeris %7.0f charts/s | ratio %.2f"
-                " | with every retrograde flag from the library %7.0f charts/s, ratio %.2f\n",
-                timeOrder ? "time order" : "random order", n / bestOurs, n / bestNative, bestNative / bestOurs,
-                n / bestStrict, bestNative / bestStrict);
+    std::printf(
+        "  %-12s computeChart %7.0f charts/s | native Swiss Ephemeris %7.0f charts/s | ratio %.2f"
+        " | with every retrograde flag from the library %7.0f charts/s, ratio %.2f\n",
+        timeOrder ? "time order" : "random order", n / bestOurs, n / bestNative, bestNative / bestOurs, n / bestStrict,
+        bestNative / bestStrict);
     benchmark::DoNotOptimize(sink);
   }
 }

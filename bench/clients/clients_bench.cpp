@@ -115,12 +115,11 @@ int main(int argc, char** argv) {
     };
     timeCalls("workspaceSummary", {Json::object()}, "workspaceSummary");
 
-    const Json viewport = {{"scrollTop", 0}, {"viewportHeight", 520}, {"entryHeight", 62}, {"taggedEntryHeight", 86},
-                           {"overscan", 600}};
+    const Json viewport = {
+        {"scrollTop", 0}, {"viewportHeight", 520}, {"entryHeight", 62}, {"taggedEntryHeight", 86}, {"overscan", 600}};
     std::vector<Json> keystrokes = {
-        {{"searchText", "a"}},     {{"searchText", "an"}},          {{"searchText", "ann"}},
-        {{"searchText", "anna"}},  {{"searchText", "car"}},         {{"status", "passive"}},
-        {{"tag", "vip"}},          {{"searchText", "zzz-none"}},
+        {{"searchText", "a"}},   {{"searchText", "an"}},  {{"searchText", "ann"}}, {{"searchText", "anna"}},
+        {{"searchText", "car"}}, {{"status", "passive"}}, {{"tag", "vip"}},        {{"searchText", "zzz-none"}},
     };
     for (Json& k : keystrokes) {
       k["language"] = "en";

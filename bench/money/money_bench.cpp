@@ -144,7 +144,9 @@ void BM_ReceiptPdf(benchmark::State& state) {
   in.number = "R-20261216-3f2a";
   in.dateStr = "16 December 2026";
   in.lineItems = {{"Natal reading", 120}};
-  in.taxConfig = {{"enabled", true}, {"mode", "exclusive"}, {"taxNumber", "TX-42"},
+  in.taxConfig = {{"enabled", true},
+                  {"mode", "exclusive"},
+                  {"taxNumber", "TX-42"},
                   {"components", {{{"label", "GST"}, {"rate", 5}}, {{"label", "QST"}, {"rate", 9.975}}}}};
   std::size_t bytes = 0;
   for (auto _ : state) bytes = buildReceipt(in).pdf.size();

@@ -13,8 +13,14 @@ using namespace orbisk::outreach;
 namespace {
 
 constexpr Instant NOW = 1'797'422'400'000;  // 2026-12-16T12:00:00Z
-const char* const TITLES[] = {"Saturn Return", "Solar Return", "Transit Jupiter □ Natal Moon", "Transit Pluto ☌ Natal Sun",
-                              "Mars Return", "Transit Uranus ☍ Natal Venus", "Nodal Return", "Jupiter Return"};
+const char* const TITLES[] = {"Saturn Return",
+                              "Solar Return",
+                              "Transit Jupiter □ Natal Moon",
+                              "Transit Pluto ☌ Natal Sun",
+                              "Mars Return",
+                              "Transit Uranus ☍ Natal Venus",
+                              "Nodal Return",
+                              "Jupiter Return"};
 
 // A distinct id per kind and number (the pipeline only compares them).
 std::string uuidOf(const char* kind, int i) { return std::string(kind) + "-" + std::to_string(i) + "-4000-8000"; }

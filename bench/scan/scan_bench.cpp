@@ -55,16 +55,17 @@ int main(int argc, char** argv) {
         db.refreshAlerts();
         const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         const auto s = db.lastAlertRefresh();
-        std::printf("%8d  %-6s  %9.1f  %17.1f  %9.1f  %9zu  %8zu\n", n, run, s.scanMs, total - s.scanMs, total,
-                    s.found, db.transitAlerts().size());
+        std::printf("%8d  %-6s  %9.1f  %17.1f  %9.1f  %9zu  %8zu\n", n, run, s.scanMs, total - s.scanMs, total, s.found,
+                    db.transitAlerts().size());
         std::fflush(stdout);
       }
       // The visible list alone, read again over the main connection.
       const auto l0 = std::chrono::steady_clock::now();
       const std::size_t listed =
-          db.query("SELECT a.*, c.name as client_name FROM transit_alerts a JOIN clients c ON a.client_id = c.id "
-                   "WHERE a.dismissed = FALSE AND (a.snooze_until IS NULL OR a.snooze_until <= CURRENT_DATE) "
-                   "ORDER BY a.target_date ASC")
+          db.query(
+                "SELECT a.*, c.name as client_name FROM transit_alerts a JOIN clients c ON a.client_id = c.id "
+                "WHERE a.dismissed = FALSE AND (a.snooze_until IS NULL OR a.snooze_until <= CURRENT_DATE) "
+                "ORDER BY a.target_date ASC")
               .size();
       std::printf("%8d  %-6s  %9s  %17.1f  %9s  %9s  %8zu\n", n, "list", "",
                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - l0).count(), "", "",

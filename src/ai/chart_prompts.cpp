@@ -75,8 +75,7 @@ ModelRequest noElementPrompt(const ChartNames& names, std::string_view languageC
 
 std::string framingText(ChartFrame frame, int harmonic) {
   switch (frame) {
-    case ChartFrame::None:
-      return "";
+    case ChartFrame::None: return "";
     case ChartFrame::Composite:
       return "This is a COMPOSITE chart — the midpoint chart of two people, representing the relationship itself as "
              "a single entity. Interpret it as the character, purpose, strengths and challenges of the RELATIONSHIP, "
@@ -123,7 +122,8 @@ ModelRequest synthesisPrompt(const SynthesisInput& in, std::string_view language
     lines.raw(block);
   }
   std::vector<AspectFact> aspects = in.aspects;
-  std::stable_sort(aspects.begin(), aspects.end(), [](const AspectFact& x, const AspectFact& y) { return x.orb < y.orb; });
+  std::stable_sort(aspects.begin(), aspects.end(),
+                   [](const AspectFact& x, const AspectFact& y) { return x.orb < y.orb; });
   std::vector<std::string> written;
   for (const auto& a : aspects) {
     if (written.size() == SYNTHESIS_ASPECTS) break;
@@ -153,18 +153,20 @@ ModelRequest synthesisPrompt(const SynthesisInput& in, std::string_view language
 ModelRequest profectionPrompt(const ProfectionInput& in, std::string_view languageCode) {
   std::string year = "age " + std::to_string(in.age) + ", profected to house " + std::to_string(in.house) + " in " +
                      in.sign + ", Lord of the Year is " + in.lord;
-  if (!in.lordSign.empty() && in.lordHouse) year += ", natally in " + in.lordSign + " in house " + std::to_string(*in.lordHouse);
+  if (!in.lordSign.empty() && in.lordHouse)
+    year += ", natally in " + in.lordSign + " in house " + std::to_string(*in.lordHouse);
   year += ".";
   PromptLines lines;
   lines.line("CLIENT: ", in.client).line("PROFECTION YEAR: ", year);
-  return {withPreamble("Always write your entire response in " + modelLanguage(languageCode) +
-                       ", as plain text (no markdown, no headings, no lists). Reason only from the profection data "
-                       "given — do not invent other chart factors."),
-          lines.withTask("TASK: Interpret THIS profection year for the client. Explain (1) the life themes activated by "
-                         "the profected house and its sign, (2) why the Lord of the Year carries the year — and how its "
-                         "natal sign and house colour what comes into focus, and (3) a concrete practical focus or "
-                         "watch-point for the year ahead. 4–6 sentences, specific to this placement."),
-          CHART_SETTINGS};
+  return {
+      withPreamble("Always write your entire response in " + modelLanguage(languageCode) +
+                   ", as plain text (no markdown, no headings, no lists). Reason only from the profection data "
+                   "given — do not invent other chart factors."),
+      lines.withTask("TASK: Interpret THIS profection year for the client. Explain (1) the life themes activated by "
+                     "the profected house and its sign, (2) why the Lord of the Year carries the year — and how its "
+                     "natal sign and house colour what comes into focus, and (3) a concrete practical focus or "
+                     "watch-point for the year ahead. 4–6 sentences, specific to this placement."),
+      CHART_SETTINGS};
 }
 
 std::string panelGuidance(std::string_view kind, const std::string& a, const std::string& b) {

@@ -58,7 +58,7 @@ struct ProfectionInput {
   std::string client;
   int age = 0, house = 0;
   std::string sign, lord;
-  std::string lordSign;            // the lord's natal sign, when it is a chart body
+  std::string lordSign;  // the lord's natal sign, when it is a chart body
   std::optional<int> lordHouse;
 };
 ModelRequest profectionPrompt(const ProfectionInput& input, std::string_view languageCode);

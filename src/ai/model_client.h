@@ -16,8 +16,8 @@ inline constexpr const char* DEFAULT_MODEL = "gemini-2.5-flash";
 
 struct ModelService {
   std::string baseUrl = DEFAULT_MODEL_SERVICE_URL;  // scheme and host; the path is fixed
-  std::string model;      // empty: DEFAULT_MODEL
-  std::string accessKey;  // trimmed before use; sent in a header, never in the URL
+  std::string model;                                // empty: DEFAULT_MODEL
+  std::string accessKey;                            // trimmed before use; sent in a header, never in the URL
   // A request that gets no answer at all ends after this; generous, since long answers
   // take the service a while.
   long timeoutMs = 5 * 60 * 1000;

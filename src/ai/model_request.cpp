@@ -14,8 +14,8 @@ Ordered sharedGeneration() { return Ordered{{"thinkingConfig", Ordered{{"thinkin
 std::string requestBody(const ModelRequest& request) {
   Ordered body = Ordered::object();
   body["systemInstruction"] = Ordered{{"parts", Ordered::array({Ordered{{"text", request.systemText}}})}};
-  body["contents"] = Ordered::array(
-      {Ordered{{"role", "user"}, {"parts", Ordered::array({Ordered{{"text", request.userText}}})}}});
+  body["contents"] =
+      Ordered::array({Ordered{{"role", "user"}, {"parts", Ordered::array({Ordered{{"text", request.userText}}})}}});
   Ordered config = Ordered::object();
   config["temperature"] = request.generation.temperature;
   config["topP"] = request.generation.topP;

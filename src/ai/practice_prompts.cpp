@@ -62,26 +62,28 @@ ModelRequest emailDraftPrompt(const EmailDraftInput& in, std::string_view langua
       .line("KEY TRANSIT (precisely computed — cite by name and exact date): ", in.transit)
       .line("ANNUAL PROFECTION (current year-lord — weave in if it strengthens the timing): ", in.profection)
       .line("SESSION PACKAGE (remaining prepaid sessions — gently encourage booking the next one): ", in.package)
-      .line("UPCOMING APPOINTMENT (already booked — this email is a warm confirmation/reminder, NOT a cold re-invite): ",
-            in.appointment)
+      .line(
+          "UPCOMING APPOINTMENT (already booked — this email is a warm confirmation/reminder, NOT a cold re-invite): ",
+          in.appointment)
       .line("OFFER TO WEAVE IN NATURALLY: ", in.offer)
       .line("ASTROLOGER (sign the email with this name): ",
             in.astrologerName.empty() ? std::string("the astrologer") : in.astrologerName);
-  return {"You are a professional consulting astrologer writing a warm, personal re-engagement email to a PAST "
-          "client, inviting them back for a session. Write the entire email in " +
-              modelLanguage(languageCode) +
-              ". OUTPUT FORMAT, exactly: a first line 'SUBJECT: <subject>', then one blank line, then the email body. "
-              "The body should: greet the client by first name; reference their chart and the key transit by name "
-              "and exact date; explain briefly why this timing matters for them; weave in the offer if one is given; "
-              "warmly invite them to book a session; and sign off with the astrologer's name. If an UPCOMING "
-              "APPOINTMENT is given, frame the email as a warm confirmation and reminder of that booked session "
-              "rather than a fresh invitation. If a SESSION PACKAGE with remaining sessions is given, gently "
-              "encourage using or renewing it. If an ANNUAL PROFECTION is given, you may reference the activated "
-              "house and Lord of the Year to ground the timing. Be warm, personal and specific — never salesy, "
-              "generic, or full of horoscope platitudes. Keep it to roughly 110–170 words. Reason ONLY from the data "
-              "provided; never invent chart placements or transits.",
-          lines.text(),
-          {0.75, 0.95, 1024}};
+  return {
+      "You are a professional consulting astrologer writing a warm, personal re-engagement email to a PAST "
+      "client, inviting them back for a session. Write the entire email in " +
+          modelLanguage(languageCode) +
+          ". OUTPUT FORMAT, exactly: a first line 'SUBJECT: <subject>', then one blank line, then the email body. "
+          "The body should: greet the client by first name; reference their chart and the key transit by name "
+          "and exact date; explain briefly why this timing matters for them; weave in the offer if one is given; "
+          "warmly invite them to book a session; and sign off with the astrologer's name. If an UPCOMING "
+          "APPOINTMENT is given, frame the email as a warm confirmation and reminder of that booked session "
+          "rather than a fresh invitation. If a SESSION PACKAGE with remaining sessions is given, gently "
+          "encourage using or renewing it. If an ANNUAL PROFECTION is given, you may reference the activated "
+          "house and Lord of the Year to ground the timing. Be warm, personal and specific — never salesy, "
+          "generic, or full of horoscope platitudes. Keep it to roughly 110–170 words. Reason ONLY from the data "
+          "provided; never invent chart placements or transits.",
+      lines.text(),
+      {0.75, 0.95, 1024}};
 }
 
 ModelRequest preSessionBriefPrompt(const BriefInput& in, std::string_view languageCode) {
@@ -92,22 +94,24 @@ ModelRequest preSessionBriefPrompt(const BriefInput& in, std::string_view langua
       .line("UPCOMING SESSION: ", in.upcoming)
       .line("PLANNED FOCUS (set at last session): ", latest.nextSessionFocus)
       .line("RECENT SESSION TOPICS: ", joined(topicsOf(sessions, BRIEF_TOPICS), "; "));
-  if (!latest.notes.empty()) lines.notesBlock("LAST SESSION NOTES:", firstCharacters(latest.notes, BRIEF_NOTES_CHARACTERS));
+  if (!latest.notes.empty())
+    lines.notesBlock("LAST SESSION NOTES:", firstCharacters(latest.notes, BRIEF_NOTES_CHARACTERS));
   lines.line("ACTIVE / UPCOMING TRANSITS (precisely computed — treat as accurate): ", joined(in.transitLines, "; "))
       .line("CURRENT ANNUAL PROFECTION: ", in.profection);
-  return {"You are an expert astrologer's assistant preparing a private briefing for the astrologer just before a "
-          "client session. Write the entire brief in " +
-              modelLanguage(languageCode) +
-              ", in plain text with short labelled lines (no markdown headings). Be concrete and specific to this "
-              "client; reason ONLY from the history and transits given — never invent placements, sessions, or "
-              "transits that are not provided.",
-          lines.withTask(
-              "TASK: Write a concise pre-session brief for the astrologer to read right before this appointment. "
-              "Cover, in this order and clearly separated by short labelled lines: WHERE WE LEFT OFF (the open "
-              "threads and the planned focus); WHAT'S ACTIVE NOW (the current transits and profection year, cited by "
-              "name and date); and TALKING POINTS (2–4 specific questions or themes to raise this session). Keep it "
-              "scannable and brief — the astrologer is skimming it in the last minute before the client arrives."),
-          {0.5, 0.95, 1536}};
+  return {
+      "You are an expert astrologer's assistant preparing a private briefing for the astrologer just before a "
+      "client session. Write the entire brief in " +
+          modelLanguage(languageCode) +
+          ", in plain text with short labelled lines (no markdown headings). Be concrete and specific to this "
+          "client; reason ONLY from the history and transits given — never invent placements, sessions, or "
+          "transits that are not provided.",
+      lines.withTask(
+          "TASK: Write a concise pre-session brief for the astrologer to read right before this appointment. "
+          "Cover, in this order and clearly separated by short labelled lines: WHERE WE LEFT OFF (the open "
+          "threads and the planned focus); WHAT'S ACTIVE NOW (the current transits and profection year, cited by "
+          "name and date); and TALKING POINTS (2–4 specific questions or themes to raise this session). Keep it "
+          "scannable and brief — the astrologer is skimming it in the last minute before the client arrives."),
+      {0.5, 0.95, 1536}};
 }
 
 ModelRequest journeyStoryPrompt(const std::string& clientName, const std::vector<JourneyEvent>& past,
@@ -155,12 +159,13 @@ ModelRequest talkingPointsPrompt(const TalkingPointsInput& in, std::string_view 
 
 ModelRequest revenueCoachingPrompt(const CoachingInput& in, std::string_view languageCode) {
   const std::string& c = in.currency;
-  std::vector<std::string> names(in.dormantNames.begin(),
-                                 in.dormantNames.begin() +
-                                     static_cast<std::ptrdiff_t>(std::min(in.dormantNames.size(), COACHING_NAMES)));
+  std::vector<std::string> names(
+      in.dormantNames.begin(),
+      in.dormantNames.begin() + static_cast<std::ptrdiff_t>(std::min(in.dormantNames.size(), COACHING_NAMES)));
   PromptLines lines;
-  lines.raw("MONTHLY GOAL: " + c + plainNumber(in.target) + ". So far this month: " + c + plainNumber(in.monthRevenue) +
-            ". Remaining: " + c + plainNumber(in.remaining) + ".")
+  lines
+      .raw("MONTHLY GOAL: " + c + plainNumber(in.target) + ". So far this month: " + c + plainNumber(in.monthRevenue) +
+           ". Remaining: " + c + plainNumber(in.remaining) + ".")
       .raw("Average pay-as-you-go session value: " + c + plainNumber(in.average) +
            ". Sessions still needed to hit goal: " + plainNumber(in.sessionsToGoal) + ".");
   if (!names.empty())

@@ -29,7 +29,7 @@ struct SessionEntry {
 
 struct BriefInput {
   std::string clientName;
-  std::string upcoming;  // the appointment's day in the UI locale, plus " at " + time when set
+  std::string upcoming;                // the appointment's day in the UI locale, plus " at " + time when set
   std::vector<SessionEntry> sessions;  // the client's sessions (a booked appointment counts), any order
   std::vector<std::string> transitLines;
   std::string profection;  // "Age 36, house 1 in Aries, Lord of the Year Mars", or empty

@@ -16,7 +16,7 @@ std::string trimmed(std::string_view text);
 class PromptLines {
  public:
   PromptLines& line(std::string_view label, std::string_view value);  // label + value, when value is set
-  PromptLines& raw(std::string_view text);                             // always written
+  PromptLines& raw(std::string_view text);                            // always written
   PromptLines& notesBlock(std::string_view label, std::string_view notes);
   // The lines joined by line breaks, one empty line, then the task (when given).
   std::string withTask(std::string_view task) const;

@@ -16,17 +16,20 @@ struct AnalysisKind {
 
 const AnalysisKind& analysisKind(SessionAnalysisKind kind) {
   static const AnalysisKind kinds[] = {
-      {"summary", {0.2, 0.9, 1024},
+      {"summary",
+       {0.2, 0.9, 1024},
        "TASK: Write a strictly objective, factual summary of the session notes above. Do NOT add any "
        "interpretation, advice, correction, or astrological additions of your own. Capture only what was "
        "actually discussed, in a tight, well-structured form. Output only the summary."},
-      {"suggestions", {0.7, 0.95, 2048},
+      {"suggestions",
+       {0.7, 0.95, 2048},
        "TASK: Produce a highly personalized roadmap with two clearly labelled sections, \"Next 1 Month\" and "
        "\"Next 3 Months\". For each horizon give concrete, specific actions for BOTH the astrologer (what to "
        "prepare, track, or raise next session) and the client (practical steps). Ground every item in this "
        "client's actual situation and the listed transits — cite the transit by name/date where relevant. "
        "After each item add a short \"Why:\" line. No generic advice."},
-      {"comments", {0.6, 0.95, 2048},
+      {"comments",
+       {0.6, 0.95, 2048},
        "TASK: Give a deep, critical commentary on the astrologer–client interaction. Note what was handled "
        "well and why it was accurate; then identify which of the client's questions or issues were left "
        "unaddressed, avoided, or fell flat, and the likely psychological or relational reasons (e.g. how a "
@@ -82,8 +85,8 @@ ModelRequest sessionAnalysisPrompt(const SessionAnalysisInput& input, SessionAna
 
 ModelRequest nextFocusPrompt(const NextFocusInput& input, std::string_view languageCode) {
   const std::vector<std::string> transits(
-      input.transitLines.begin(),
-      input.transitLines.begin() + static_cast<std::ptrdiff_t>(std::min(input.transitLines.size(), NEXT_FOCUS_TRANSITS)));
+      input.transitLines.begin(), input.transitLines.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                   input.transitLines.size(), NEXT_FOCUS_TRANSITS)));
   PromptLines lines;
   lines.line("CLIENT: ", input.clientName)
       .line("SESSION TOPIC: ", input.topic)

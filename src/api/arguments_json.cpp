@@ -27,20 +27,15 @@ nlohmann::json converted(simdjson::dom::element e) {
       for (const simdjson::dom::element item : simdjson::dom::array(e)) out.push_back(converted(item));
       return out;
     }
-    case element_type::STRING:
-      return std::string(std::string_view(e));
+    case element_type::STRING: return std::string(std::string_view(e));
     case element_type::INT64: {
       const std::int64_t n = std::int64_t(e);
       return n >= 0 ? nlohmann::json(static_cast<std::uint64_t>(n)) : nlohmann::json(n);
     }
-    case element_type::UINT64:
-      return std::uint64_t(e);
-    case element_type::DOUBLE:
-      return double(e);
-    case element_type::BOOL:
-      return bool(e);
-    case element_type::NULL_VALUE:
-      return nullptr;
+    case element_type::UINT64: return std::uint64_t(e);
+    case element_type::DOUBLE: return double(e);
+    case element_type::BOOL: return bool(e);
+    case element_type::NULL_VALUE: return nullptr;
   }
   return nullptr;
 }
@@ -53,8 +48,10 @@ bool nestedDeeperThan(std::string_view text, int limit) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (inString) {
-      if (c == '\\') ++i;  // the escaped character cannot end the string
-      else if (c == '"') inString = false;
+      if (c == '\\')
+        ++i;  // the escaped character cannot end the string
+      else if (c == '"')
+        inString = false;
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {

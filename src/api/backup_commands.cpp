@@ -40,7 +40,8 @@ class KeptCheck {
   std::optional<store::CheckedBackup> take(const std::string& id) {
     std::lock_guard lock(mutex_);
     std::optional<store::CheckedBackup> out;
-    if (checked_ && id == id_ && std::chrono::steady_clock::now() - at_ < std::chrono::minutes(10)) out.emplace(std::move(*checked_));
+    if (checked_ && id == id_ && std::chrono::steady_clock::now() - at_ < std::chrono::minutes(10))
+      out.emplace(std::move(*checked_));
     if (id == id_) forget();
     return out;
   }
@@ -87,46 +88,47 @@ void registerBackupCommands(CommandTable& table, Services& services) {
   // checkOnly: the file's checks alone, before the page asks to wipe; the checked file is
   // kept under the answer's `checkId`, which the restore may name instead of the text.
   const auto kept = std::make_shared<KeptCheck>();
-  table.add("restoreBackup", writeCommand(state, [state, kept](const Json& args) {
-    const std::string checkId = args.value("checkId", "");
-    static const std::string noText;
-    const std::string& text = checkId.empty() ? requireText(args, "text") : noText;
-    if (checkId.empty() && text.empty()) return Json{{"restored", false}};
-    const bool checkOnly = args.value("checkOnly", false);
-    store::RestoreCounts counts;
-    try {
-      if (checkOnly) {
-        if (!checkId.empty()) throw ApiError("bad_request", "checkOnly takes the file's text");
-        return Json{{"restored", false}, {"checked", true}, {"checkId", kept->keep(store::checkBackup(text))}};
-      }
-      if (checkId.empty()) {
-        counts = store::restoreBackup(state->openedDatabase(), text);
-      } else {
-        std::optional<store::CheckedBackup> checked = kept->take(checkId);
-        if (!checked) throw ApiError("bad_request", i18n::text(messageLanguage(args), "backupCheckExpired"));
-        counts = store::restoreBackup(state->openedDatabase(), *checked);
-      }
-    } catch (const store::BackupRefusal& e) {
-      store::logDiagnostic("Yedek yüklenirken hata:", e.what());
-      if (e.formatInvalid)
-        throw ApiError("bad_request", i18n::englishOrTurkish("invalidBackupFile", messageLanguage(args)));
-      throw workspace::Refusal("backupRefused", {{"reason", e.what()}});
-    } catch (const ApiError&) {
-      throw;
-    } catch (const std::exception& e) {
-      store::logDiagnostic("Yedek yüklenirken hata:", e.what());
-      throw ApiError("failed", i18n::substitute(i18n::text(messageLanguage(args), "backupRefused"),
-                                                {{"reason", e.what()}}));
-    }
-    state->database->releaseRefreshes();
-    state->database->refreshAlerts();
-    // The outreach views ask for their own pages: the whole alert list (megabytes for a
-    // large practice) is not part of the answer.
-    return Json{{"restored", true},
-                {"clients", counts.clients},
-                {"sessions", counts.sessions},
-                {"packages", counts.packages}};
-  }));
+  table.add(
+      "restoreBackup", writeCommand(state, [state, kept](const Json& args) {
+        const std::string checkId = args.value("checkId", "");
+        static const std::string noText;
+        const std::string& text = checkId.empty() ? requireText(args, "text") : noText;
+        if (checkId.empty() && text.empty()) return Json{{"restored", false}};
+        const bool checkOnly = args.value("checkOnly", false);
+        store::RestoreCounts counts;
+        try {
+          if (checkOnly) {
+            if (!checkId.empty()) throw ApiError("bad_request", "checkOnly takes the file's text");
+            return Json{{"restored", false}, {"checked", true}, {"checkId", kept->keep(store::checkBackup(text))}};
+          }
+          if (checkId.empty()) {
+            counts = store::restoreBackup(state->openedDatabase(), text);
+          } else {
+            std::optional<store::CheckedBackup> checked = kept->take(checkId);
+            if (!checked) throw ApiError("bad_request", i18n::text(messageLanguage(args), "backupCheckExpired"));
+            counts = store::restoreBackup(state->openedDatabase(), *checked);
+          }
+        } catch (const store::BackupRefusal& e) {
+          store::logDiagnostic("Yedek yüklenirken hata:", e.what());
+          if (e.formatInvalid)
+            throw ApiError("bad_request", i18n::englishOrTurkish("invalidBackupFile", messageLanguage(args)));
+          throw workspace::Refusal("backupRefused", {{"reason", e.what()}});
+        } catch (const ApiError&) {
+          throw;
+        } catch (const std::exception& e) {
+          store::logDiagnostic("Yedek yüklenirken hata:", e.what());
+          throw ApiError("failed",
+                         i18n::substitute(i18n::text(messageLanguage(args), "backupRefused"), {{"reason", e.what()}}));
+        }
+        state->database->releaseRefreshes();
+        state->database->refreshAlerts();
+        // The outreach views ask for their own pages: the whole alert list (megabytes for a
+        // large practice) is not part of the answer.
+        return Json{{"restored", true},
+                    {"clients", counts.clients},
+                    {"sessions", counts.sessions},
+                    {"packages", counts.packages}};
+      }));
 
   // The explorer's rows as CSV: the text to copy, and the file (byte-order mark first)
   // for the save dialog or the download.
@@ -155,16 +157,16 @@ void registerBackupCommands(CommandTable& table, Services& services) {
   });
 
   table.add("loadSampleData", writeCommand(state, [state](const Json& args) {
-    try {
-      store::loadSampleData(state->openedDatabase(), messageLanguage(args));
-    } catch (const std::exception& e) {
-      store::logDiagnostic("Örnek veri yüklenirken hata:", e.what());
-      throw ApiError("failed", e.what());
-    }
-    state->database->releaseRefreshes();
-    state->database->refreshAlerts();
-    return Json{{"loaded", true}};
-  }));
+              try {
+                store::loadSampleData(state->openedDatabase(), messageLanguage(args));
+              } catch (const std::exception& e) {
+                store::logDiagnostic("Örnek veri yüklenirken hata:", e.what());
+                throw ApiError("failed", e.what());
+              }
+              state->database->releaseRefreshes();
+              state->database->refreshAlerts();
+              return Json{{"loaded", true}};
+            }));
 }
 
 }  // namespace orbisk::api

@@ -46,7 +46,8 @@ std::tm localNow() {
 std::string localToday() {
   const std::tm tm = localNow();
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", (tm.tm_year + 1900) % 10000, (tm.tm_mon + 1) % 100, tm.tm_mday % 100);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", (tm.tm_year + 1900) % 10000, (tm.tm_mon + 1) % 100,
+                tm.tm_mday % 100);
   return buf;
 }
 
@@ -127,13 +128,19 @@ workspace::ReceiptInput receiptInputFor(const workspace::PracticeData& practice,
   if (kind == "session") {
     if (const store::Session* s = practice.session(rowId))
       if (const workspace::ClientEntry* c = clientOf(s->clientId))
-        rows.push_back({{"description", orNull(s->topic)}, {"amount", orNull(s->fee)}, {"currency", orNull(s->currency)},
-                        {"day", s->sessionDate}, {"client_name", c->name}});
+        rows.push_back({{"description", orNull(s->topic)},
+                        {"amount", orNull(s->fee)},
+                        {"currency", orNull(s->currency)},
+                        {"day", s->sessionDate},
+                        {"client_name", c->name}});
   } else if (kind == "package") {
     if (const store::Package* p = practice.package(rowId))
       if (const workspace::ClientEntry* c = clientOf(p->clientId))
-        rows.push_back({{"description", p->name}, {"amount", orNull(p->price)}, {"currency", orNull(p->currency)},
-                        {"day", p->purchasedAt}, {"client_name", c->name}});
+        rows.push_back({{"description", p->name},
+                        {"amount", orNull(p->price)},
+                        {"currency", orNull(p->currency)},
+                        {"day", p->purchasedAt},
+                        {"client_name", c->name}});
   } else {
     throw ApiError("bad_request", "argument 'kind' must be session or package");
   }
@@ -214,10 +221,12 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
 
   table.add("daySessions", [state](const Json& args) {
     const std::string date = requireString(args, "date");
-    if (!workspace::daysSinceEpoch(date)) throw ApiError("bad_request", "argument 'date' must be a year-month-day date");
+    if (!workspace::daysSinceEpoch(date))
+      throw ApiError("bad_request", "argument 'date' must be a year-month-day date");
     state->syncPractice();
-    return state->practice->read(
-        [&](const workspace::PracticeData& p) { return Json{{"sessions", workspace::daySessions(p, date)}}; });
+    return state->practice->read([&](const workspace::PracticeData& p) {
+      return Json{{"sessions", workspace::daySessions(p, date)}};
+    });
   });
 
   // The booking form's client search: up to 5 names containing the text, in name order.
@@ -237,28 +246,28 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
   });
 
   table.add("bookAppointment", writeCommand(state, [state](const Json& args) {
-    workspace::BookingForm form;
-    form.clientId = textArg(args, "clientId");
-    if (!form.clientId.empty()) form.clientId = requireId(args, "clientId");
-    form.date = textArg(args, "date");
-    form.time = textArg(args, "time");
-    form.topic = textArg(args, "topic");
-    form.fee = textArg(args, "fee");
-    form.currency = textArg(args, "currency", "$");
-    if (form.currency.size() > 10) throw ApiError("bad_request", "argument 'currency' is too long");
-    // "Today" is the user's: the page's own date when it sends one (its zone may differ).
-    std::string today = textArg(args, "today");
-    if (!workspace::daysSinceEpoch(today)) today = localToday();
-    state->openedDatabase();
-    return Json{{"session", state->practice->bookAppointment(form, today, messageLanguage(args)).toJson()}};
-  }));
+              workspace::BookingForm form;
+              form.clientId = textArg(args, "clientId");
+              if (!form.clientId.empty()) form.clientId = requireId(args, "clientId");
+              form.date = textArg(args, "date");
+              form.time = textArg(args, "time");
+              form.topic = textArg(args, "topic");
+              form.fee = textArg(args, "fee");
+              form.currency = textArg(args, "currency", "$");
+              if (form.currency.size() > 10) throw ApiError("bad_request", "argument 'currency' is too long");
+              // "Today" is the user's: the page's own date when it sends one (its zone may differ).
+              std::string today = textArg(args, "today");
+              if (!workspace::daysSinceEpoch(today)) today = localToday();
+              state->openedDatabase();
+              return Json{{"session", state->practice->bookAppointment(form, today, messageLanguage(args)).toJson()}};
+            }));
 
   table.add("setAppointmentStatus", writeCommand(state, [state](const Json& args) {
-    const store::RowId id = *store::rowIdOf(requireId(args, "id"));
-    state->syncPractice();
-    const bool changed = state->practice->setAppointmentStatus(id, requireString(args, "status"));
-    return Json{{"updated", changed}};
-  }));
+              const store::RowId id = *store::rowIdOf(requireId(args, "id"));
+              state->syncPractice();
+              const bool changed = state->practice->setAppointmentStatus(id, requireString(args, "status"));
+              return Json{{"updated", changed}};
+            }));
 
   // {id (an appointment), language, astrologerName} → {url}: the WhatsApp reminder.
   table.add("appointmentReminder", [state](const Json& args) {
@@ -285,7 +294,8 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
                                                   {"date", dayText(cell(rows[0], "day"), language, "EEEEdMMMM")},
                                                   {"time", cell(rows[0], "time").substr(0, 5)},
                                                   {"sign", sign}});
-    return Json{{"url", std::string(outreach::WHATSAPP_CHAT_URL) + digits + "?text=" + outreach::encodeUriComponent(message)}};
+    return Json{
+        {"url", std::string(outreach::WHATSAPP_CHAT_URL) + digits + "?text=" + outreach::encodeUriComponent(message)}};
   });
 
   // {clientId, language, astrologerName} → {url}: the birthday's WhatsApp invitation.
@@ -316,7 +326,9 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
     };
     const std::size_t appointmentLimit = limitArg("appointmentLimit"), birthdayLimit = limitArg("birthdayLimit");
     const auto firstOf = [](const Json& list, std::size_t limit) {
-      return list.size() <= limit ? list : Json(Json::array_t(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(limit)));
+      return list.size() <= limit
+                 ? list
+                 : Json(Json::array_t(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(limit)));
     };
     state->syncPractice();
     const std::int64_t now = nowMs();
@@ -352,7 +364,8 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
       Json series_ = workspace::toJson(series);
       for (auto& month : series_["data"])
         for (auto& entry : month["byCurrency"])
-          entry["text"] = entry["currency"].get<std::string>() + store::formatGrouped(entry["amount"].get<double>(), locale);
+          entry["text"] =
+              entry["currency"].get<std::string>() + store::formatGrouped(entry["amount"].get<double>(), locale);
       return Json{{"year", year},
                   {"series", series_},
                   {"chartSvg", workspace::revenueChartSvg(series, locale)},
@@ -366,16 +379,16 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
     const std::string language = messageLanguage(args);
     const std::string kind = requireString(args, "kind"), id = requireId(args, "id");
     state->syncPractice();
-    workspace::ReceiptInput in = state->practice->read(
-        [&](const workspace::PracticeData& p) { return receiptInputFor(p, kind, id, language); });
+    workspace::ReceiptInput in =
+        state->practice->read([&](const workspace::PracticeData& p) { return receiptInputFor(p, kind, id, language); });
     const auto config = args.find("taxConfig");
     if (config != args.end() && config->is_object()) in.taxConfig = *config;
     const std::string name = store::trimmed(textArg(args, "businessName"));
     if (!name.empty()) in.businessName = name;
     const std::string address = store::trimmed(in.taxConfig.is_object() && in.taxConfig.contains("businessAddress") &&
-                                                        in.taxConfig["businessAddress"].is_string()
-                                                    ? in.taxConfig["businessAddress"].get<std::string>()
-                                                    : std::string());
+                                                       in.taxConfig["businessAddress"].is_string()
+                                                   ? in.taxConfig["businessAddress"].get<std::string>()
+                                                   : std::string());
     if (!address.empty()) in.businessAddress = address;
     if (in.taxConfig.is_object() && in.taxConfig.contains("taxNumber") && in.taxConfig["taxNumber"].is_string())
       in.taxConfig["taxNumber"] = store::trimmed(in.taxConfig["taxNumber"].get<std::string>());

@@ -58,9 +58,8 @@ void registerChartCommands(CommandTable& table, Services& services) {
 
   // {kind, clientId, otherClientId?, date?, n?, place?: {latitude, longitude, label}, now?}
   table.add("chartView", [state](const Json& args) {
-    return chartErrorsAsApiErrors([&] {
-      return Json(chart::toJson(chartViewFrom(*state, args, chartContextFrom(*state, args))));
-    });
+    return chartErrorsAsApiErrors(
+        [&] { return Json(chart::toJson(chartViewFrom(*state, args, chartContextFrom(*state, args)))); });
   });
 
   // The arguments of chartView, and {size?, idPrefix?, title?, extras?: [key]} → {title, svg, chart, transits}.

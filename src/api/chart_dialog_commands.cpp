@@ -31,7 +31,8 @@ ai::ChartNames namesOf(const chart::ChartView& view) {
   const std::size_t first = title.find("·"), last = title.rfind("·");
   ai::ChartNames names;
   names.client = view.nameA ? *view.nameA : trimmedText(title.substr(0, first));
-  names.chartKind = last == std::string_view::npos ? "" : trimmedText(title.substr(last + std::string_view("·").size()));
+  names.chartKind =
+      last == std::string_view::npos ? "" : trimmedText(title.substr(last + std::string_view("·").size()));
   return names;
 }
 
@@ -96,7 +97,8 @@ ai::ModelRequest elementPrompt(const chart::ChartView& view, const chart::ChartC
                                const std::string& language) {
   const Json& focus = requireObject(args, "focus");
   const std::string type = requireString(focus, "type");
-  if (type == "body") return ai::placementPrompt(namesOf(view), elementOf(view, requireString(focus, "id")).facts, language);
+  if (type == "body")
+    return ai::placementPrompt(namesOf(view), elementOf(view, requireString(focus, "id")).facts, language);
   if (type != "asp") throw ApiError("bad_request", "focus must be a body or an aspect line");
   const FocusedElement a = elementOf(view, requireString(focus, "a")), b = elementOf(view, requireString(focus, "b"));
   const chart::AspectDef* def = chart::matchAspect(a.longitude, b.longitude, &ctx.orbs);
@@ -130,19 +132,22 @@ ai::ModelRequest synthesisPromptOf(const chart::ChartView& view, const chart::Ch
     }
     in.placements.push_back(f);
   }
-  for (const chart::AspectHit& h : chart::aspectsWithin(c.planets, &ctx.orbs)) in.aspects.push_back({h.a, h.aspect, h.b, h.orb});
+  for (const chart::AspectHit& h : chart::aspectsWithin(c.planets, &ctx.orbs))
+    in.aspects.push_back({h.a, h.aspect, h.b, h.orb});
   const chart::BodyPosition* sun = findIn(c.planets, "Sun");
   if (!framed && sun != nullptr) {
     const chart::Sect sect = chart::chartSect(sun->longitude, c.angles.ascendant, c.angles.mc);
-    in.sect = std::string(sect.diurnal ? "Diurnal (day chart)" : "Nocturnal (night chart)") + ", sect light " + sect.sectLight;
+    in.sect = std::string(sect.diurnal ? "Diurnal (day chart)" : "Nocturnal (night chart)") + ", sect light " +
+              sect.sectLight;
   }
   const chart::Balance b = chart::elementBalance(c.planets);
   const auto n = [](int v) { return std::to_string(v); };
-  in.balance = "Fire " + n(b.elements[0]) + " / Earth " + n(b.elements[1]) + " / Air " + n(b.elements[2]) + " / Water " +
-               n(b.elements[3]) + " — Cardinal " + n(b.modalities[0]) + " / Fixed " + n(b.modalities[1]) +
+  in.balance = "Fire " + n(b.elements[0]) + " / Earth " + n(b.elements[1]) + " / Air " + n(b.elements[2]) +
+               " / Water " + n(b.elements[3]) + " — Cardinal " + n(b.modalities[0]) + " / Fixed " + n(b.modalities[1]) +
                " / Mutable " + n(b.modalities[2]);
   const chart::ChartShape shape = chart::chartShape(c.planets);
-  if (!shape.kind.empty()) in.shape = chart::shapeLabel(shape.kind) + (shape.handle ? " (handle " + *shape.handle + ")" : "");
+  if (!shape.kind.empty())
+    in.shape = chart::shapeLabel(shape.kind) + (shape.handle ? " (handle " + *shape.handle + ")" : "");
   if (!framed && view.profection) {
     const chart::Profection& p = *view.profection;
     in.profection = "Age " + n(p.age) + ", profected house " + n(p.house) + " in " +
@@ -180,7 +185,8 @@ ai::ModelRequest panelPromptOf(const chart::ChartView& view, const chart::ChartC
     const std::vector<std::string> lines = panel["lines"].get<std::vector<std::string>>();
     if (lines.empty()) break;
     const std::string title = panel["title"].get<std::string>();
-    const std::string guidance = kind == "synastry" ? ai::panelGuidance(kind, view.nameA.value_or(""), view.nameB.value_or(""))
+    const std::string guidance = kind == "synastry"
+                                     ? ai::panelGuidance(kind, view.nameA.value_or(""), view.nameB.value_or(""))
                                  : kind == "biwheel" ? ai::panelGuidance(kind, title)
                                                      : ai::panelGuidance(kind);
     return ai::panelPrompt(namesOf(view), title, lines, guidance, language);
@@ -242,7 +248,8 @@ void registerChartDialogCommands(CommandTable& table, Services& services) {
     return state->practice->read([&](const workspace::PracticeData& practice) {
       Json clients = Json::array();
       for (const auto& c : practice.clients)
-        if (c.id != first) clients.push_back(Json{{"id", c.id}, {"name", c.name}, {"birth_date", c.row.value("birth_date", Json())}});
+        if (c.id != first)
+          clients.push_back(Json{{"id", c.id}, {"name", c.name}, {"birth_date", c.row.value("birth_date", Json())}});
       return Json{{"clients", clients}};
     });
   });

@@ -56,7 +56,8 @@ chart::ChartContext chartContextFrom(Services::State& state, const Json& args) {
 
 void requireBirthMoment(const chart::ChartClient& client, const chart::ChartContext& ctx) {
   if (client.latitude && client.longitude && client.timezone.empty())
-    throw ApiError("missing_fields", i18n::substitute(i18n::text(ctx.language, "chartNeedsTimezone"), {{"name", client.name}}));
+    throw ApiError("missing_fields",
+                   i18n::substitute(i18n::text(ctx.language, "chartNeedsTimezone"), {{"name", client.name}}));
 }
 
 namespace {

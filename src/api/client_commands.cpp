@@ -84,12 +84,16 @@ ClientForm clientForm(const Json& args) {
 
 // The mandatory-field alert, in Turkish for Turkish and in English otherwise.
 ApiError missingFields(const Json& args) {
-  return ApiError("missing_fields", i18n::englishOrTurkish("missingRequiredFields", optionalText(args, "language", "en")));
+  return ApiError("missing_fields",
+                  i18n::englishOrTurkish("missingRequiredFields", optionalText(args, "language", "en")));
 }
 
 Json pickJson(const PlacePick& pick) {
-  return {{"label", pick.label}, {"latitude", pick.latitude}, {"longitude", pick.longitude},
-          {"timezone", pick.timezone}, {"country", pick.country}};
+  return {{"label", pick.label},
+          {"latitude", pick.latitude},
+          {"longitude", pick.longitude},
+          {"timezone", pick.timezone},
+          {"country", pick.country}};
 }
 
 // The tag drop-down's vocabulary, made again only when the clients or the language changed.
@@ -114,7 +118,8 @@ class TagVocabularyCache {
 
 double viewportNumber(const Json& window, const char* name) {
   const auto it = window.find(name);
-  if (it == window.end() || !it->is_number()) throw ApiError("bad_request", std::string("window.") + name + " must be a number");
+  if (it == window.end() || !it->is_number())
+    throw ApiError("bad_request", std::string("window.") + name + " must be a number");
   const double v = it->get<double>();
   if (!std::isfinite(v)) throw ApiError("bad_request", std::string("window.") + name + " must be a number");
   return v;
@@ -194,50 +199,51 @@ void registerClientCommands(CommandTable& table, Services& services) {
   });
 
   table.add("addClient", writeCommand(state, [state, geocoding, refreshLater](const Json& args) {
-    try {
-      state->openedDatabase();
-      const store::Client client = state->practice->addClient(clientForm(args), *geocoding);
-      refreshLater(store::rowIdText(client.id));
-      return Json{{"client", client.toJson()}};
-    } catch (const workspace::MissingMandatoryFields&) {
-      throw missingFields(args);
-    }
-  }));
+              try {
+                state->openedDatabase();
+                const store::Client client = state->practice->addClient(clientForm(args), *geocoding);
+                refreshLater(store::rowIdText(client.id));
+                return Json{{"client", client.toJson()}};
+              } catch (const workspace::MissingMandatoryFields&) {
+                throw missingFields(args);
+              }
+            }));
 
   table.add("updateClient", writeCommand(state, [state, geocoding, refreshLater](const Json& args) {
-    const std::string id = clientId(args);
-    requireClient(*state, id);
-    try {
-      const store::Client client = state->practice->updateClient(*store::rowIdOf(id), clientForm(args), *geocoding);
-      refreshLater(id);
-      return Json{{"client", client.toJson()}};
-    } catch (const workspace::MissingMandatoryFields&) {
-      throw missingFields(args);
-    }
-  }));
+              const std::string id = clientId(args);
+              requireClient(*state, id);
+              try {
+                const store::Client client =
+                    state->practice->updateClient(*store::rowIdOf(id), clientForm(args), *geocoding);
+                refreshLater(id);
+                return Json{{"client", client.toJson()}};
+              } catch (const workspace::MissingMandatoryFields&) {
+                throw missingFields(args);
+              }
+            }));
 
   table.add("toggleClientStatus", writeCommand(state, [state, refreshLater](const Json& args) {
-    const std::string id = clientId(args);
-    requireClient(*state, id);
-    const std::string status = state->practice->toggleClientStatus(*store::rowIdOf(id));
-    refreshLater(id);
-    return Json{{"status", status}};
-  }));
+              const std::string id = clientId(args);
+              requireClient(*state, id);
+              const std::string status = state->practice->toggleClientStatus(*store::rowIdOf(id));
+              refreshLater(id);
+              return Json{{"status", status}};
+            }));
 
   table.add("deleteClient", writeCommand(state, [state, refreshLater](const Json& args) {
-    const std::string id = clientId(args);
-    requireClient(*state, id);
-    state->practice->deleteClient(*store::rowIdOf(id));
-    refreshLater(id);
-    return Json::object();
-  }));
+              const std::string id = clientId(args);
+              requireClient(*state, id);
+              state->practice->deleteClient(*store::rowIdOf(id));
+              refreshLater(id);
+              return Json::object();
+            }));
 
   // The type-ahead: network only, no database work.
   table.add("searchPlaces", [geocoding](const Json& args) {
     const std::string language = optionalText(args, "language", "en");
     Json results = Json::array();
-    for (const auto& r : workspace::searchPlaces(*geocoding, requireString(args, "text"), language,
-                                                 i18n::localeTag(language))) {
+    for (const auto& r :
+         workspace::searchPlaces(*geocoding, requireString(args, "text"), language, i18n::localeTag(language))) {
       Json row = pickJson(r.pick);
       row["flag"] = r.flag;
       row["detail"] = r.detail;
@@ -255,9 +261,9 @@ void registerClientCommands(CommandTable& table, Services& services) {
   });
 
   table.add("resolveClientLocations", writeCommand(state, [state, geocoding](const Json&) {
-    state->syncPractice();
-    return Json{{"count", workspace::resolveClientLocations(*state->practice, *geocoding)}};
-  }));
+              state->syncPractice();
+              return Json{{"count", workspace::resolveClientLocations(*state->practice, *geocoding)}};
+            }));
 
   table.add("birthPlaceReview", [state](const Json& args) {
     const auto updated = textList(args, "updatedIds");
@@ -268,16 +274,16 @@ void registerClientCommands(CommandTable& table, Services& services) {
   });
 
   table.add("saveReviewedBirthPlace", writeCommand(state, [state, refreshLater](const Json& args) {
-    const std::string id = clientId(args);
-    requireClient(*state, id);
-    const std::optional<PlacePick> pick = placePick(args);
-    if (!pick) throw ApiError("bad_request", "missing argument 'pick'");
-    const auto updated = textList(args, "updatedIds");
-    Json saved = workspace::saveReviewedBirthPlace(*state->practice, id, *pick,
-                                                   std::set<std::string>(updated.begin(), updated.end()));
-    refreshLater(id);
-    return saved;
-  }));
+              const std::string id = clientId(args);
+              requireClient(*state, id);
+              const std::optional<PlacePick> pick = placePick(args);
+              if (!pick) throw ApiError("bad_request", "missing argument 'pick'");
+              const auto updated = textList(args, "updatedIds");
+              Json saved = workspace::saveReviewedBirthPlace(*state->practice, id, *pick,
+                                                             std::set<std::string>(updated.begin(), updated.end()));
+              refreshLater(id);
+              return saved;
+            }));
 }
 
 }  // namespace orbisk::api

@@ -8,13 +8,11 @@
 namespace orbisk::api {
 
 namespace {
-const Json& member(const Json& args, std::string_view name, bool (Json::*check)() const noexcept,
-                   const char* kind) {
+const Json& member(const Json& args, std::string_view name, bool (Json::*check)() const noexcept, const char* kind) {
   if (!args.is_object()) throw ApiError("bad_request", "arguments must be an object");
   auto it = args.find(name);
   if (it == args.end()) throw ApiError("bad_request", "missing argument '" + std::string(name) + "'");
-  if (!((*it).*check)())
-    throw ApiError("bad_request", "argument '" + std::string(name) + "' must be " + kind);
+  if (!((*it).*check)()) throw ApiError("bad_request", "argument '" + std::string(name) + "' must be " + kind);
   return *it;
 }
 }  // namespace

@@ -97,9 +97,8 @@ void Services::start(const AppOptions& options) {
   const bool useKeyring = std::getenv("ORBISK_NO_KEYRING") == nullptr;
   const Json aspectDefaults = Json::parse(chart::orbSettingsToJson(chart::defaultOrbSettings()));
   state->preferences = std::make_unique<store::Preferences>(options.configDir, aspectDefaults, useKeyring);
-  state->keyringProbe = std::async(std::launch::async, [prefs = state->preferences.get()] {
-    prefs->keyringAvailable();
-  });
+  state->keyringProbe =
+      std::async(std::launch::async, [prefs = state->preferences.get()] { prefs->keyringAvailable(); });
 }
 
 Services::~Services() {

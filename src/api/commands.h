@@ -33,11 +33,11 @@ struct Services::State {
   // The practice in memory, read once the database is open (in the background, so the
   // page's first questions find it ready) and brought up to date before every answer.
   std::unique_ptr<workspace::Practice> practice;
-  std::future<void> keyringProbe;  // asks the keyring once, off the request path
+  std::future<void> keyringProbe;    // asks the keyring once, off the request path
   std::future<void> practiceWarmUp;  // reads the practice, then lets the outreach scan start
   std::mutex stopMutex;
   std::condition_variable stopped;
-  bool stopping = false;  // the run is ending: the warm-up stops waiting
+  bool stopping = false;                   // the run is ending: the warm-up stops waiting
   const CommandTable* commands = nullptr;  // asked for the views a write's answer carries
 
   // The ready database (waits for the opening), or the store's "Database not initialized".
@@ -51,8 +51,8 @@ struct Services::State {
 // end (its own change and anything else meanwhile), so the page re-reads only the views
 // those tables feed. With `views` ([{name, args}]: the view questions the page holds) it
 // also gains `views`: in the same order, the answer of each view the change touched, as
-// of after the write, and null for the others, which the page need not ask again. Arguments holding the NUL character are refused before it runs; a
-// value the core refuses (workspace::Refusal) answers bad_request saying why.
+// of after the write, and null for the others, which the page need not ask again. Arguments holding the NUL character
+// are refused before it runs; a value the core refuses (workspace::Refusal) answers bad_request saying why.
 CommandTable::Handler writeCommand(std::shared_ptr<Services::State> state, CommandTable::Handler handler);
 
 // The language of a write's messages: its `language` argument, English without one.

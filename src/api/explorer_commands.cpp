@@ -53,9 +53,8 @@ Json clientRow(const workspace::ExplorerIndex& index, std::size_t i, const std::
           {"cells",
            {columnText(c, "name"), i18n::text(language, active ? "active" : "passive"),
             day(columnText(c, "birth_date"), days), columnText(c, "birth_time").substr(0, 5),
-            columnText(c, "birth_place"), coords, orDash(columnText(c, "timezone")),
-            orDash(columnText(c, "email")), orDash(columnText(c, "phone")),
-            orDash(columnText(c, "referral_source")), std::to_string(m.count),
+            columnText(c, "birth_place"), coords, orDash(columnText(c, "timezone")), orDash(columnText(c, "email")),
+            orDash(columnText(c, "phone")), orDash(columnText(c, "referral_source")), std::to_string(m.count),
             orDash(workspace::ltvText(m, numberLocale)), day(m.last, days)}}};
 }
 
@@ -123,8 +122,8 @@ std::shared_ptr<const workspace::ExplorerIndex> currentIndex(Services::State& st
     for (const store::Package* p : sold) packages.push_back(p->toJson());
     return 0;
   });
-  cache.index = std::make_shared<const workspace::ExplorerIndex>(std::move(clients), std::move(sessions), packages,
-                                                                 language);
+  cache.index =
+      std::make_shared<const workspace::ExplorerIndex>(std::move(clients), std::move(sessions), packages, language);
   cache.language = language;
   cache.versions = now;
   return cache.index;

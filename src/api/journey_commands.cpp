@@ -67,8 +67,8 @@ ClientJourney loadClientJourney(Services::State& state, const std::string& clien
   // As the client card holds them: newest first, booked appointments included.
   state.practice->read([&](const workspace::PracticeData& practice) {
     for (const store::Session* s : practice.sessionsOf(found->id))
-      input.sessions.push_back({s->sessionDate, s->topic.value_or(""), s->fee ? std::to_string(*s->fee) : "",
-                                s->currency.value_or("")});
+      input.sessions.push_back(
+          {s->sessionDate, s->topic.value_or(""), s->fee ? std::to_string(*s->fee) : "", s->currency.value_or("")});
     return 0;
   });
   for (const Json& alert : state.database->clientAlerts(clientId))
@@ -83,29 +83,31 @@ void registerJourneyCommands(CommandTable& table, Services& services) {
   // A write: the place looked up for a client without coordinates is stored, and the
   // answer's `changed` lets the page show the client with them.
   table.add("buildJourney", writeCommand(state, [state](const Json& args) {
-    const std::string language = messageLanguage(args);
-    const std::string clientId = requireId(args, "clientId");
-    // "now" may be pinned by the caller (tests); else the moment of opening.
-    const chart::Instant now = args.contains("now") ? static_cast<chart::Instant>(requireNumber(args, "now")) : clockNow();
-    const ClientJourney journey = loadClientJourney(*state, clientId, now, language, true);
-    const reports::JourneyData& data = journey.data;
-    const reports::JourneyDayFormat day(language);
+              const std::string language = messageLanguage(args);
+              const std::string clientId = requireId(args, "clientId");
+              // "now" may be pinned by the caller (tests); else the moment of opening.
+              const chart::Instant now =
+                  args.contains("now") ? static_cast<chart::Instant>(requireNumber(args, "now")) : clockNow();
+              const ClientJourney journey = loadClientJourney(*state, clientId, now, language, true);
+              const reports::JourneyData& data = journey.data;
+              const reports::JourneyDayFormat day(language);
 
-    Json legend = Json::array();
-    for (const auto kind : reports::JOURNEY_LEGEND_ORDER)
-      legend.push_back({{"kind", reports::journeyKindName(kind)},
-                        {"label", reports::journeyKindLabel(kind, language)},
-                        {"colour", reports::JOURNEY_COLOURS[static_cast<std::size_t>(kind)]}});
-    return Json{{"clientName", journey.clientName},
-                {"nowMs", data.nowMs},
-                {"startMs", data.startMs},
-                {"endMs", data.endMs},
-                {"counts", {{"session", data.counts[0]}, {"transit", data.counts[1]}, {"return", data.counts[2]}}},
-                {"svg", reports::renderJourneyTimeline(data, language)},
-                {"legend", legend},
-                {"past", eventList(reports::pastEvents(data), day)},
-                {"upcoming", eventList(reports::upcomingEvents(data), day)}};
-  }));
+              Json legend = Json::array();
+              for (const auto kind : reports::JOURNEY_LEGEND_ORDER)
+                legend.push_back({{"kind", reports::journeyKindName(kind)},
+                                  {"label", reports::journeyKindLabel(kind, language)},
+                                  {"colour", reports::JOURNEY_COLOURS[static_cast<std::size_t>(kind)]}});
+              return Json{
+                  {"clientName", journey.clientName},
+                  {"nowMs", data.nowMs},
+                  {"startMs", data.startMs},
+                  {"endMs", data.endMs},
+                  {"counts", {{"session", data.counts[0]}, {"transit", data.counts[1]}, {"return", data.counts[2]}}},
+                  {"svg", reports::renderJourneyTimeline(data, language)},
+                  {"legend", legend},
+                  {"past", eventList(reports::pastEvents(data), day)},
+                  {"upcoming", eventList(reports::upcomingEvents(data), day)}};
+            }));
 }
 
 }  // namespace orbisk::api

@@ -106,8 +106,8 @@ Json analyseSession(State& state, const Json& args, ai::SessionAnalysisKind kind
   const std::string sessionId = requireId(args, "sessionId");
   const ai::ModelService service = modelService(state, language);
   state.syncPractice();
-  const std::optional<store::Session> session = state.practice->read(
-      [&](const workspace::PracticeData& p) -> std::optional<store::Session> {
+  const std::optional<store::Session> session =
+      state.practice->read([&](const workspace::PracticeData& p) -> std::optional<store::Session> {
         const store::Session* s = p.session(*store::rowIdOf(sessionId));
         return s ? std::optional<store::Session>(*s) : std::nullopt;
       });
@@ -178,8 +178,9 @@ std::string currentProfection(const Json& client) {
   try {
     const auto birth = chart::localToUtc(text(client, "birth_date"), text(client, "birth_time"), zone);
     if (!birth) return "";
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     const chart::Angles angles = chart::computeAngles(*birth, lat->get<double>(), lon->get<double>());
     const chart::Profection p = chart::annualProfection(angles.ascendant, *birth, now);
     return "Age " + std::to_string(p.age) + ", house " + std::to_string(p.house) + " in " + chart::SIGN_NAMES[p.sign] +
@@ -201,7 +202,8 @@ Json preSessionBrief(State& state, const Json& args) {
   input.upcoming = appointmentDay(requireString(args, "appointmentDate"), language);
   if (const std::string time = optionalArg(args, "appointmentTime"); !time.empty()) input.upcoming += " at " + time;
   for (const store::Session& s : sessionsOf(state, clientId))
-    input.sessions.push_back({s.sessionDate, s.topic.value_or(""), s.notes.value_or(""), s.nextSessionFocus.value_or("")});
+    input.sessions.push_back(
+        {s.sessionDate, s.topic.value_or(""), s.notes.value_or(""), s.nextSessionFocus.value_or("")});
   input.transitLines = transitLines(state, clientId);
   input.profection = currentProfection(client);
   const std::string answer = ask("Pre-session brief error:", [&] {
@@ -255,8 +257,10 @@ Json emailDraft(State& state, const Json& args) {
   const auto offers = outreach::buildOfferList(language);
   const auto offerArg = args.find("offerIndex");
   const int offerIndex = offerArg != args.end() && offerArg->is_number_integer() ? offerArg->get<int>() : 0;
-  if (offerIndex == static_cast<int>(offers.size())) input.offer = optionalArg(args, "customOffer");
-  else if (offerIndex >= 0 && offerIndex < static_cast<int>(offers.size())) input.offer = offers[offerIndex].text;
+  if (offerIndex == static_cast<int>(offers.size()))
+    input.offer = optionalArg(args, "customOffer");
+  else if (offerIndex >= 0 && offerIndex < static_cast<int>(offers.size()))
+    input.offer = offers[offerIndex].text;
   input.astrologerName = ai::trimmed(optionalArg(args, "astrologerName"));
   if (const auto t = args.find("transit"); t != args.end() && t->is_object())
     input.transit = optionalArg(*t, "name") + " — " + outreach::formatDay(optionalArg(*t, "date"), "yMMMMd", language);
@@ -278,8 +282,9 @@ Json emailDraft(State& state, const Json& args) {
     break;
   }
   // The next booked appointment of the coming 30 days (one without a time first on its day).
-  const std::string today = chart::dateText(std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::system_clock::now().time_since_epoch()).count());
+  const std::string today = chart::dateText(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
   const std::optional<std::int64_t> firstDay = workspace::daysSinceEpoch(today);
   const store::Session* next = nullptr;
   const std::vector<store::Session> sessions = sessionsOf(state, clientId);
@@ -287,7 +292,9 @@ Json emailDraft(State& state, const Json& args) {
     if (s.apptStatus != "scheduled" && s.apptStatus != "confirmed") continue;
     const std::optional<std::int64_t> day = workspace::daysSinceEpoch(s.sessionDate);
     if (!day || !firstDay || *day < *firstDay || *day > *firstDay + 30) continue;
-    const auto key = [](const store::Session& x) { return std::make_tuple(x.sessionDate, x.sessionTime.has_value(), x.sessionTime.value_or("")); };
+    const auto key = [](const store::Session& x) {
+      return std::make_tuple(x.sessionDate, x.sessionTime.has_value(), x.sessionTime.value_or(""));
+    };
     if (!next || key(s) < key(*next)) next = &s;
   }
   if (next) {
@@ -310,8 +317,10 @@ Json revenueCoaching(State& state, const Json& args) {
   const std::string currency = optionalArg(args, "targetCurrency");
   state.syncPractice();
   const workspace::PracticeHealth h = state.practice->read([&](const workspace::PracticeData& p) {
-    return workspace::practiceHealth(p, target, currency, std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count());
+    return workspace::practiceHealth(
+        p, target, currency,
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
   });
   ai::CoachingInput input;
   input.currency = h.currency;
@@ -322,9 +331,8 @@ Json revenueCoaching(State& state, const Json& args) {
   input.average = h.avgSessionValue;
   input.revenueAtRisk = h.dormantAtRisk;
   input.dormantNames = h.dormantNames;
-  const std::string answer = ask("Coaching error:", [&] {
-    return ai::callModel(service, ai::revenueCoachingPrompt(input, language), language);
-  });
+  const std::string answer = ask(
+      "Coaching error:", [&] { return ai::callModel(service, ai::revenueCoachingPrompt(input, language), language); });
   return Json{{"text", answer}};
 }
 
@@ -342,7 +350,8 @@ Json talkingPoints(State& state, const Json& args) {
   if (const auto p = args.find("profection"); p != args.end() && p->is_object()) {
     const auto sign = p->find("sign");
     if (sign != p->end() && sign->is_number_integer() && sign->get<int>() >= 0 && sign->get<int>() < 12)
-      input.profection = ai::ProfectionFacts{p->value("house", 0), chart::SIGN_NAMES[sign->get<int>()], optionalArg(*p, "timeLord")};
+      input.profection =
+          ai::ProfectionFacts{p->value("house", 0), chart::SIGN_NAMES[sign->get<int>()], optionalArg(*p, "timeLord")};
   }
   for (const store::Session& s : sessionsOf(state, clientId))
     input.sessions.push_back({s.sessionDate, s.topic.value_or(""), "", s.nextSessionFocus.value_or("")});
@@ -357,13 +366,16 @@ using KindHandler = std::function<Json(State&, const Json&)>;
 // The kinds by name. The stored column comes from this table, never from the request.
 const std::map<std::string, KindHandler, std::less<>>& kinds() {
   static const std::map<std::string, KindHandler, std::less<>> table = {
-      {"summary", [](State& s, const Json& a) {
+      {"summary",
+       [](State& s, const Json& a) {
          return analyseSession(s, a, ai::SessionAnalysisKind::Summary, workspace::AiTextKind::Summary);
        }},
-      {"suggestions", [](State& s, const Json& a) {
+      {"suggestions",
+       [](State& s, const Json& a) {
          return analyseSession(s, a, ai::SessionAnalysisKind::Suggestions, workspace::AiTextKind::Suggestions);
        }},
-      {"comments", [](State& s, const Json& a) {
+      {"comments",
+       [](State& s, const Json& a) {
          return analyseSession(s, a, ai::SessionAnalysisKind::Comments, workspace::AiTextKind::Comments);
        }},
       {"nextFocus", suggestNextFocus},
@@ -385,11 +397,11 @@ const std::map<std::string, KindHandler, std::less<>>& kinds() {
 void registerModelCommands(CommandTable& table, Services& services) {
   std::shared_ptr<State> state = services.state;
   table.add("askModel", writeCommand(state, [state](const Json& args) {
-    const std::string kind = requireString(args, "kind");
-    const auto it = kinds().find(kind);
-    if (it == kinds().end()) throw ApiError("bad_request", "argument 'kind' names no prompt kind");
-    return it->second(*state, args);
-  }));
+              const std::string kind = requireString(args, "kind");
+              const auto it = kinds().find(kind);
+              if (it == kinds().end()) throw ApiError("bad_request", "argument 'kind' names no prompt kind");
+              return it->second(*state, args);
+            }));
 }
 
 }  // namespace orbisk::api

@@ -51,7 +51,8 @@ std::string optionalText(const Json& args, const char* name) {
 int optionalInt(const Json& args, const char* name, int fallback) {
   const auto it = args.find(name);
   if (it == args.end() || it->is_null()) return fallback;
-  if (!it->is_number_integer()) throw ApiError("bad_request", std::string("argument '") + name + "' must be a whole number");
+  if (!it->is_number_integer())
+    throw ApiError("bad_request", std::string("argument '") + name + "' must be a whole number");
   return it->get<int>();
 }
 
@@ -196,7 +197,8 @@ void gatherPracticeInput(State& state, PracticeInput& part) {
                                f == focus.end() ? std::string() : f->second});
     }
     for (const auto& [id, p] : practice.packages)
-      part.packages.push_back({workspace::rowIdText(p.clientId), p.price ? static_cast<double>(*p.price) : 0.0, p.currency});
+      part.packages.push_back(
+          {workspace::rowIdText(p.clientId), p.price ? static_cast<double>(*p.price) : 0.0, p.currency});
     return 0;
   });
   // Newest session first, as the workspace lists them.
@@ -208,7 +210,8 @@ void gatherPracticeInput(State& state, PracticeInput& part) {
 
 // The pipeline's inputs: the visible alert list, and the practice's part. The part's
 // sessions and packages are moved into the input: hand them back with returnPracticeInput.
-outreach::PipelineInput pipelineInput(State& state, OutreachRun& run, const std::string& language, PracticeInput& part) {
+outreach::PipelineInput pipelineInput(State& state, OutreachRun& run, const std::string& language,
+                                      PracticeInput& part) {
   awaitAlertList(state);
   outreach::PipelineInput in;
   in.dismissed = run.dismissals(state);
@@ -240,8 +243,8 @@ void returnPracticeInput(outreach::PipelineInput& in, PracticeInput& part) {
 
 // The grouped rows for `language` on the day of `now`: the kept ones while the practice,
 // the alert list and the dismissals are as they were, else built again.
-std::shared_ptr<const PanelRows> panelRows(State& state, OutreachRun& run, PanelCache& cache, const std::string& language,
-                                           std::int64_t now) {
+std::shared_ptr<const PanelRows> panelRows(State& state, OutreachRun& run, PanelCache& cache,
+                                           const std::string& language, std::int64_t now) {
   awaitAlertList(state);
   std::lock_guard lock(cache.mutex);
   const auto currentKey = [&] {
@@ -311,7 +314,8 @@ outreach::ComposerInput composerInput(const Json& args) {
     in.transit = outreach::TransitContext{optionalText(*t, "name"), optionalText(*t, "date")};
   if (const auto p = args.find("profection"); p != args.end() && p->is_object()) {
     const int house = optionalInt(*p, "house", 0), sign = optionalInt(*p, "sign", -1);
-    if (house < 1 || house > 12 || sign < 0 || sign > 11) throw ApiError("bad_request", "argument 'profection' is out of range");
+    if (house < 1 || house > 12 || sign < 0 || sign > 11)
+      throw ApiError("bad_request", "argument 'profection' is out of range");
     in.profection = outreach::ProfectionContext{house, sign, optionalText(*p, "timeLord")};
   }
   return in;
@@ -330,7 +334,8 @@ void registerOutreachCommands(CommandTable& table, Services& services) {
   table.add("outreachPanel", [state, run, cache](const Json& args) {
     const std::string language = messageLanguage(args);
     const int offset = optionalInt(args, "offset", 0), limit = optionalInt(args, "limit", 40);
-    if (offset < 0 || limit < 1 || limit > 1000) throw ApiError("bad_request", "offset must be 0 or more and limit from 1 to 1000");
+    if (offset < 0 || limit < 1 || limit > 1000)
+      throw ApiError("bad_request", "offset must be 0 or more and limit from 1 to 1000");
     const std::int64_t now = nowMs();
     const std::shared_ptr<const PanelRows> rows = panelRows(*state, *run, *cache, language, now);
     const std::size_t total = rows->groups.size();
@@ -343,29 +348,33 @@ void registerOutreachCommands(CommandTable& table, Services& services) {
   });
 
   table.add("markOpportunityContacted", writeCommand(state, [state](const Json& args) {
-    return alertWrite(*state, "Failed to mark contacted:",
-                      "UPDATE transit_alerts SET status = 'contacted', contacted_at = CURRENT_TIMESTAMP WHERE id = $1",
-                      Json::array({requireId(args, "alertId")}));
-  }));
+              return alertWrite(
+                  *state, "Failed to mark contacted:",
+                  "UPDATE transit_alerts SET status = 'contacted', contacted_at = CURRENT_TIMESTAMP WHERE id = $1",
+                  Json::array({requireId(args, "alertId")}));
+            }));
 
   table.add("snoozeOpportunity", writeCommand(state, [state](const Json& args) {
-    const int days = optionalInt(args, "days", 7);
-    if (days < 1 || days > 366) throw ApiError("bad_request", "argument 'days' must be between 1 and 366");
-    return alertWrite(*state, "Failed to snooze alert:",
-                      "UPDATE transit_alerts SET status = 'snoozed', snooze_until = $2 WHERE id = $1",
-                      Json::array({requireId(args, "alertId"), outreach::snoozeUntil(nowMs(), days, localZone())}));
-  }));
+              const int days = optionalInt(args, "days", 7);
+              if (days < 1 || days > 366) throw ApiError("bad_request", "argument 'days' must be between 1 and 366");
+              return alertWrite(
+                  *state, "Failed to snooze alert:",
+                  "UPDATE transit_alerts SET status = 'snoozed', snooze_until = $2 WHERE id = $1",
+                  Json::array({requireId(args, "alertId"), outreach::snoozeUntil(nowMs(), days, localZone())}));
+            }));
 
   table.add("dismissOpportunity", writeCommand(state, [state](const Json& args) {
-    return alertWrite(*state, "Uyarı kapatılamadı:", "UPDATE transit_alerts SET dismissed = TRUE WHERE id = $1",
-                      Json::array({requireId(args, "alertId")}));
-  }));
+              return alertWrite(*state,
+                                "Uyarı kapatılamadı:", "UPDATE transit_alerts SET dismissed = TRUE WHERE id = $1",
+                                Json::array({requireId(args, "alertId")}));
+            }));
 
   // A dormant or follow-up row closed for 90 days. The map in memory holds the entry even
   // when the preferences file cannot be written (logged).
   table.add("dismissDerivedOpportunity", [state, run](const Json& args) {
     const std::string key = requireString(args, "key");
-    if (!outreach::isDerivedKey(key) || key.size() > 200) throw ApiError("bad_request", "argument 'key' names no dormant or follow-up row");
+    if (!outreach::isDerivedKey(key) || key.size() > 200)
+      throw ApiError("bad_request", "argument 'key' names no dormant or follow-up row");
     run->dismissals(*state);
     Json stored;
     {

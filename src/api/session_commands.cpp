@@ -52,39 +52,39 @@ void registerSessionCommands(CommandTable& table, Services& services) {
   std::shared_ptr<Services::State> state = services.state;
 
   table.add("logSession", writeCommand(state, [state](const Json& args) {
-    workspace::SessionForm form;
-    form.sessionDate = calendarDate(args, "session_date");
-    form.topic = optionalText(args, "topic");
-    form.notes = optionalText(args, "notes");
-    form.nextSessionFocus = optionalText(args, "next_session_focus");
-    form.fee = optionalText(args, "fee");
-    form.currency = optionalText(args, "currency", "$");
-    try {
-      const std::string clientId = requireId(args, "clientId");
-      requireClient(*state, clientId);
-      return Json{{"session", state->practice->logSession(*store::rowIdOf(clientId), form).toJson()}};
-    } catch (const workspace::MissingSessionFields& e) {
-      throw ApiError("missing_fields", e.what());
-    }
-  }));
+              workspace::SessionForm form;
+              form.sessionDate = calendarDate(args, "session_date");
+              form.topic = optionalText(args, "topic");
+              form.notes = optionalText(args, "notes");
+              form.nextSessionFocus = optionalText(args, "next_session_focus");
+              form.fee = optionalText(args, "fee");
+              form.currency = optionalText(args, "currency", "$");
+              try {
+                const std::string clientId = requireId(args, "clientId");
+                requireClient(*state, clientId);
+                return Json{{"session", state->practice->logSession(*store::rowIdOf(clientId), form).toJson()}};
+              } catch (const workspace::MissingSessionFields& e) {
+                throw ApiError("missing_fields", e.what());
+              }
+            }));
 
   table.add("deleteSession", writeCommand(state, [state](const Json& args) {
-    state->openedDatabase();
-    state->practice->deleteSession(idArgument(args, "id"));
-    return Json::object();
-  }));
+              state->openedDatabase();
+              state->practice->deleteSession(idArgument(args, "id"));
+              return Json::object();
+            }));
 
   table.add("storeSessionAiText", writeCommand(state, [state](const Json& args) {
-    state->syncPractice();
-    state->practice->setSessionText(idArgument(args, "id"), aiKind(args), requireString(args, "text"));
-    return Json::object();
-  }));
+              state->syncPractice();
+              state->practice->setSessionText(idArgument(args, "id"), aiKind(args), requireString(args, "text"));
+              return Json::object();
+            }));
 
   table.add("clearSessionAiText", writeCommand(state, [state](const Json& args) {
-    state->syncPractice();
-    state->practice->setSessionText(idArgument(args, "id"), aiKind(args), std::nullopt);
-    return Json::object();
-  }));
+              state->syncPractice();
+              state->practice->setSessionText(idArgument(args, "id"), aiKind(args), std::nullopt);
+              return Json::object();
+            }));
 
   table.add("sessionHistory", [state](const Json& args) {
     const std::string clientId = requireId(args, "clientId");
@@ -105,29 +105,30 @@ void registerSessionCommands(CommandTable& table, Services& services) {
     const std::string locale = store::systemNumberLocale();
     for (auto& card : cards) {
       const Json price = card.value("price", Json(0));
-      if (price.is_number() && price.get<double>() > 0) card["priceText"] = store::formatGrouped(price.get<double>(), locale);
+      if (price.is_number() && price.get<double>() > 0)
+        card["priceText"] = store::formatGrouped(price.get<double>(), locale);
     }
     return Json{{"packages", cards}, {"nextIdealWindow", window ? Json(*window) : Json(nullptr)}};
   });
 
   table.add("sellPackage", writeCommand(state, [state](const Json& args) {
-    workspace::PackageForm form;
-    form.name = optionalText(args, "name");
-    form.sessions = optionalText(args, "sessions");
-    form.price = optionalText(args, "price");
-    form.currency = optionalText(args, "currency", "$");
-    form.purchasedAt = calendarDate(args, "purchased_at");
-    if (form.purchasedAt.empty()) throw ApiError("missing_fields", "mandatory field missing");
-    const std::string clientId = requireId(args, "clientId");
-    requireClient(*state, clientId);
-    return Json{{"package", state->practice->sellPackage(*store::rowIdOf(clientId), form).toJson()}};
-  }));
+              workspace::PackageForm form;
+              form.name = optionalText(args, "name");
+              form.sessions = optionalText(args, "sessions");
+              form.price = optionalText(args, "price");
+              form.currency = optionalText(args, "currency", "$");
+              form.purchasedAt = calendarDate(args, "purchased_at");
+              if (form.purchasedAt.empty()) throw ApiError("missing_fields", "mandatory field missing");
+              const std::string clientId = requireId(args, "clientId");
+              requireClient(*state, clientId);
+              return Json{{"package", state->practice->sellPackage(*store::rowIdOf(clientId), form).toJson()}};
+            }));
 
   table.add("deletePackage", writeCommand(state, [state](const Json& args) {
-    state->openedDatabase();
-    state->practice->deletePackage(idArgument(args, "id"));
-    return Json::object();
-  }));
+              state->openedDatabase();
+              state->practice->deletePackage(idArgument(args, "id"));
+              return Json::object();
+            }));
 }
 
 }  // namespace orbisk::api

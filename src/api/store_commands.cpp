@@ -80,8 +80,9 @@ void registerStoreCommands(CommandTable& table, Services& services) {
     const std::string locale = store::systemNumberLocale();
     state->syncPractice();
     return state->practice->read([&](const workspace::PracticeData& practice) {
-      const std::string key = std::to_string(practice.tables.sessions) + '|' + std::to_string(practice.tables.packages) +
-                              '|' + std::to_string(year) + '|' + currency + '|' + locale;
+      const std::string key = std::to_string(practice.tables.sessions) + '|' +
+                              std::to_string(practice.tables.packages) + '|' + std::to_string(year) + '|' + currency +
+                              '|' + locale;
       std::string revenue;
       {
         std::lock_guard lock(revenues->mutex);
@@ -91,7 +92,8 @@ void registerStoreCommands(CommandTable& table, Services& services) {
         }
         revenue = revenues->text;
       }
-      return Json{{"stats", workspace::workspaceStats(practice, revenue)}, {"counts", workspace::statusCounts(practice)}};
+      return Json{{"stats", workspace::workspaceStats(practice, revenue)},
+                  {"counts", workspace::statusCounts(practice)}};
     });
   });
 

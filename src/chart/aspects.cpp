@@ -75,9 +75,14 @@ const AspectDef* matchAspect(double lonA, double lonB, const OrbSettings* settin
 
 namespace {
 AspectHit makeHit(const BodyPosition& x, const BodyPosition& y, const AspectDef& def) {
-  return AspectHit{x.key,       y.key,  x.glyph,
-                   y.glyph,     def.key, def.symbol,
-                   std::fabs(angularSeparation(x.longitude, y.longitude) - def.deg), def.color};
+  return AspectHit{x.key,
+                   y.key,
+                   x.glyph,
+                   y.glyph,
+                   def.key,
+                   def.symbol,
+                   std::fabs(angularSeparation(x.longitude, y.longitude) - def.deg),
+                   def.color};
 }
 }  // namespace
 

@@ -16,8 +16,8 @@ namespace orbisk::chart {
 
 struct AspectDef {
   const char* key;
-  double deg;       // exact angle
-  double orb;       // default orb
+  double deg;  // exact angle
+  double orb;  // default orb
   const char* color;
   bool major;
   const char* symbol;

@@ -26,9 +26,9 @@ constexpr double kRadPerArcsec = kRadPerDeg / 3600.0;
 constexpr double AU_PER_LIGHT_YEAR = 63'241.077084266;
 constexpr double LIGHT_AU_PER_DAY = 173.144632674240;
 
-constexpr std::array<std::string_view, 19> NAMES = {
-    "Sun",    "Moon",   "Mercury", "Venus", "Earth", "Mars",  "Jupiter", "Saturn", "Uranus", "Neptune",
-    "Pluto",  "Star1",  "Star2",   "Star3", "Star4", "Star5", "Star6",   "Star7",  "Star8"};
+constexpr std::array<std::string_view, 19> NAMES = {"Sun",    "Moon",   "Mercury", "Venus", "Earth", "Mars",  "Jupiter",
+                                                    "Saturn", "Uranus", "Neptune", "Pluto", "Star1", "Star2", "Star3",
+                                                    "Star4",  "Star5",  "Star6",   "Star7", "Star8"};
 
 struct StarSlot {
   bool defined = false;
@@ -133,8 +133,8 @@ Vector starVector(const StarSlot& star, Instant t, const double* origin, const d
   const double dec = std::asin(std::clamp(c, -1.0, 1.0));
   const auto nut = calc(t, SE_ECL_NUT, 0);  // true obliquity, mean obliquity, dpsi, deps
   const double eps = nut[1] * kRadPerDeg;
-  const double lon = std::atan2(std::sin(ra) * std::cos(eps) + std::tan(dec) * std::sin(eps), std::cos(ra)) +
-                     nut[2] * kRadPerDeg;
+  const double lon =
+      std::atan2(std::sin(ra) * std::cos(eps) + std::tan(dec) * std::sin(eps), std::cos(ra)) + nut[2] * kRadPerDeg;
   const double lat = std::asin(std::sin(dec) * std::cos(eps) - std::cos(dec) * std::sin(eps) * std::sin(ra));
   return {dist * std::cos(lat) * std::cos(lon), dist * std::cos(lat) * std::sin(lon), dist * std::sin(lat), t};
 }
@@ -171,8 +171,8 @@ EclipticCoordinates SunPosition(Instant t) {
   EclipticCoordinates e;
   e.elon = x[0];
   e.elat = x[1];
-  e.vec = {x[2] * std::cos(x[1] * kRadPerDeg) * std::cos(x[0] * kRadPerDeg), x[2] * std::cos(x[1] * kRadPerDeg) * std::sin(x[0] * kRadPerDeg),
-           x[2] * std::sin(x[1] * kRadPerDeg), t};
+  e.vec = {x[2] * std::cos(x[1] * kRadPerDeg) * std::cos(x[0] * kRadPerDeg),
+           x[2] * std::cos(x[1] * kRadPerDeg) * std::sin(x[0] * kRadPerDeg), x[2] * std::sin(x[1] * kRadPerDeg), t};
   return e;
 }
 
@@ -185,9 +185,9 @@ Vector GeoVector(Body body, Instant t, bool aberration) {
   if (body == Body::Earth) return {0, 0, 0, t};
   if (isStar(body)) {
     const StarSlot& star = starSlot(body);
-    const auto earth = calc(t, SE_EARTH,
-                            SEFLG_BARYCTR | SEFLG_J2000 | SEFLG_EQUATORIAL | SEFLG_XYZ | SEFLG_SPEED | SEFLG_TRUEPOS |
-                                SEFLG_NONUT);
+    const auto earth =
+        calc(t, SE_EARTH,
+             SEFLG_BARYCTR | SEFLG_J2000 | SEFLG_EQUATORIAL | SEFLG_XYZ | SEFLG_SPEED | SEFLG_TRUEPOS | SEFLG_NONUT);
     return starVector(star, t, earth.data(), aberration ? earth.data() + 3 : nullptr);
   }
   const auto x = calc(t, sweBody(body), SEFLG_XYZ | (aberration ? 0 : SEFLG_NOABERR));
@@ -197,8 +197,8 @@ Vector GeoVector(Body body, Instant t, bool aberration) {
 Vector HelioVector(Body body, Instant t) {
   if (body == Body::Sun) return {0, 0, 0, t};
   if (isStar(body)) {
-    const auto sun = calc(t, SE_SUN, SEFLG_BARYCTR | SEFLG_J2000 | SEFLG_EQUATORIAL | SEFLG_XYZ | SEFLG_TRUEPOS |
-                                         SEFLG_NONUT);
+    const auto sun =
+        calc(t, SE_SUN, SEFLG_BARYCTR | SEFLG_J2000 | SEFLG_EQUATORIAL | SEFLG_XYZ | SEFLG_TRUEPOS | SEFLG_NONUT);
     return starVector(starSlot(body), t, sun.data(), nullptr);
   }
   const auto x = calc(t, sweBody(body), SEFLG_HELCTR | SEFLG_TRUEPOS | SEFLG_XYZ);

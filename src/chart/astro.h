@@ -16,8 +16,25 @@
 namespace orbisk::chart::astro {
 
 enum class Body {
-  Sun, Moon, Mercury, Venus, Earth, Mars, Jupiter, Saturn, Uranus, Neptune, Pluto,
-  Star1, Star2, Star3, Star4, Star5, Star6, Star7, Star8,
+  Sun,
+  Moon,
+  Mercury,
+  Venus,
+  Earth,
+  Mars,
+  Jupiter,
+  Saturn,
+  Uranus,
+  Neptune,
+  Pluto,
+  Star1,
+  Star2,
+  Star3,
+  Star4,
+  Star5,
+  Star6,
+  Star7,
+  Star8,
 };
 
 // "Sun", "Moon", ..., "Star8": the names equal the chart engine's body keys.

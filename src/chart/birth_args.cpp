@@ -26,7 +26,8 @@ std::optional<double> parseDegrees(const std::string& text) {
 bool isClockTime(const std::string& text) {
   int h = 0, m = 0, sec = 0;
   char tail = 0;
-  if (text.size() == 5) return std::sscanf(text.c_str(), "%2d:%2d%c", &h, &m, &tail) == 2 && h < 24 && m < 60 && h >= 0 && m >= 0;
+  if (text.size() == 5)
+    return std::sscanf(text.c_str(), "%2d:%2d%c", &h, &m, &tail) == 2 && h < 24 && m < 60 && h >= 0 && m >= 0;
   if (text.size() == 8) {
     return std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &h, &m, &sec, &tail) == 3 && h >= 0 && h < 24 && m >= 0 &&
            m < 60 && sec >= 0 && sec < 60;
@@ -42,7 +43,9 @@ int commandFailure(const CommandSyntax& syntax, const std::string& message) {
 }
 
 ParsedBirthArgs parseBirthArgs(const std::vector<std::string>& args, const CommandSyntax& syntax) {
-  const auto fail = [&](const std::string& message) { return ParsedBirthArgs{std::nullopt, commandFailure(syntax, message)}; };
+  const auto fail = [&](const std::string& message) {
+    return ParsedBirthArgs{std::nullopt, commandFailure(syntax, message)};
+  };
   static const std::set<std::string> birthOptions = {"--date", "--time", "--tz", "--lat", "--lon", "--system"};
   BirthArgs out;
   std::map<std::string, std::string> values;
@@ -71,7 +74,8 @@ ParsedBirthArgs parseBirthArgs(const std::vector<std::string>& args, const Comma
   if (values.count("--system")) out.system = values["--system"];
   if (!isHouseSystem(out.system)) return fail("unknown house system " + out.system);
 
-  if (!base::CivilDate::parse(values["--date"])) return fail("invalid date " + values["--date"] + " (expected YYYY-MM-DD)");
+  if (!base::CivilDate::parse(values["--date"]))
+    return fail("invalid date " + values["--date"] + " (expected YYYY-MM-DD)");
   if (values.count("--time") && !isClockTime(values["--time"])) {
     return fail("invalid time " + values["--time"] + " (expected HH:MM or HH:MM:SS)");
   }

@@ -21,7 +21,7 @@ struct BirthArgs {
 };
 
 struct CommandSyntax {
-  const char* verb;   // "chart": messages start "orbisk chart:"
+  const char* verb;  // "chart": messages start "orbisk chart:"
   const char* usage;
   std::set<std::string> valued;    // the verb's own options that take a value
   std::set<std::string> switches;  // and those that do not

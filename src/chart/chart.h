@@ -18,7 +18,7 @@ struct Chart {
   double longitude = 0;
   Angles angles;
   std::vector<BodyPosition> planets;  // the ten BODIES; nine bodies for a heliocentric chart
-  std::string houseSystem;  // the system actually used
+  std::string houseSystem;            // the system actually used
   Cusps cusps{};
 };
 

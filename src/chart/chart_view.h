@@ -42,7 +42,7 @@ struct ChartClient {
   std::string birthDate;  // YYYY-MM-DD
   std::string birthTime;  // HH:MM or HH:MM:SS, local at the birth place
   std::string birthPlace;
-  std::string timezone;   // IANA; empty: the time is read as UTC
+  std::string timezone;  // IANA; empty: the time is read as UTC
   std::optional<double> latitude, longitude;
 };
 // A clients row (column names of the table).
@@ -51,7 +51,7 @@ ChartClient chartClientFromRow(const nlohmann::json& row);
 // What every action needs besides the client.
 struct ChartContext {
   Instant now = 0;
-  int localYear = 0;  // the current local calendar year (titles, the solar return's year)
+  int localYear = 0;            // the current local calendar year (titles, the solar return's year)
   std::string language = "en";  // UI language, for what presents the view (the engine reads none)
   std::string houseSystem = "placidus";
   OrbSettings orbs = defaultOrbSettings();
@@ -60,8 +60,7 @@ struct ChartContext {
 // A client whose birth place has no coordinates yet (the page offers to resolve them).
 class MissingCoordinates : public ChartError {
  public:
-  explicit MissingCoordinates(const std::string& message)
-      : ChartError(message, base::ErrorCode::missingCoordinates) {}
+  explicit MissingCoordinates(const std::string& message) : ChartError(message, base::ErrorCode::missingCoordinates) {}
 };
 
 Instant birthInstant(const ChartClient& client);

@@ -32,7 +32,8 @@ std::vector<Declination> bodyDeclinations(Instant t) {
       lon = e.elon;
       lat = e.elat;
     }
-    const double s = std::sin(lat * RAD) * std::cos(eps * RAD) + std::cos(lat * RAD) * std::sin(eps * RAD) * std::sin(lon * RAD);
+    const double s =
+        std::sin(lat * RAD) * std::cos(eps * RAD) + std::cos(lat * RAD) * std::sin(eps * RAD) * std::sin(lon * RAD);
     const double dec = std::asin(std::clamp(s, -1.0, 1.0)) / RAD;
     out.push_back({b.key, b.glyph, dec, std::fabs(dec) > eps});
   }

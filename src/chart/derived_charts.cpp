@@ -14,8 +14,8 @@ Chart compositeChart(const Chart& a, const Chart& b) {
   Chart c;
   const std::size_t n = std::min(a.planets.size(), b.planets.size());
   for (std::size_t i = 0; i < n; ++i)
-    c.planets.push_back(
-        makeBodyPosition(a.planets[i].key, a.planets[i].glyph, midpointLongitude(a.planets[i].longitude, b.planets[i].longitude)));
+    c.planets.push_back(makeBodyPosition(a.planets[i].key, a.planets[i].glyph,
+                                         midpointLongitude(a.planets[i].longitude, b.planets[i].longitude)));
   c.angles.ascendant = midpointLongitude(a.angles.ascendant, b.angles.ascendant);
   c.angles.mc = midpointLongitude(a.angles.mc, b.angles.mc);
   c.angles.ramc = midpointLongitude(a.angles.ramc, b.angles.ramc);

@@ -22,8 +22,8 @@ const EphemerisSeries* EphemerisFile::find(std::string_view key) const {
 }
 
 double catmullRom(double p0, double p1, double p2, double p3, double f) {
-  return 0.5 * (2 * p1 + (p2 - p0) * f + (2 * p0 - 5 * p1 + 4 * p2 - p3) * f * f +
-                (3 * p1 - p0 - 3 * p2 + p3) * f * f * f);
+  return 0.5 *
+         (2 * p1 + (p2 - p0) * f + (2 * p0 - 5 * p1 + 4 * p2 - p3) * f * f + (3 * p1 - p0 - 3 * p2 + p3) * f * f * f);
 }
 
 double unwrapNear(double a, double ref) {
@@ -36,7 +36,8 @@ double unwrapNear(double a, double ref) {
 
 std::optional<LonLat> interpolateEphemeris(const EphemerisSeries& s, Instant t) {
   if (s.n <= 0) return std::nullopt;
-  const double x = (static_cast<double>(t) - static_cast<double>(EPHEMERIS_EPOCH_MS)) / (s.stepDays * static_cast<double>(DAY_MS));
+  const double x =
+      (static_cast<double>(t) - static_cast<double>(EPHEMERIS_EPOCH_MS)) / (s.stepDays * static_cast<double>(DAY_MS));
   if (!(x >= 0) || x > static_cast<double>(s.n - 1)) return std::nullopt;
   const auto i = static_cast<std::int64_t>(std::floor(x));
   const double f = x - static_cast<double>(i);
@@ -52,7 +53,8 @@ std::optional<LonLat> interpolateEphemeris(const EphemerisSeries& s, Instant t) 
 }
 
 bool betweenEndSamples(const EphemerisSeries& s, Instant t) {
-  const double x = (static_cast<double>(t) - static_cast<double>(EPHEMERIS_EPOCH_MS)) / (s.stepDays * static_cast<double>(DAY_MS));
+  const double x =
+      (static_cast<double>(t) - static_cast<double>(EPHEMERIS_EPOCH_MS)) / (s.stepDays * static_cast<double>(DAY_MS));
   const double last = static_cast<double>(s.n - 1);
   return (x > 0 && x < 1) || (x > last - 1 && x < last);
 }

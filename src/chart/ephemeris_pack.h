@@ -24,7 +24,7 @@ struct PackHeader {
 };
 
 struct PackSeries {
-  char key[16];  // body key, NUL-padded
+  char key[16];        // body key, NUL-padded
   std::uint32_t file;  // FileIndex
   std::uint32_t n;
   double stepDays;

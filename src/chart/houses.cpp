@@ -159,8 +159,8 @@ Cusps porphyryCusps(const Angles& a) {
   const double ic = normalize360(mc + 180);
   const double dsc = normalize360(asc + 180);
   const auto third = [](double from, double to, int j) { return normalize360(from + normalize360(to - from) / 3 * j); };
-  return {asc,          third(asc, ic, 1), third(asc, ic, 2), ic,  third(ic, dsc, 1), third(ic, dsc, 2),
-          dsc,          third(dsc, mc, 1), third(dsc, mc, 2), mc,  third(mc, asc, 1), third(mc, asc, 2)};
+  return {asc, third(asc, ic, 1), third(asc, ic, 2), ic, third(ic, dsc, 1), third(ic, dsc, 2),
+          dsc, third(dsc, mc, 1), third(dsc, mc, 2), mc, third(mc, asc, 1), third(mc, asc, 2)};
 }
 
 Cusps equalCusps(const Angles& a) {

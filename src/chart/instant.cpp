@@ -29,8 +29,7 @@ CivilTime civilFromInstant(Instant t) {
   return c;
 }
 
-std::optional<Instant> utcInstant(double year, double month, double day, double hours, double minutes,
-                                  double seconds) {
+std::optional<Instant> utcInstant(double year, double month, double day, double hours, double minutes, double seconds) {
   for (double v : {year, month, day, hours, minutes, seconds}) {
     if (!std::isfinite(v) || std::fabs(v) > 1e12) return std::nullopt;
   }
@@ -65,8 +64,8 @@ std::optional<Instant> parseIsoUtc(std::string_view text) {
   int y, mo, d, h, mi, sec, ms;
   char z = 0;
   const std::string s(text);
-  if (s.size() != 24 || std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3d%c", &y, &mo, &d, &h, &mi, &sec, &ms, &z) != 8 ||
-      z != 'Z')
+  if (s.size() != 24 ||
+      std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3d%c", &y, &mo, &d, &h, &mi, &sec, &ms, &z) != 8 || z != 'Z')
     return std::nullopt;
   if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 59) return std::nullopt;
   return daysFromCivil(y, mo, d) * DAY_MS + ((h * 60 + mi) * 60 + sec) * 1000LL + ms;

@@ -15,7 +15,11 @@ struct MinorBodyInfo {
   const char* glyph;
 };
 inline constexpr std::array<MinorBodyInfo, 5> MINOR_BODIES = {{
-    {"Chiron", "⚷"}, {"Ceres", "⚳"}, {"Pallas", "⚴"}, {"Juno", "⚵"}, {"Vesta", "⚶"},
+    {"Chiron", "⚷"},
+    {"Ceres", "⚳"},
+    {"Pallas", "⚴"},
+    {"Juno", "⚵"},
+    {"Vesta", "⚶"},
 }};
 
 struct MinorBodyPosition {

@@ -12,9 +12,16 @@ namespace orbisk::chart {
 
 const std::vector<Dignities>& dignityTable() {
   static const std::vector<Dignities> table = {
-      {"Sun", {4}, 0},         {"Moon", {3}, 1},        {"Mercury", {2, 5}, 5}, {"Venus", {1, 6}, 11},
-      {"Mars", {0, 7}, 9},     {"Jupiter", {8, 11}, 3}, {"Saturn", {9, 10}, 6}, {"Uranus", {10}, std::nullopt},
-      {"Neptune", {11}, std::nullopt}, {"Pluto", {7}, std::nullopt},
+      {"Sun", {4}, 0},
+      {"Moon", {3}, 1},
+      {"Mercury", {2, 5}, 5},
+      {"Venus", {1, 6}, 11},
+      {"Mars", {0, 7}, 9},
+      {"Jupiter", {8, 11}, 3},
+      {"Saturn", {9, 10}, 6},
+      {"Uranus", {10}, std::nullopt},
+      {"Neptune", {11}, std::nullopt},
+      {"Pluto", {7}, std::nullopt},
   };
   return table;
 }
@@ -120,7 +127,8 @@ std::vector<Midpoint> planetMidpoints(std::span<const BodyPosition> planets) {
       out.push_back(std::move(m));
     }
   }
-  std::stable_sort(out.begin(), out.end(), [](const Midpoint& a, const Midpoint& b) { return a.longitude < b.longitude; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Midpoint& a, const Midpoint& b) { return a.longitude < b.longitude; });
   return out;
 }
 

@@ -16,9 +16,8 @@
 namespace orbisk::chart {
 
 // Traditional ruler of each sign, Aries .. Pisces.
-inline constexpr std::array<const char*, 12> SIGN_RULERS = {"Mars",    "Venus",  "Mercury", "Moon",
-                                                            "Sun",     "Mercury", "Venus",  "Mars",
-                                                            "Jupiter", "Saturn", "Saturn", "Jupiter"};
+inline constexpr std::array<const char*, 12> SIGN_RULERS = {"Mars",  "Venus", "Mercury", "Moon",   "Sun",    "Mercury",
+                                                            "Venus", "Mars",  "Jupiter", "Saturn", "Saturn", "Jupiter"};
 
 struct Dignities {
   const char* body;
@@ -61,7 +60,7 @@ struct Balance {
 Balance elementBalance(std::span<const BodyPosition> planets);
 
 struct ChartShape {
-  std::string kind;  // bundle, bowl, bucket, locomotive, seesaw, splash, splay
+  std::string kind;                   // bundle, bowl, bucket, locomotive, seesaw, splash, splay
   std::optional<std::string> handle;  // bucket only: the body between the two largest gaps
 };
 ChartShape chartShape(std::span<const BodyPosition> planets);

@@ -31,9 +31,7 @@ std::optional<bool> retroFromTables(const EphemerisSeries& series, Instant t) {
 }
 }  // namespace
 
-double tropicalLongitude(astro::Body body, Instant t) {
-  return normalize360(astro::apparentEcliptic(body, t).lon);
-}
+double tropicalLongitude(astro::Body body, Instant t) { return normalize360(astro::apparentEcliptic(body, t).lon); }
 
 std::array<BodyPosition, 10> computePlanets(Instant t, RetroProbe probe) {
   if (t > MAX_INSTANT_MS || t < -MAX_INSTANT_MS) throw ChartError("Invalid date");
@@ -45,13 +43,12 @@ std::array<BodyPosition, 10> computePlanets(Instant t, RetroProbe probe) {
     const BodyInfo& b = BODIES[k];
     const EphemerisSeries* series = b.body == astro::Body::Moon ? nullptr : tables.find(b.key);
     // The first and last day of the tables come from the library, like instants outside them.
-    const auto sample = series != nullptr && !betweenEndSamples(*series, t) ? interpolateEphemeris(*series, t)
-                                                                              : std::nullopt;
+    const auto sample =
+        series != nullptr && !betweenEndSamples(*series, t) ? interpolateEphemeris(*series, t) : std::nullopt;
     lon[k] = sample ? sample->lon : tropicalLongitude(b.body, t);
     if (neverRetrograde(b.body)) continue;
-    const auto decided = probe == RetroProbe::SkipWhenTablesDecide && series != nullptr
-                             ? retroFromTables(*series, t)
-                             : std::nullopt;
+    const auto decided =
+        probe == RetroProbe::SkipWhenTablesDecide && series != nullptr ? retroFromTables(*series, t) : std::nullopt;
     retro[k] = decided.value_or(false);
     askLibrary[k] = !decided;
   }
@@ -65,7 +62,8 @@ std::array<BodyPosition, 10> computePlanets(Instant t, RetroProbe probe) {
     if (askLibrary[k]) retro[k] = wrap180(tropicalLongitude(BODIES[k].body, t + HALF_DAY_MS) - earlier[k]) < 0;
   }
   std::array<BodyPosition, 10> out;
-  for (std::size_t k = 0; k < BODIES.size(); ++k) out[k] = makeBodyPosition(BODIES[k].key, BODIES[k].glyph, lon[k], retro[k]);
+  for (std::size_t k = 0; k < BODIES.size(); ++k)
+    out[k] = makeBodyPosition(BODIES[k].key, BODIES[k].glyph, lon[k], retro[k]);
   return out;
 }
 

@@ -9,9 +9,9 @@
 namespace orbisk::chart {
 
 struct Profection {
-  int age = 0;    // completed years, >= 0
-  int house = 1;  // 1..12
-  int sign = 0;   // 0..11
+  int age = 0;           // completed years, >= 0
+  int house = 1;         // 1..12
+  int sign = 0;          // 0..11
   std::string timeLord;  // body key
 };
 

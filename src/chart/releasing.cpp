@@ -24,7 +24,8 @@ std::vector<ReleasingPeriod> releasingPeriods(int level, int startSign, Instant 
   int sign = startSign, anchor = startSign;
   bool lb = false;
   while (cursor < end - 1000 && out.size() < MAX_PERIODS) {
-    const Instant next = cursor + static_cast<Instant>(RELEASING_YEARS[static_cast<std::size_t>(sign)]) * unitDays * DAY_MS;
+    const Instant next =
+        cursor + static_cast<Instant>(RELEASING_YEARS[static_cast<std::size_t>(sign)]) * unitDays * DAY_MS;
     const int fromFortune = ((sign - fortuneSign) % 12 + 12) % 12;
     out.push_back({level, sign, SIGN_RULERS[static_cast<std::size_t>(sign)], cursor, std::min(next, end), lb,
                    fromFortune % 3 == 0});

@@ -28,7 +28,8 @@ std::vector<TimeMapHit> findTimeMapHits(const std::vector<Instant>& times, const
         // A jump across the far side of the circle changes sign too; it is no conjunction.
         if (std::abs(d0) > 15 || std::abs(d1) > 15) continue;
         const double frac = d0 == d1 ? 0 : d0 / (d0 - d1);
-        const Instant t = times[k - 1] + static_cast<Instant>(std::llround(frac * static_cast<double>(times[k] - times[k - 1])));
+        const Instant t =
+            times[k - 1] + static_cast<Instant>(std::llround(frac * static_cast<double>(times[k] - times[k - 1])));
         hits.push_back({s.key, s.glyph, p.key, p.glyph, t, p.lon});
       }
     }

@@ -83,10 +83,11 @@ double tzOffsetMinutes(Instant t, std::string_view zone) {
   if (!tz) return 0;
   // Wall-clock fields to the second, read back as UTC; the instant keeps its milliseconds.
   const Instant seconds = (t >= 0 ? t : t - 999) / 1000;
-  const auto tp = std::chrono::time_point<std::chrono::system_clock, std::chrono::seconds>(std::chrono::seconds(seconds));
+  const auto tp =
+      std::chrono::time_point<std::chrono::system_clock, std::chrono::seconds>(std::chrono::seconds(seconds));
   const cctz::civil_second wall = cctz::convert(tp, *tz);
-  const auto wallUtc = utcInstant(static_cast<double>(wall.year()), wall.month(), wall.day(), wall.hour(),
-                                  wall.minute(), wall.second());
+  const auto wallUtc =
+      utcInstant(static_cast<double>(wall.year()), wall.month(), wall.day(), wall.hour(), wall.minute(), wall.second());
   if (!wallUtc) return 0;
   return static_cast<double>(*wallUtc - t) / 60'000.0;
 }
@@ -98,8 +99,8 @@ std::optional<Instant> localToUtc(std::string_view date, std::string_view time, 
   const auto hm = split(time, ':');
   const double year = field(d, 0);
   if (day.empty() || std::isnan(year)) return std::nullopt;
-  const auto naive = utcInstant(year, orDefault(field(d, 1), 1), orDefault(field(d, 2), 1),
-                                orDefault(field(hm, 0), 0), orDefault(field(hm, 1), 0));
+  const auto naive = utcInstant(year, orDefault(field(d, 1), 1), orDefault(field(d, 2), 1), orDefault(field(hm, 0), 0),
+                                orDefault(field(hm, 1), 0));
   if (!naive || zone.empty()) return naive;
   Instant guess = *naive;
   for (int pass = 0; pass < 2; ++pass) {

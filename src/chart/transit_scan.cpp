@@ -233,7 +233,8 @@ const std::vector<ScanLine>& scanLines() {
       for (Body natalBody : row.natal)
         for (const ScanAspect& asp : SCAN_ASPECTS)
           if (std::find(row.angles.begin(), row.angles.end(), asp.deg) != row.angles.end())
-            out.push_back({row.transit, natalBody, label(row.transit, natalBody, asp.deg, asp.sym), offsetsOf(asp.deg)});
+            out.push_back(
+                {row.transit, natalBody, label(row.transit, natalBody, asp.deg, asp.sym), offsetsOf(asp.deg)});
     return out;
   }();
   return lines;

@@ -40,10 +40,9 @@ const std::vector<ScanConfigRow>& scanConfig();
 inline constexpr std::array<astro::Body, 5> NATAL_BODIES = {astro::Body::Sun, astro::Body::Moon, astro::Body::Mars,
                                                             astro::Body::Jupiter, astro::Body::Saturn};
 // The distinct transiting bodies of the configuration, in order of first appearance.
-inline constexpr std::array<astro::Body, 7> TRANSIT_BODIES = {astro::Body::Sun,    astro::Body::Mars,
-                                                              astro::Body::Jupiter, astro::Body::Saturn,
-                                                              astro::Body::Uranus,  astro::Body::Neptune,
-                                                              astro::Body::Pluto};
+inline constexpr std::array<astro::Body, 7> TRANSIT_BODIES = {
+    astro::Body::Sun,    astro::Body::Mars,    astro::Body::Jupiter, astro::Body::Saturn,
+    astro::Body::Uranus, astro::Body::Neptune, astro::Body::Pluto};
 
 // The outreach window: from 30 days before now, 210 daily steps (to 180 days after now).
 inline constexpr Instant SCAN_LOOKBACK_MS = 2'592'000'000;
@@ -80,8 +79,7 @@ double bisect(astro::Body body, double natal, double offset, double lo, double h
 // (the table's samples), in about four evaluations instead of 24: it finds the first
 // whole millisecond on the far side of the crossing, then replays the halvings against
 // it. Falls back to bisect near a station, where the sign could change more than once.
-double bisectFromSamples(astro::Body body, double natal, double offset, Instant lo, Instant hi, double fLo,
-                         double fHi);
+double bisectFromSamples(astro::Body body, double natal, double offset, Instant lo, Instant hi, double fLo, double fHi);
 
 // "Solar Return", "<Body> Return", or "Transit <t> <symbol> Natal <n>".
 std::string label(astro::Body transit, astro::Body natal, int angle, const char* symbol);

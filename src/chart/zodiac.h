@@ -12,10 +12,9 @@ double wrap180(double x);
 // Sign index 0 = Aries ... 11 = Pisces; 0 for a non-finite longitude.
 int signOf(double lon);
 
-inline constexpr std::array<const char*, 12> SIGN_GLYPHS = {"♈", "♉", "♊", "♋", "♌", "♍",
-                                                            "♎", "♏", "♐", "♑", "♒", "♓"};
-inline constexpr std::array<const char*, 12> SIGN_NAMES = {"Aries",   "Taurus",      "Gemini",    "Cancer",
-                                                           "Leo",     "Virgo",       "Libra",     "Scorpio",
+inline constexpr std::array<const char*, 12> SIGN_GLYPHS = {"♈", "♉", "♊", "♋", "♌", "♍", "♎", "♏", "♐", "♑", "♒", "♓"};
+inline constexpr std::array<const char*, 12> SIGN_NAMES = {"Aries",       "Taurus",    "Gemini",   "Cancer",
+                                                           "Leo",         "Virgo",     "Libra",    "Scorpio",
                                                            "Sagittarius", "Capricorn", "Aquarius", "Pisces"};
 
 // U+FE0E after a glyph asks for its text form (an emoji font would otherwise draw ♈ in colour).

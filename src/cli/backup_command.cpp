@@ -96,8 +96,8 @@ bool readBackupFile(const std::string& path, std::string& text, std::string& err
 
 // Asks on the terminal; anything but "y"/"yes" keeps the practice.
 bool confirmOnTerminal(const std::string& path) {
-  std::cerr << "This replaces every client, session and package with those in " << path
-            << ". Continue? [y/N] " << std::flush;
+  std::cerr << "This replaces every client, session and package with those in " << path << ". Continue? [y/N] "
+            << std::flush;
   std::string answer;
   if (!std::getline(std::cin, answer)) return false;
   return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES";
@@ -186,8 +186,8 @@ int runRestore(const std::vector<std::string>& args) {
     db->releaseRefreshes();
     db->refreshAlerts();
   }
-  std::cout << "Restored " << counts.clients << " clients, " << counts.sessions << " sessions and "
-            << counts.packages << " packages.\n";
+  std::cout << "Restored " << counts.clients << " clients, " << counts.sessions << " sessions and " << counts.packages
+            << " packages.\n";
   return 0;
 }
 

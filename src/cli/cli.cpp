@@ -11,16 +11,17 @@ namespace orbisk::cli {
 
 namespace {
 void printUsage() {
-  std::cout << "Usage:\n"
-               "  orbisk [--data-dir DIR]                   open the desktop window\n"
-               "  orbisk serve [--port N] [--data-dir DIR]  serve the page on 127.0.0.1\n"
-               "  orbisk chart --date YYYY-MM-DD --time HH:MM --tz ZONE --lat D --lon D [--system NAME] [--aspects]\n"
-               "  orbisk wheel --date YYYY-MM-DD --time HH:MM --tz ZONE --lat D --lon D [--system NAME] [--transits INSTANT]\n"
-               "               [--size N] [--title TEXT]               the chart wheel as SVG\n"
-               "  orbisk report --date YYYY-MM-DD --time HH:MM --tz ZONE --lat D --lon D [--title TEXT] --out FILE.pdf\n"
-               "  orbisk scan --date YYYY-MM-DD [--time HH:MM] [--tz ZONE] [--now YYYY-MM-DDTHH:MM:SSZ]\n"
-               "  orbisk backup --out FILE.json [--data-dir DIR]       the whole practice as a backup file\n"
-               "  orbisk restore FILE.json [--yes] [--data-dir DIR]    replace the practice with a backup file\n";
+  std::cout
+      << "Usage:\n"
+         "  orbisk [--data-dir DIR]                   open the desktop window\n"
+         "  orbisk serve [--port N] [--data-dir DIR]  serve the page on 127.0.0.1\n"
+         "  orbisk chart --date YYYY-MM-DD --time HH:MM --tz ZONE --lat D --lon D [--system NAME] [--aspects]\n"
+         "  orbisk wheel --date YYYY-MM-DD --time HH:MM --tz ZONE --lat D --lon D [--system NAME] [--transits INSTANT]\n"
+         "               [--size N] [--title TEXT]               the chart wheel as SVG\n"
+         "  orbisk report --date YYYY-MM-DD --time HH:MM --tz ZONE --lat D --lon D [--title TEXT] --out FILE.pdf\n"
+         "  orbisk scan --date YYYY-MM-DD [--time HH:MM] [--tz ZONE] [--now YYYY-MM-DDTHH:MM:SSZ]\n"
+         "  orbisk backup --out FILE.json [--data-dir DIR]       the whole practice as a backup file\n"
+         "  orbisk restore FILE.json [--yes] [--data-dir DIR]    replace the practice with a backup file\n";
 }
 }  // namespace
 

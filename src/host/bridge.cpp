@@ -62,14 +62,12 @@ Bridge::~Bridge() {
   g_thread_pool_free(pool_, FALSE, TRUE);
 }
 
-
 void Bridge::attach(WebKitUserContentManager* manager) {
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, "orbisk", nullptr);
   g_signal_connect(manager, "script-message-with-reply-received::orbisk", G_CALLBACK(&Bridge::onMessage), this);
 }
 
-gboolean Bridge::onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                           gpointer self) {
+gboolean Bridge::onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self) {
   auto* bridge = static_cast<Bridge*>(self);
   auto* call = new Call(reply, jsc_value_get_context(value));
   const char* uri = webkit_web_view_get_uri(bridge->view_);
@@ -108,7 +106,8 @@ void Bridge::handle(Call* call, const api::Json& message) {
   } catch (const api::ApiError& e) {
     return Call::finish(call, errorReply(e.code, e.what()));
   }
-  runOnWorker(call, [this, command, args] { return table_.call(command, args); }, command == "askModel");
+  runOnWorker(
+      call, [this, command, args] { return table_.call(command, args); }, command == "askModel");
 }
 
 void Bridge::runOnWorker(Call* call, std::function<api::Json()> work, bool asksModel) {
@@ -148,7 +147,8 @@ void Bridge::startSave(Call* call, SaveRequest* request) {
                      }
                      char* filename = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d));
                      g_object_unref(d);
-                     if (!filename) return Call::finish(c, errorReply(ErrorCode::failed, "the chosen location is not a local file"));
+                     if (!filename)
+                       return Call::finish(c, errorReply(ErrorCode::failed, "the chosen location is not a local file"));
                      std::string path = filename;
                      g_free(filename);
                      std::string bytes = std::move(req->bytes);

@@ -30,8 +30,7 @@ class Bridge {
   struct Call;  // one message awaiting its reply (public for the pool's thread function)
 
  private:
-  static gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                            gpointer self);
+  static gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
   void handle(Call* call, const api::Json& message);
   void startSave(Call* call, const api::Json& args, bool pdf);
   void startSave(Call* call, SaveRequest* request);  // takes the request

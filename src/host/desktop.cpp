@@ -87,7 +87,8 @@ void runTestScriptWhenLoaded(WebKitWebView* view, WebKitLoadEvent event, gpointe
       view, script, -1, nullptr, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer) {
         GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (value) {
           char* json = jsc_value_to_json(value, 0);
           std::cout << "ORBISK_TEST_RESULT " << (json ? json : "null") << std::endl;
@@ -162,10 +163,13 @@ int runDesktop(const api::AppOptions& options) {
   // A logout or `kill` ends the run as closing the window does, so the database server
   // is stopped by us rather than left to stop after we are gone.
   for (int sig : {SIGINT, SIGTERM, SIGHUP})
-    g_unix_signal_add(sig, +[](gpointer) -> gboolean {
-      gtk_main_quit();
-      return G_SOURCE_CONTINUE;
-    }, nullptr);
+    g_unix_signal_add(
+        sig,
+        +[](gpointer) -> gboolean {
+          gtk_main_quit();
+          return G_SOURCE_CONTINUE;
+        },
+        nullptr);
 
   auto bridge = std::make_unique<Bridge>(app.commands(), GTK_WINDOW(window), view);
   bridge->attach(content);

@@ -30,8 +30,8 @@ EmailTable parseTable(const char* json, const Language& language) {
     table.templates.push_back({entry.at("name").get<std::string>(), entry.at("desc").get<std::string>(),
                                entry.at("subject").get<std::string>(), joinLines(entry.at("body"))});
   for (const auto& entry : data.at("offers"))
-    table.offers.push_back(
-        {entry.at("title").get<std::string>(), entry.at("desc").get<std::string>(), entry.at("text").get<std::string>()});
+    table.offers.push_back({entry.at("title").get<std::string>(), entry.at("desc").get<std::string>(),
+                            entry.at("text").get<std::string>()});
   return table;
 }
 

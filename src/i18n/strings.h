@@ -14,11 +14,11 @@ namespace orbisk::i18n {
 using StringTable = nlohmann::ordered_json;  // key order is part of the table
 
 struct Language {
-  std::string code;               // "en", "tr", …
-  std::string menuLabel;          // "English 🇺🇸"
-  std::string localeTag;          // "en-US": dates, collation, speech recognition
-  std::string modelName;          // the language name written into model prompts
-  std::string signatureFallback;  // signature when no astrologer name is set
+  std::string code;                        // "en", "tr", …
+  std::string menuLabel;                   // "English 🇺🇸"
+  std::string localeTag;                   // "en-US": dates, collation, speech recognition
+  std::string modelName;                   // the language name written into model prompts
+  std::string signatureFallback;           // signature when no astrologer name is set
   std::vector<std::string> weekdaysShort;  // Sunday first
   std::vector<std::string> months;         // January first
   std::vector<std::string> signs;          // Aries first

@@ -54,8 +54,8 @@ class ClientIndex {
  private:
   // The id itself lies in one text beside the table: a look-up reads the slot, then the id.
   struct Slot {
-    std::uint32_t tag = 0;    // the upper half of the id's hash: most misses end here
-    std::uint32_t place = 0;  // place + 1; 0 for an empty slot
+    std::uint32_t tag = 0;               // the upper half of the id's hash: most misses end here
+    std::uint32_t place = 0;             // place + 1; 0 for an empty slot
     std::uint32_t offset = 0, size = 0;  // the id in text_
   };
 

@@ -12,8 +12,9 @@ namespace orbisk::outreach {
 namespace {
 
 const char* CHART_OFFERS[][2] = {
-    {"solarReturnBtn", "solarReturnTitle"}, {"lunarReturnBtn", "lunarReturnTitle"}, {"progressedBtn", "progressedTitle"},
-    {"solarArcBtn", "solarArcTitle"},       {"synastryBtn", "synastryTitle"},       {"compositeBtn", "compositeTitle"},
+    {"solarReturnBtn", "solarReturnTitle"}, {"lunarReturnBtn", "lunarReturnTitle"},
+    {"progressedBtn", "progressedTitle"},   {"solarArcBtn", "solarArcTitle"},
+    {"synastryBtn", "synastryTitle"},       {"compositeBtn", "compositeTitle"},
 };
 
 }  // namespace
@@ -36,8 +37,10 @@ EmailText composeEmail(const ComposerInput& input) {
           : table.templates.front();
   const std::vector<i18n::EmailOffer> offers = buildOfferList(input.language);
   std::string offer;
-  if (input.offerIndex == static_cast<int>(offers.size())) offer = input.customOffer;
-  else if (input.offerIndex >= 0 && input.offerIndex < static_cast<int>(offers.size())) offer = offers[input.offerIndex].text;
+  if (input.offerIndex == static_cast<int>(offers.size()))
+    offer = input.customOffer;
+  else if (input.offerIndex >= 0 && input.offerIndex < static_cast<int>(offers.size()))
+    offer = offers[input.offerIndex].text;
   const std::string name = trimmed(input.astrologerName);
   const std::string signature = name.empty() ? table.signFallback : name;
 
@@ -46,14 +49,18 @@ EmailText composeEmail(const ComposerInput& input) {
   if (input.transit) {
     beforeOffer += i18n::substitute(i18n::text(input.language, "emailTransitContext"),
                                     {{"transit", input.transit->name},
-                                     {"date", formatDay(input.transit->date, "yMMMMd", input.language)}}) + "\n\n";
+                                     {"date", formatDay(input.transit->date, "yMMMMd", input.language)}}) +
+                   "\n\n";
   }
   if (input.profection) {
     const ProfectionContext& p = *input.profection;
-    const std::string sign = (p.sign >= 0 && p.sign < 12 ? std::string(chart::SIGN_GLYPHS[p.sign]) : "") + TEXT_PRESENTATION;
-    beforeOffer += i18n::substitute(i18n::text(input.language, "emailProfectionContext"),
-                                    {{"house", std::to_string(p.house)}, {"sign", sign},
-                                     {"lord", bodyGlyph(p.timeLord) + TEXT_PRESENTATION}}) + "\n\n";
+    const std::string sign =
+        (p.sign >= 0 && p.sign < 12 ? std::string(chart::SIGN_GLYPHS[p.sign]) : "") + TEXT_PRESENTATION;
+    beforeOffer +=
+        i18n::substitute(
+            i18n::text(input.language, "emailProfectionContext"),
+            {{"house", std::to_string(p.house)}, {"sign", sign}, {"lord", bodyGlyph(p.timeLord) + TEXT_PRESENTATION}}) +
+        "\n\n";
   }
 
   // The template is cut at its own markers first, so values inserted later are never

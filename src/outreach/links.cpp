@@ -13,7 +13,8 @@ std::string encodeUriComponent(const std::string& text) {
   out.reserve(text.size() * 3);
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c != 0 && std::strchr("-_.!~*'()", c))) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+        (c != 0 && std::strchr("-_.!~*'()", c))) {
       out += static_cast<char>(c);
     } else {
       out += '%';
@@ -50,11 +51,10 @@ std::optional<std::string> whatsAppLink(const std::string& phone, const std::str
   std::string signature = trimmed(astrologerName);
   if (signature.empty()) signature = i18n::englishOrTurkish("whatsappSignOff", language);
   const std::string message =
-      language == "tr"
-          ? "Merhaba " + clientName + ", haritanızda önemli bir döngü yaklaşıyor: " + cycleText +
-                ". Bu geçişi birlikte değerlendirmek için bir seans planlayalım mı? — " + signature
-          : "Hi " + clientName + ", an important cycle is approaching in your chart: " + cycleText +
-                ". Shall we schedule a session to navigate this transit together? — " + signature;
+      language == "tr" ? "Merhaba " + clientName + ", haritanızda önemli bir döngü yaklaşıyor: " + cycleText +
+                             ". Bu geçişi birlikte değerlendirmek için bir seans planlayalım mı? — " + signature
+                       : "Hi " + clientName + ", an important cycle is approaching in your chart: " + cycleText +
+                             ". Shall we schedule a session to navigate this transit together? — " + signature;
   return std::string(WHATSAPP_CHAT_URL) + digits + "?text=" + encodeUriComponent(message);
 }
 

@@ -146,7 +146,8 @@ void rankByScore(std::vector<Ranked>& ranked) {
 }  // namespace
 
 std::vector<Opportunity> buildOpportunities(const PipelineInput& input, Instant now) {
-  const ClientIndex clientAt(input.clients.size(), [&](std::size_t i) { return std::string_view(input.clients[i].id); });
+  const ClientIndex clientAt(input.clients.size(),
+                             [&](std::size_t i) { return std::string_view(input.clients[i].id); });
   constexpr std::uint32_t NO_CLIENT = UINT32_MAX;
   std::vector<double> ltv(input.clients.size(), 0.0);
   std::vector<const OutreachSession*> latest(input.clients.size(), nullptr);  // first in the newest-first list
@@ -196,7 +197,7 @@ std::vector<Opportunity> buildOpportunities(const PipelineInput& input, Instant 
   }
   // Derived rows, in client list order.
   std::vector<std::string> focusOf(input.clients.size());  // the trimmed focus of a follow-up
-  std::string scratch;  // a dismissal key, in one buffer for all
+  std::string scratch;                                     // a dismissal key, in one buffer for all
   for (std::size_t i = 0; i < input.clients.size(); ++i) {
     if (!latest[i]) continue;
     const OutreachClient& client = input.clients[i];
@@ -208,11 +209,13 @@ std::vector<Opportunity> buildOpportunities(const PipelineInput& input, Instant 
     const auto place = static_cast<std::uint32_t>(i);
     if (client.status == "active" && *since >= 120 &&
         !dismissedRecently(input.dismissed, scratch.assign("dormant-").append(client.id), now))
-      ranked.push_back({60 + capped / 4 + std::min(value, 3000.0) / 12, place, dayCount(*since), Opportunity::Kind::Dormant});
+      ranked.push_back(
+          {60 + capped / 4 + std::min(value, 3000.0) / 12, place, dayCount(*since), Opportunity::Kind::Dormant});
     if (*since < 60 || session.nextFocus.empty()) continue;
     std::string focus = trimmed(session.nextFocus);
     if (!focus.empty() && !dismissedRecently(input.dismissed, scratch.assign("followup-").append(session.id), now)) {
-      ranked.push_back({50 + capped / 5 + std::min(value, 3000.0) / 15, place, dayCount(*since), Opportunity::Kind::Followup});
+      ranked.push_back(
+          {50 + capped / 5 + std::min(value, 3000.0) / 15, place, dayCount(*since), Opportunity::Kind::Followup});
       focusOf[i] = std::move(focus);
     }
   }
@@ -338,7 +341,8 @@ std::vector<OpportunityGroup> groupOpportunities(std::vector<Opportunity> sorted
     if (o.isTransit()) {
       for (Opportunity& other : list) {
         // Equal names share one text (see above): most checks end at the pointer.
-        if (!other.isTransit() || (other.sharedTitle.data() != o.sharedTitle.data() && other.sharedTitle != o.sharedTitle))
+        if (!other.isTransit() ||
+            (other.sharedTitle.data() != o.sharedTitle.data() && other.sharedTitle != o.sharedTitle))
           continue;
         if (past ? o.daysRef > other.daysRef : o.daysRef < other.daysRef) other = std::move(o);
         kept = true;
@@ -398,7 +402,8 @@ std::string mostUsedCurrency(const std::string& clientId, const std::vector<Outr
   return tally.best();
 }
 
-std::vector<std::string> groupCurrencies(std::span<const OpportunityGroup> groups, const std::vector<OutreachSession>& sessions,
+std::vector<std::string> groupCurrencies(std::span<const OpportunityGroup> groups,
+                                         const std::vector<OutreachSession>& sessions,
                                          const std::vector<OutreachPackage>& packages) {
   const ClientIndex groupAt(groups.size(), [&](std::size_t i) { return std::string_view(groups[i].clientId); });
   std::vector<CurrencyTally> tallies(groups.size());

@@ -27,10 +27,10 @@ struct OutreachClient {
 // What the pipeline reads of a session; the list comes newest `sessionDate` first.
 struct OutreachSession {
   std::string id, clientId, sessionDate;  // year-month-day
-  double fee = 0;                          // missing: 0
+  double fee = 0;                         // missing: 0
   bool fromPackage = false;
-  std::string currency;                    // empty: "$"
-  std::string nextFocus;                   // the planned next-session focus, as written
+  std::string currency;   // empty: "$"
+  std::string nextFocus;  // the planned next-session focus, as written
 };
 
 struct OutreachPackage {
@@ -63,7 +63,7 @@ struct Opportunity {
 
   const OutreachAlert* alert = nullptr;    // transit only
   const OutreachClient* client = nullptr;  // none when the client is not in the list
-  std::string_view sharedTitle;  // the transit's name or the dormant title (one text per name)
+  std::string_view sharedTitle;            // the transit's name or the dormant title (one text per name)
   std::shared_ptr<const FollowupTexts> followup;
   std::shared_ptr<const chart::Profection> profection;  // "Solar Return" rows only
   double ltv = 0;
@@ -80,7 +80,9 @@ struct Opportunity {
   std::string_view clientId() const { return alert ? std::string_view(alert->clientId) : std::string_view(client->id); }
   // "transit-<alert id>", "dormant-<client id>" or "followup-<session id>".
   std::string key() const {
-    const std::string_view id = alert ? std::string_view(alert->id) : followup ? std::string_view(followup->sessionId) : std::string_view(client->id);
+    const std::string_view id = alert      ? std::string_view(alert->id)
+                                : followup ? std::string_view(followup->sessionId)
+                                           : std::string_view(client->id);
     return std::string(kind()).append("-").append(id);
   }
   std::string_view title() const { return followup ? std::string_view(followup->title) : sharedTitle; }
@@ -131,7 +133,8 @@ std::vector<OpportunityGroup> groupOpportunities(std::vector<Opportunity> sorted
 std::string mostUsedCurrency(const std::string& clientId, const std::vector<OutreachSession>& sessions,
                              const std::vector<OutreachPackage>& packages);
 // The same for every group with a value, in one pass (empty for a group without one).
-std::vector<std::string> groupCurrencies(std::span<const OpportunityGroup> groups, const std::vector<OutreachSession>& sessions,
+std::vector<std::string> groupCurrencies(std::span<const OpportunityGroup> groups,
+                                         const std::vector<OutreachSession>& sessions,
                                          const std::vector<OutreachPackage>& packages);
 
 }  // namespace orbisk::outreach

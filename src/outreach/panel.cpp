@@ -50,9 +50,9 @@ std::string profectionLine(const chart::Profection& p, const std::string& langua
 
 Json rowJson(const Opportunity& o, bool past, std::int64_t now, const PanelSettings& s, const Formats& formats) {
   const std::string& lang = s.language;
-  Json row = {{"key", o.key()},       {"kind", o.kind()},   {"clientId", o.clientId()}, {"title", o.title()},
-              {"daysRef", o.daysRef}, {"tier", o.tier()},   {"templateIndex", o.templateIndex},
-              {"past", past},         {"score", o.score}};
+  Json row = {{"key", o.key()},       {"kind", o.kind()}, {"clientId", o.clientId()},         {"title", o.title()},
+              {"daysRef", o.daysRef}, {"tier", o.tier()}, {"templateIndex", o.templateIndex}, {"past", past},
+              {"score", o.score}};
   row["canEmail"] = o.client && !o.client->email.empty();
   if (o.isTransit()) {
     const bool birthday = o.title() == "Solar Return";
@@ -63,18 +63,23 @@ Json rowJson(const Opportunity& o, bool past, std::int64_t now, const PanelSetti
     row["dateLine"] = i18n::text(lang, birthday ? "birthdayDateLabel" : "exactDateLabel") + " " +
                       formats.longDay(std::string(o.targetDate()));
     const std::string target(o.targetDate());
-    if (const auto days = daysUntil(target, now)) row["countdown"] = countdownText(*days, target, lang, formats.shortDay);
-    else row["countdown"] = "";
+    if (const auto days = daysUntil(target, now))
+      row["countdown"] = countdownText(*days, target, lang, formats.shortDay);
+    else
+      row["countdown"] = "";
     if (o.profection) {
-      row["profection"] = {{"house", o.profection->house}, {"sign", o.profection->sign}, {"timeLord", o.profection->timeLord}};
+      row["profection"] = {
+          {"house", o.profection->house}, {"sign", o.profection->sign}, {"timeLord", o.profection->timeLord}};
       row["profectionLine"] = profectionLine(*o.profection, lang);
     }
   } else {
     const std::string n = std::to_string(o.daysRef);
-    row["dateLine"] = i18n::substitute(i18n::text(lang, o.type == Opportunity::Kind::Dormant ? "dormantSub" : "followupSub"), {{"n", n}});
+    row["dateLine"] = i18n::substitute(
+        i18n::text(lang, o.type == Opportunity::Kind::Dormant ? "dormantSub" : "followupSub"), {{"n", n}});
   }
   if (o.client) {
-    if (auto link = whatsAppLink(o.client->phone, o.client->name, std::string(o.title()), s.astrologerName, lang)) row["whatsApp"] = *link;
+    if (auto link = whatsAppLink(o.client->phone, o.client->name, std::string(o.title()), s.astrologerName, lang))
+      row["whatsApp"] = *link;
   }
   return row;
 }
@@ -87,12 +92,16 @@ Json panelJson(std::span<const OpportunityGroup> groups, std::span<const std::st
   Json out = Json::array();
   for (std::size_t i = 0; i < groups.size(); ++i) {
     const OpportunityGroup& g = groups[i];
-    Json group = {{"clientId", g.clientId}, {"name", g.client ? g.client->name : ""},
-                  {"email", g.client ? g.client->email : ""}, {"score", g.score}, {"ltv", g.ltv}};
+    Json group = {{"clientId", g.clientId},
+                  {"name", g.client ? g.client->name : ""},
+                  {"email", g.client ? g.client->email : ""},
+                  {"score", g.score},
+                  {"ltv", g.ltv}};
     group["dotTier"] = g.ups.empty() ? "" : g.ups.front().tier();
     group["valueText"] = "";
     if (g.ltv > 0) {
-      group["valueText"] = i18n::text(settings.language, "valueLabel") + " ~" + currencies[i] + formats.groupedNumber(g.ltv);
+      group["valueText"] =
+          i18n::text(settings.language, "valueLabel") + " ~" + currencies[i] + formats.groupedNumber(g.ltv);
     }
     Json ups = Json::array(), pasts = Json::array();
     for (const Opportunity& o : g.ups) ups.push_back(rowJson(o, false, now, settings, formats));

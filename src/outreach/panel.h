@@ -21,7 +21,7 @@ struct PanelSettings {
 };
 
 // `groups`: the ones shown; `currencies`: the currency of each one's value (groupCurrencies).
-nlohmann::json panelJson(std::span<const OpportunityGroup> groups, std::span<const std::string> currencies, std::int64_t now,
-                         const PanelSettings& settings);
+nlohmann::json panelJson(std::span<const OpportunityGroup> groups, std::span<const std::string> currencies,
+                         std::int64_t now, const PanelSettings& settings);
 
 }  // namespace orbisk::outreach

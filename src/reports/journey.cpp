@@ -119,7 +119,8 @@ JourneyData buildJourney(const JourneyInput& input, Instant now, std::string_vie
     dated.push_back({s.sessionDate, JourneyKind::Session, blank(s.topic) ? noTopic : s.topic,
                      (s.currency.empty() ? std::string("$") : s.currency) + (blank(s.fee) ? std::string("0") : s.fee)});
   }
-  for (const auto& t : input.transits) dated.push_back({t.targetDate, JourneyKind::Transit, t.transitName, std::nullopt});
+  for (const auto& t : input.transits)
+    dated.push_back({t.targetDate, JourneyKind::Transit, t.transitName, std::nullopt});
   appendReturns(input, now, language, dated);
 
   JourneyData data;

@@ -23,8 +23,7 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 
 std::string svgToPdf(const std::string& svg) {
   GError* error = nullptr;
-  RsvgHandle* handle =
-      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+  RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
   if (!handle) {
     if (error) g_error_free(error);
     throw std::runtime_error("svg rasterize failed");

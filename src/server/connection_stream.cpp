@@ -125,9 +125,7 @@ bool ConnectionStream::is_readable() const {
   return waitFor(POLLIN, Clock::now() + limits_.eachRead) == Wait::ready;
 }
 
-bool ConnectionStream::is_writable() const {
-  return waitFor(POLLOUT, Clock::now() + limits_.eachWrite) == Wait::ready;
-}
+bool ConnectionStream::is_writable() const { return waitFor(POLLOUT, Clock::now() + limits_.eachWrite) == Wait::ready; }
 
 // Writes everything or fails: the library does not always retry a partial write.
 ssize_t ConnectionStream::write(const char* ptr, std::size_t size) {

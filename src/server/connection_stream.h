@@ -45,7 +45,7 @@ class ConnectionStream final : public httplib::Stream {
   using Clock = std::chrono::steady_clock;
   enum class Wait { ready, timedOut, stopped };
   Wait waitFor(short events, Clock::time_point until) const;
-  bool fill();                    // reads more bytes into the buffer; false at the end
+  bool fill();                                               // reads more bytes into the buffer; false at the end
   std::size_t headPart(const char* data, std::size_t size);  // bytes up to the head's end
 
   int socket_;

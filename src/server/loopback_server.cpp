@@ -49,8 +49,10 @@ std::string contentDisposition(const std::string& fileName) {
   std::string plain, encoded;
   for (unsigned char c : fileName) {
     const bool safe = std::isalnum(c) || c == '.' || c == '-' || c == '_';
-    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') plain.push_back(static_cast<char>(c));
-    else if (c >= 0x80) plain.push_back('_');
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\')
+      plain.push_back(static_cast<char>(c));
+    else if (c >= 0x80)
+      plain.push_back('_');
     if (safe) {
       encoded.push_back(static_cast<char>(c));
     } else {
@@ -79,8 +81,7 @@ bool originAllowed(std::string_view origin, int port) {
 bool tokenMatches(std::string_view expected, std::string_view given) {
   if (expected.empty() || expected.size() != given.size()) return false;
   unsigned char diff = 0;
-  for (std::size_t i = 0; i < expected.size(); ++i)
-    diff |= static_cast<unsigned char>(expected[i] ^ given[i]);
+  for (std::size_t i = 0; i < expected.size(); ++i) diff |= static_cast<unsigned char>(expected[i] ^ given[i]);
   return diff == 0;
 }
 
@@ -136,26 +137,33 @@ struct LoopbackServer::Impl {
       api::Json args = api::Json::object();
       if (!req.body.empty()) {
         if (api::nestedDeeperThan(req.body, api::MAX_ARGUMENT_DEPTH))
-          return sendJson(res, 400, api::errorReply(ErrorCode::badRequest, "arguments nest deeper than " +
-                                                                               std::to_string(api::MAX_ARGUMENT_DEPTH) + " levels"));
+          return sendJson(
+              res, 400,
+              api::errorReply(ErrorCode::badRequest,
+                              "arguments nest deeper than " + std::to_string(api::MAX_ARGUMENT_DEPTH) + " levels"));
         args = api::parseArgumentsJson(req.body);
-        if (args.is_discarded()) return sendJson(res, 400, api::errorReply(ErrorCode::badRequest, "request body is not JSON"));
+        if (args.is_discarded())
+          return sendJson(res, 400, api::errorReply(ErrorCode::badRequest, "request body is not JSON"));
       }
       api::Json reply = table->call(req.matches[1].str(), args);
-      const bool unknown = reply.contains("error") && reply["error"]["code"] == std::string(api::errorCodeName(ErrorCode::unknownCommand));
+      const bool unknown = reply.contains("error") &&
+                           reply["error"]["code"] == std::string(api::errorCodeName(ErrorCode::unknownCommand));
       sendJson(res, unknown ? 404 : 200, reply);
     });
     // A file a command prepared (a PDF): its bytes once, as a download. POST with the
     // token like every command, so no link or other site can fetch it.
     http.Post(R"(/api/files/([0-9a-f]{32}))", [](const httplib::Request& req, httplib::Response& res) {
       std::optional<api::PreparedFile> file = api::takePreparedFile(req.matches[1].str());
-      if (!file) return sendJson(res, 404, api::errorReply(ErrorCode::notFound, "the file is no longer prepared; export it again"));
+      if (!file)
+        return sendJson(res, 404,
+                        api::errorReply(ErrorCode::notFound, "the file is no longer prepared; export it again"));
       res.set_header("Content-Disposition", contentDisposition(file->fileName));
       res.set_header("Cache-Control", "no-store");
       res.set_content(std::move(file->bytes), file->contentType);
     });
     http.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
-      for (const auto& header : webfiles::kPageHeaders) res.set_header(std::string(header.name), std::string(header.value));
+      for (const auto& header : webfiles::kPageHeaders)
+        res.set_header(std::string(header.name), std::string(header.value));
       webfiles::File file;
       if (!webfiles::findFile(req.path, file)) {
         res.status = 404;

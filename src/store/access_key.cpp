@@ -21,7 +21,14 @@ const SecretSchema* keySchema() {
       "org.orbisk.Orbisk.AccessKey",
       SECRET_SCHEMA_NONE,
       {{"entry", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr};
   return &schema;
 }
 
@@ -95,11 +102,10 @@ void AccessKeyStore::write(const std::string& key) {
     GError* error = nullptr;
     gboolean ok;
     if (key.empty())
-      ok = secret_password_clear_sync(keySchema(), nullptr, &error, "entry", ACCESS_KEY_ENTRY, nullptr) ||
-           !error;
+      ok = secret_password_clear_sync(keySchema(), nullptr, &error, "entry", ACCESS_KEY_ENTRY, nullptr) || !error;
     else
-      ok = secret_password_store_sync(keySchema(), SECRET_COLLECTION_DEFAULT, ACCESS_KEY_ENTRY, key.c_str(),
-                                      nullptr, &error, "entry", ACCESS_KEY_ENTRY, nullptr);
+      ok = secret_password_store_sync(keySchema(), SECRET_COLLECTION_DEFAULT, ACCESS_KEY_ENTRY, key.c_str(), nullptr,
+                                      &error, "entry", ACCESS_KEY_ENTRY, nullptr);
     logKeyringError(error);
     if (ok) {
       ::unlink(keyFilePath().c_str());  // the keyring holds it now: no copy in a file

@@ -25,8 +25,7 @@ namespace orbisk::store {
 namespace {
 
 constexpr const char* ACTIVE_CLIENTS_SQL = "SELECT * FROM clients WHERE status = 'active'";
-constexpr const char* ACTIVE_CLIENTS_OF_SQL =
-    "SELECT * FROM clients WHERE status = 'active' AND id = ANY($1::uuid[])";
+constexpr const char* ACTIVE_CLIENTS_OF_SQL = "SELECT * FROM clients WHERE status = 'active' AND id = ANY($1::uuid[])";
 
 constexpr const char* INSERT_ALERT_SQL =
     "INSERT INTO transit_alerts (client_id, transit_name, target_date)\n"
@@ -142,9 +141,10 @@ void scanAndInsert(const AlertConnection& conn, const Json& allClients, std::int
   // One table for the whole refresh, shared by every client.
   const chart::TransitTable table = chart::buildTransitTable(nowMs - chart::SCAN_LOOKBACK_MS, chart::SCAN_DAYS);
 
-  const int threads = clients.size() <= CHUNK
-                          ? 1
-                          : static_cast<int>(std::max(1u, std::min({std::thread::hardware_concurrency(), maxThreads, 2u})));
+  const int threads =
+      clients.size() <= CHUNK
+          ? 1
+          : static_cast<int>(std::max(1u, std::min({std::thread::hardware_concurrency(), maxThreads, 2u})));
   RowChannel channel(threads);
   std::atomic<std::size_t> nextChunk{0}, found{0}, skipped{0};
   std::atomic<bool> stop{false};
@@ -256,7 +256,8 @@ std::vector<AlertRow> refreshClientAlerts(const AlertConnection& conn, const std
   std::set<std::string> gone = idsOf(conn.query(DELETE_YAS_SQL, Json::array()));
   gone.merge(idsOf(conn.query(PROMOTE_BOOKED_SQL, Json::array())));
   const std::set<std::string> changedClients(clientIds.begin(), clientIds.end());
-  std::erase_if(previous, [&](const AlertRow& row) { return gone.count(row.id) || changedClients.count(row.clientId); });
+  std::erase_if(previous,
+                [&](const AlertRow& row) { return gone.count(row.id) || changedClients.count(row.clientId); });
   for (AlertRow& row : readAlertList(conn, true, ids)) previous.push_back(std::move(row));
   sortAlertList(previous);
   s.totalMs = msBetween(start, Clock::now());

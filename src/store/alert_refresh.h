@@ -33,8 +33,8 @@ struct AlertRefreshStats {
   std::size_t clients = 0;  // active clients scanned
   std::size_t skipped = 0;  // active clients left out: their chart cannot be computed (logged)
   std::size_t found = 0;    // transits found (inserted or already there)
-  double scanMs = 0;   // from the table's start to the last client scanned (inserts run alongside)
-  double totalMs = 0;  // the whole refresh, statements included
+  double scanMs = 0;        // from the table's start to the last client scanned (inserts run alongside)
+  double totalMs = 0;       // the whole refresh, statements included
 };
 
 // Runs the whole refresh at `nowMs` and returns the new visible list. A client whose chart

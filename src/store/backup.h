@@ -36,8 +36,7 @@ inline constexpr std::size_t MAX_BACKUP_BYTES = 256u * 1024 * 1024;
 // A file that cannot be restored; what() says why in English, naming the row and member.
 // `formatInvalid` marks the Part's "invalid format" case (clients or sessions missing).
 struct BackupRefusal : StoreError {
-  BackupRefusal(const std::string& why, bool formatInvalid = false)
-      : StoreError(why), formatInvalid(formatInvalid) {}
+  BackupRefusal(const std::string& why, bool formatInvalid = false) : StoreError(why), formatInvalid(formatInvalid) {}
   bool formatInvalid;
 };
 
@@ -78,7 +77,9 @@ CheckedBackup checkBackup(const std::string& text, std::optional<std::int64_t> s
 // wants reading again either way. A checked file is restored once.
 RestoreCounts restoreBackup(Database& db, const CheckedBackup& checked);
 // Both steps: a refused file touches nothing.
-inline RestoreCounts restoreBackup(Database& db, const std::string& text) { return restoreBackup(db, checkBackup(text)); }
+inline RestoreCounts restoreBackup(Database& db, const std::string& text) {
+  return restoreBackup(db, checkBackup(text));
+}
 
 // Empties the four practice tables; for use inside Database::transaction. It takes the
 // locks of all four before it wipes, so an outreach refresh writing meanwhile finishes

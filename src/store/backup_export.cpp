@@ -33,33 +33,25 @@ void appendValue(std::string& out, const RowView& row, int column, ColumnKind ki
   }
   const std::string_view text = row.text(column);
   switch (kind) {
-    case ColumnKind::Date:
-      appendJsonString(out, isoOfDate(text));
-      return;
-    case ColumnKind::Timestamp:
-      appendJsonString(out, isoOfTimestamp(text));
-      return;
-    case ColumnKind::Time:
-      appendJsonString(out, text.substr(0, 8));
-      return;
+    case ColumnKind::Date: appendJsonString(out, isoOfDate(text)); return;
+    case ColumnKind::Timestamp: appendJsonString(out, isoOfTimestamp(text)); return;
+    case ColumnKind::Time: appendJsonString(out, text.substr(0, 8)); return;
     case ColumnKind::Integer:
       out += text;  // the server's integer text is already the JSON form
       return;
-    case ColumnKind::Boolean:
-      out += text[0] == 't' ? "true" : "false";
-      return;
+    case ColumnKind::Boolean: out += text[0] == 't' ? "true" : "false"; return;
     case ColumnKind::Double: {
       const std::string copy(text);
       char* end = nullptr;
       const double value = std::strtod(copy.c_str(), &end);
-      if (end && *end == '\0') out += Json(value).dump();
-      else appendJsonString(out, text);
+      if (end && *end == '\0')
+        out += Json(value).dump();
+      else
+        appendJsonString(out, text);
       return;
     }
     case ColumnKind::Text:
-    case ColumnKind::Uuid:
-      appendJsonString(out, text);
-      return;
+    case ColumnKind::Uuid: appendJsonString(out, text); return;
   }
 }
 

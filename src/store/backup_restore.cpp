@@ -35,14 +35,14 @@ constexpr std::size_t HALVES_FROM_ROWS = 8192;
 
 // A table's members as the restore reads them, in the order it checks them; the COPY
 // names its columns in this order too.
-const std::vector<std::string_view> CLIENT_MEMBERS{
-    "id",  "name",    "birth_date", "birth_time", "birth_place", "email",    "phone",    "referral_source",
-    "timezone", "country", "tags", "status", "created_at", "latitude", "longitude"};
+const std::vector<std::string_view> CLIENT_MEMBERS{"id",    "name",   "birth_date",      "birth_time", "birth_place",
+                                                   "email", "phone",  "referral_source", "timezone",   "country",
+                                                   "tags",  "status", "created_at",      "latitude",   "longitude"};
 const std::vector<std::string_view> PACKAGE_MEMBERS{"id",    "client_id", "name",         "total_sessions",
                                                     "price", "currency",  "purchased_at", "created_at"};
 const std::vector<std::string_view> SESSION_MEMBERS{
-    "id",    "client_id", "session_date", "topic",    "notes",     "next_session_focus", "summary",   "suggestions",
-    "comments", "session_time", "appt_status", "fee", "currency", "package_id", "created_at"};
+    "id",       "client_id",    "session_date", "topic", "notes",    "next_session_focus", "summary",   "suggestions",
+    "comments", "session_time", "appt_status",  "fee",   "currency", "package_id",         "created_at"};
 
 std::string columnList(const std::vector<std::string_view>& members) {
   std::string out;
@@ -137,8 +137,7 @@ class RowReader {
   // The member's value; none when it is missing or null.
   std::optional<element> member(std::string_view name) const {
     for (std::size_t m = 0; m < members_.size(); ++m)
-      if (members_[m] == name)
-        return values_[m] && !values_[m]->is_null() ? values_[m] : std::nullopt;
+      if (members_[m] == name) return values_[m] && !values_[m]->is_null() ? values_[m] : std::nullopt;
     return std::nullopt;
   }
 
@@ -156,8 +155,10 @@ class RowReader {
   }
 
   void put(const std::optional<std::string_view>& value) {
-    if (value) line_.text(*value);
-    else line_.null();
+    if (value)
+      line_.text(*value);
+    else
+      line_.null();
   }
 
   void putText(const char* name, bool required = false) { put(text(name, required)); }
@@ -271,9 +272,9 @@ std::optional<Id> checkClient(RowReader& r, Json& active) {
   if (status == "active") {
     const auto zone = r.text("timezone");
     active.push_back(Json{{"id", std::string(*r.text("id", true))},
-                           {"birth_date", *birth},
-                           {"birth_time", *clock},
-                           {"timezone", zone ? Json(std::string(*zone)) : Json()}});
+                          {"birth_date", *birth},
+                          {"birth_time", *clock},
+                          {"timezone", zone ? Json(std::string(*zone)) : Json()}});
   }
   r.putTimestamp("created_at");
   r.putDegrees("latitude", 90);
@@ -299,8 +300,8 @@ std::optional<Id> checkSession(RowReader& r, const IdSet& clientIds) {
   const auto id = r.putUuid("id", true);
   requireClient(clientIds, r.putUuid("client_id", true), r);
   r.putDate("session_date", true);
-  for (const char* name : {"topic", "notes", "next_session_focus", "summary", "suggestions", "comments",
-                           "session_time", "appt_status"})
+  for (const char* name :
+       {"topic", "notes", "next_session_focus", "summary", "suggestions", "comments", "session_time", "appt_status"})
     r.putText(name);
   r.putInteger("fee", 120);
   r.putCurrency();
@@ -351,9 +352,12 @@ class ParsedBackup {
     std::optional<element> clients, sessions, packages;
     if (!doc.get_object().get(object)) {
       for (const auto field : object) {  // the last of a member named twice counts
-        if (field.key == "clients") clients = field.value;
-        else if (field.key == "sessions") sessions = field.value;
-        else if (field.key == "packages") packages = field.value;
+        if (field.key == "clients")
+          clients = field.value;
+        else if (field.key == "sessions")
+          sessions = field.value;
+        else if (field.key == "packages")
+          packages = field.value;
       }
     }
     if (!doc.is_object() || falsy(clients) || falsy(sessions))
@@ -503,16 +507,17 @@ RestoreCounts restoreBackup(Database& db, const CheckedBackup& checked) {
     // key leans on, all as the catalog defines them. This needs the tables' owner, as the
     // triggers do.
     const Json secondary =
-        withoutTriggers ? db.query(
-            "SELECT 'DROP INDEX ' || i.indexrelid::regclass::text AS drop, pg_get_indexdef(i.indexrelid) AS remake "
-            "FROM pg_index i WHERE i.indrelid IN ('clients'::regclass, 'packages'::regclass, 'sessions'::regclass, "
-            "'transit_alerts'::regclass) AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = i.indexrelid) "
-            "UNION ALL SELECT format('ALTER TABLE %s DROP CONSTRAINT %I', c.conrelid::regclass, c.conname), "
-            "format('ALTER TABLE %s ADD CONSTRAINT %I %s', c.conrelid::regclass, c.conname, pg_get_constraintdef(c.oid)) "
-            "FROM pg_constraint c WHERE c.contype IN ('p', 'u') AND c.conrelid IN ('clients'::regclass, "
-            "'packages'::regclass, 'sessions'::regclass, 'transit_alerts'::regclass) AND NOT EXISTS (SELECT 1 FROM "
-            "pg_constraint f WHERE f.contype = 'f' AND f.conindid = c.conindid)")
-                        : Json::array();
+        withoutTriggers
+            ? db.query(
+                  "SELECT 'DROP INDEX ' || i.indexrelid::regclass::text AS drop, pg_get_indexdef(i.indexrelid) AS remake "
+                  "FROM pg_index i WHERE i.indrelid IN ('clients'::regclass, 'packages'::regclass, 'sessions'::regclass, "
+                  "'transit_alerts'::regclass) AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = i.indexrelid) "
+                  "UNION ALL SELECT format('ALTER TABLE %s DROP CONSTRAINT %I', c.conrelid::regclass, c.conname), "
+                  "format('ALTER TABLE %s ADD CONSTRAINT %I %s', c.conrelid::regclass, c.conname, pg_get_constraintdef(c.oid)) "
+                  "FROM pg_constraint c WHERE c.contype IN ('p', 'u') AND c.conrelid IN ('clients'::regclass, "
+                  "'packages'::regclass, 'sessions'::regclass, 'transit_alerts'::regclass) AND NOT EXISTS (SELECT 1 FROM "
+                  "pg_constraint f WHERE f.contype = 'f' AND f.conindid = c.conindid)")
+            : Json::array();
     for (const Json& index : secondary) db.query(index["drop"].get<std::string>());
     const struct {
       const char* name;

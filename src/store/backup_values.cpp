@@ -34,8 +34,8 @@ bool realDay(int year, int month, int day) {
 
 // "YYYY-MM-DD" at the start of `s`, a day that exists.
 bool dateAtStart(std::string_view s) {
-  return digitsAt(s, 0, 4) && s.size() >= 10 && s[4] == '-' && digitsAt(s, 5, 2) && s[7] == '-' &&
-         digitsAt(s, 8, 2) && realDay(number(s, 0, 4), number(s, 5, 2), number(s, 8, 2));
+  return digitsAt(s, 0, 4) && s.size() >= 10 && s[4] == '-' && digitsAt(s, 5, 2) && s[7] == '-' && digitsAt(s, 8, 2) &&
+         realDay(number(s, 0, 4), number(s, 5, 2), number(s, 8, 2));
 }
 
 // "HH:MM" or "HH:MM:SS" followed by an optional fraction, as the start of `s`; returns
@@ -87,8 +87,8 @@ std::string isoOfMillis(std::int64_t ms) {
   std::tm tm{};
   gmtime_r(&seconds, &tm);
   char text[96];  // room for any int the compiler cannot rule out
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms - flooredSeconds * 1000));
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms - flooredSeconds * 1000));
   return text;
 }
 
@@ -159,7 +159,7 @@ std::size_t utf8Length(std::string_view s, std::size_t at) {
 bool plainWord(std::uint64_t w) {
   constexpr std::uint64_t ONES = 0x0101010101010101ull, HIGHS = 0x8080808080808080ull;
   const auto anyZero = [&](std::uint64_t v) { return ((v - ONES) & ~v & HIGHS) != 0; };
-  if (w & HIGHS) return false;                          // a byte from 0x80
+  if (w & HIGHS) return false;                              // a byte from 0x80
   if (((w - ONES * 0x20) & ~w & HIGHS) != 0) return false;  // a byte below 0x20
   return !anyZero(w ^ (ONES * '"')) && !anyZero(w ^ (ONES * '\\'));
 }

@@ -19,10 +19,10 @@ namespace orbisk::store {
 
 namespace {
 
-constexpr int BACKGROUND_NICE = 10;                        // scheduling priority of the refresh
+constexpr int BACKGROUND_NICE = 10;  // scheduling priority of the refresh
 constexpr auto CLIENT_REFRESH_DELAY = std::chrono::milliseconds(300);
-constexpr auto REOPEN_DELAY = std::chrono::seconds(3);  // between openings on a full disk
-constexpr const char* CHANGES_CHANNEL = "orbisk_changes";  // the migration's triggers notify it
+constexpr auto REOPEN_DELAY = std::chrono::seconds(3);             // between openings on a full disk
+constexpr const char* CHANGES_CHANNEL = "orbisk_changes";          // the migration's triggers notify it
 constexpr const char* MIGRATION_LOCK_KEY = "7310593858020254569";  // any fixed number, ours alone
 
 // One statement for many parameter lists over two connections at once: two server
@@ -90,8 +90,10 @@ void Database::workerLoop() {
       std::unique_lock lock(mutex_);
       const auto reopenDue = [&] { return reopenAt_ && std::chrono::steady_clock::now() >= *reopenAt_; };
       const auto ready = [&] { return stopping_ || !tasks_.empty() || reopenDue(); };
-      if (reopenAt_) changed_.wait_until(lock, *reopenAt_, ready);
-      else changed_.wait(lock, ready);
+      if (reopenAt_)
+        changed_.wait_until(lock, *reopenAt_, ready);
+      else
+        changed_.wait(lock, ready);
       if (stopping_) return;  // queued work is dropped: its callers see a broken promise
       if (tasks_.empty()) {
         if (!reopenDue()) continue;
@@ -298,8 +300,7 @@ Json Database::query(const std::string& sql, const Json& params) {
   return queryAsync(sql, params).get();
 }
 
-void Database::forEachRow(const std::string& sql, const Json& params,
-                          const std::function<void(const RowView&)>& each) {
+void Database::forEachRow(const std::string& sql, const Json& params, const std::function<void(const RowView&)>& each) {
   auto run = [&] {
     if (!link_) throw StoreError(NOT_INITIALIZED);
     if (!inTransaction_) keepLinked(link_);  // as `execute`: a transaction's statements stay on its connection
@@ -327,8 +328,8 @@ void Database::refresherLoop() {
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [&] {
-        return stopping_ || (!state_.loading && !refreshesHeld_ &&
-                             (refreshAsked_ > refreshStarted_ || !clientRefreshes_.empty()));
+        return stopping_ ||
+               (!state_.loading && !refreshesHeld_ && (refreshAsked_ > refreshStarted_ || !clientRefreshes_.empty()));
       });
       if (stopping_) return;
       if (refreshAsked_ == refreshStarted_) {
@@ -366,7 +367,8 @@ AlertConnection Database::refreshConnection() {
   conn.queryEach = [this](const std::string& sql, const std::function<bool(std::vector<Json>&)>& next) {
     queryEachOnBoth(*refreshLinks_[0], *refreshLinks_[1], sql, next);
   };
-  conn.forEachRow = [this](const std::string& sql, const Json& params, const std::function<void(const RowView&)>& each) {
+  conn.forEachRow = [this](const std::string& sql, const Json& params,
+                           const std::function<void(const RowView&)>& each) {
     refreshLinks_[0]->forEachRow(sql, params, each);
   };
   return conn;
@@ -376,10 +378,10 @@ void Database::runRefresh(const std::vector<std::string>& clients) {
   try {
     const AlertConnection conn = refreshConnection();
     const std::int64_t now =
-        clock_ ? clock_()
-               : std::chrono::duration_cast<std::chrono::milliseconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
+        clock_
+            ? clock_()
+            : std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count();
     const std::int64_t day = now >= 0 ? now / 86'400'000 : (now - 86'399'999) / 86'400'000;
     std::vector<AlertRow> previous;
     bool whole = clients.empty();

@@ -36,8 +36,8 @@ inline constexpr const char* NOT_INITIALIZED = "Database not initialized";
 inline constexpr const char* INIT_FAILED = "Failed to initialize database";
 
 struct DatabaseOptions {
-  std::string dataDir;      // the private cluster lives here unless databaseUrl is set
-  std::string databaseUrl;  // an existing server: a libpq URL or key=value settings
+  std::string dataDir;                       // the private cluster lives here unless databaseUrl is set
+  std::string databaseUrl;                   // an existing server: a libpq URL or key=value settings
   std::string databaseName = DATABASE_NAME;  // used when the URL names no database
   // The refresh at opening waits for releaseRefreshes(): the program reads its practice
   // first, with both cores, and then lets the scan start.
@@ -156,20 +156,20 @@ class Database {
   std::array<std::unique_ptr<PgLink>, 2> refreshLinks_;  // the refresher's
   std::unique_ptr<PgLink> asideLink_;                    // reads beside the worker's
   std::mutex asideMutex_;
-  std::unique_ptr<LinkSettings> settings_;               // set once opened
-  std::mutex clusterMutex_;                              // the worker and the refresher both may restart it
+  std::unique_ptr<LinkSettings> settings_;  // set once opened
+  std::mutex clusterMutex_;                 // the worker and the refresher both may restart it
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   DatabaseState state_;
   std::vector<AlertRow> transitAlerts_;
   std::uint64_t alertListVersion_ = 0;
-  bool wholeListRead_ = false;          // a whole refresh has filled transitAlerts_
-  std::int64_t wholeListDay_ = 0;       // the UTC day of that refresh
+  bool wholeListRead_ = false;     // a whole refresh has filled transitAlerts_
+  std::int64_t wholeListDay_ = 0;  // the UTC day of that refresh
   AlertRefreshStats lastRefresh_;
   // Whole refreshes asked for, started and finished, counted since construction.
   std::uint64_t refreshAsked_ = 0, refreshStarted_ = 0, refreshDone_ = 0;
-  std::vector<std::string> clientRefreshes_;  // clients whose refresh is asked for, not started
+  std::vector<std::string> clientRefreshes_;                // clients whose refresh is asked for, not started
   std::chrono::steady_clock::time_point clientRefreshDue_;  // when those may start
   bool clientRefreshRunning_ = false;
   bool refreshesHeld_ = false;

@@ -69,11 +69,12 @@ std::vector<Package> PackageRepository::forClient(const RowId& clientId) {
 
 std::vector<std::pair<Package, long long>> PackageRepository::forClientWithUse(const RowId& clientId) {
   namespace s = session_columns;
-  static const std::string sql = "SELECT " + cells::columnList({ID, CLIENT_ID, NAME, TOTAL_SESSIONS, PRICE, CURRENCY,
-                                                                PURCHASED_AT, CREATED_AT}, "p.") +
-                                 ", (SELECT COUNT(*) FROM " + s::TABLE + " s WHERE s." + s::CLIENT_ID + " = p." +
-                                 CLIENT_ID + " AND s." + s::PACKAGE_ID + " = p." + ID + ") FROM " + TABLE + " p WHERE p." +
-                                 CLIENT_ID + " = $1 ORDER BY p." + PURCHASED_AT + " ASC";
+  static const std::string sql =
+      "SELECT " +
+      cells::columnList({ID, CLIENT_ID, NAME, TOTAL_SESSIONS, PRICE, CURRENCY, PURCHASED_AT, CREATED_AT}, "p.") +
+      ", (SELECT COUNT(*) FROM " + s::TABLE + " s WHERE s." + s::CLIENT_ID + " = p." + CLIENT_ID + " AND s." +
+      s::PACKAGE_ID + " = p." + ID + ") FROM " + TABLE + " p WHERE p." + CLIENT_ID + " = $1 ORDER BY p." +
+      PURCHASED_AT + " ASC";
   std::vector<std::pair<Package, long long>> out;
   db_.forEachRow(sql, Json::array({rowIdText(clientId)}), [&](const RowView& row) {
     out.emplace_back(packageOf(row), cells::optionalInteger(row, 8).value_or(0));

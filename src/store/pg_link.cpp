@@ -6,7 +6,6 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
-
 #include "store/diagnostic_log.h"
 #include "store/pg_values.h"
 #include "store/store_error.h"
@@ -214,9 +213,9 @@ void PgLink::forgetOwnNotices(std::size_t mark, const std::function<bool(std::st
   // Dropped for want of a reader meanwhile: the mark no longer counts, none is forgotten.
   if (mark > notices_.size()) return;
   const auto from = notices_.begin() + static_cast<std::ptrdiff_t>(mark);
-  notices_.erase(std::remove_if(from, notices_.end(),
-                                [&](const Notice& n) { return n.sender == own && applied(n.payload); }),
-                 notices_.end());
+  notices_.erase(
+      std::remove_if(from, notices_.end(), [&](const Notice& n) { return n.sender == own && applied(n.payload); }),
+      notices_.end());
 }
 
 void PgLink::runBatch(const std::string& sql, const std::string& fallback) {
@@ -236,8 +235,8 @@ PGresult* PgLink::execute(const std::string& sql, const Json& params) {
   std::vector<const char*> values;
   for (const auto& t : texts) values.push_back(t ? t->c_str() : nullptr);
 
-  PGresult* r = PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                             nullptr, nullptr, 0);
+  PGresult* r =
+      PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
   const ExecStatusType status = PQresultStatus(r);
   if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return r;
   failStatement(conn_, r, sql);

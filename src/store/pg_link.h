@@ -36,8 +36,8 @@ class RowView {
   RowView(const PGresult* result, int row) : result_(result), row_(row) {}
   bool isNull(int column) const;
   std::string_view text(int column) const;  // empty for NULL
-  int index() const { return row_; }         // this row's place in the result
-  int count() const;                         // rows in the result
+  int index() const { return row_; }        // this row's place in the result
+  int count() const;                        // rows in the result
 
  private:
   const PGresult* result_;

@@ -8,20 +8,18 @@ namespace orbisk::store {
 
 namespace {
 // Type oids from the server's catalogue (pg_type.dat); stable across versions.
-constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kJson = 114, kFloat4 = 700,
-              kFloat8 = 701, kNumeric = 1700, kJsonb = 3802;
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kJson = 114, kFloat4 = 700, kFloat8 = 701,
+              kNumeric = 1700, kJsonb = 3802;
 
 Json cellToJson(const PGresult* r, int row, int col) {
   if (PQgetisnull(r, row, col)) return nullptr;
   const char* text = PQgetvalue(r, row, col);
   switch (PQftype(r, col)) {
-    case kBool:
-      return text[0] == 't';
+    case kBool: return text[0] == 't';
     case kInt2:
     case kInt4:
     case kInt8:
-    case kOid:
-      return static_cast<long long>(std::strtoll(text, nullptr, 10));
+    case kOid: return static_cast<long long>(std::strtoll(text, nullptr, 10));
     case kFloat4:
     case kFloat8:
     case kNumeric: {
@@ -35,8 +33,7 @@ Json cellToJson(const PGresult* r, int row, int col) {
       Json parsed = Json::parse(text, nullptr, false);
       return parsed.is_discarded() ? Json(text) : parsed;
     }
-    default:
-      return text;
+    default: return text;
   }
 }
 }  // namespace

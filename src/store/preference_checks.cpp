@@ -36,8 +36,7 @@ bool truthy(const Json& v) {
 std::string numberText(const Json& v) {
   if (v.is_number_integer()) return v.dump();
   const double d = v.get<double>();
-  if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
-    return std::to_string(static_cast<long long>(d));
+  if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
   return v.dump();
 }
 
@@ -84,8 +83,11 @@ std::string checkText(const StoredText& stored, const std::string& fallback) {
 }
 
 Json checkTaxConfig(const StoredText& stored) {
-  Json tax = {{"enabled", false}, {"mode", "exclusive"}, {"components", Json::array()},
-              {"taxNumber", ""}, {"businessAddress", ""}};
+  Json tax = {{"enabled", false},
+              {"mode", "exclusive"},
+              {"components", Json::array()},
+              {"taxNumber", ""},
+              {"businessAddress", ""}};
   const Json v = parsed(stored);
   if (!v.is_object()) return tax;  // unreadable: every tax default stays
   tax["enabled"] = v.contains("enabled") && truthy(v["enabled"]);
@@ -112,8 +114,10 @@ Json checkMonthlyTarget(const StoredText& stored) {
   const Json v = parsed(stored);
   if (!v.is_object()) return target;
   if (auto a = v.find("amount"); a != v.end()) {
-    if (a->is_number()) target["amount"] = numberText(*a);
-    else if (a->is_string()) target["amount"] = *a;
+    if (a->is_number())
+      target["amount"] = numberText(*a);
+    else if (a->is_string())
+      target["amount"] = *a;
   }
   const std::string currency = stringOr(v, "currency", "");
   if (!currency.empty()) target["currency"] = currency;
@@ -155,8 +159,8 @@ Json checkedPreferences(const std::map<std::string, std::string>& stored, const 
 std::string preferenceTextToStore(const std::string& key, const Json& value) {
   const bool textKey = key == PREF_LANG || key == PREF_HOUSE_SYSTEM || key == PREF_ASTROLOGER_NAME ||
                        key == PREF_GEMINI_MODEL || key == PREF_GEMINI_API_KEY;
-  const bool jsonKey = key == PREF_TAX_CONFIG || key == PREF_MONTHLY_TARGET || key == PREF_ASPECT_ORBS ||
-                       key == PREF_DISMISSED_OPS;
+  const bool jsonKey =
+      key == PREF_TAX_CONFIG || key == PREF_MONTHLY_TARGET || key == PREF_ASPECT_ORBS || key == PREF_DISMISSED_OPS;
   if (!textKey && !jsonKey) throw std::invalid_argument("unknown preference '" + key + "'");
   if (textKey) {
     if (!value.is_string()) throw std::invalid_argument("preference '" + key + "' takes a text value");
@@ -171,19 +175,24 @@ std::string preferenceTextToStore(const std::string& key, const Json& value) {
     if (v.contains("components") && v["components"].is_array())
       for (const Json& c : v["components"]) {
         const Json rate = c.is_object() ? c.value("rate", Json(0)) : Json();
-        if (!rate.is_number() || !std::isfinite(rate.get<double>()) || rate.get<double>() < 0 || rate.get<double>() > 100)
+        if (!rate.is_number() || !std::isfinite(rate.get<double>()) || rate.get<double>() < 0 ||
+            rate.get<double>() > 100)
           throw std::invalid_argument("A tax rate must be a number from 0 to 100.");
       }
     for (const char* field : {"taxNumber", "businessAddress"}) {
       const std::string t = trimmed(stringOr(v, field, ""));
-      if (t.empty()) v.erase(field);
-      else v[field] = t;
+      if (t.empty())
+        v.erase(field);
+      else
+        v[field] = t;
     }
   } else if (key == PREF_MONTHLY_TARGET) {
     long long amount = 0;
     const Json a = v.value("amount", Json());
-    if (a.is_number()) amount = static_cast<long long>(std::trunc(a.get<double>()));
-    else if (a.is_string()) amount = integerPrefix(a.get<std::string>()).value_or(0);
+    if (a.is_number())
+      amount = static_cast<long long>(std::trunc(a.get<double>()));
+    else if (a.is_string())
+      amount = integerPrefix(a.get<std::string>()).value_or(0);
     v["amount"] = amount;
     if (!v.contains("currency") || !v["currency"].is_string()) v["currency"] = "$";
   }

@@ -18,14 +18,14 @@ inline constexpr std::string_view PREF_DISMISSED_OPS = "orbisk-dismissed-ops";
 
 // In the order the start-up read goes through them.
 inline constexpr std::array<std::string_view, 9> PREFERENCE_KEYS = {
-    PREF_LANG,       PREF_GEMINI_API_KEY,  PREF_GEMINI_MODEL, PREF_ASTROLOGER_NAME, PREF_TAX_CONFIG,
-    PREF_MONTHLY_TARGET, PREF_HOUSE_SYSTEM, PREF_ASPECT_ORBS, PREF_DISMISSED_OPS};
+    PREF_LANG,           PREF_GEMINI_API_KEY, PREF_GEMINI_MODEL, PREF_ASTROLOGER_NAME, PREF_TAX_CONFIG,
+    PREF_MONTHLY_TARGET, PREF_HOUSE_SYSTEM,   PREF_ASPECT_ORBS,  PREF_DISMISSED_OPS};
 
-inline constexpr std::array<std::string_view, 13> LANGUAGE_CODES = {
-    "en", "tr", "de", "es", "fr", "pt", "ru", "th", "zh", "hi", "ja", "it", "id"};
+inline constexpr std::array<std::string_view, 13> LANGUAGE_CODES = {"en", "tr", "de", "es", "fr", "pt", "ru",
+                                                                    "th", "zh", "hi", "ja", "it", "id"};
 
-inline constexpr std::array<std::string_view, 6> HOUSE_SYSTEMS = {
-    "placidus", "whole-sign", "equal", "porphyry", "koch", "regiomontanus"};
+inline constexpr std::array<std::string_view, 6> HOUSE_SYSTEMS = {"placidus", "whole-sign", "equal",
+                                                                  "porphyry", "koch",       "regiomontanus"};
 
 inline constexpr std::string_view DEFAULT_LANG = "en";
 inline constexpr std::string_view DEFAULT_GEMINI_MODEL = "gemini-2.5-flash";

@@ -25,8 +25,8 @@ class Preferences {
   Json loadForPage();
 
   // Writes one key. The access key goes to its own store and leaves no plain copy in
-  // the preferences file; its masked form (what the settings field shows) changes nothing. Throws std::invalid_argument (unknown key, wrong value kind)
-  // or StoreError (cannot write).
+  // the preferences file; its masked form (what the settings field shows) changes nothing. Throws std::invalid_argument
+  // (unknown key, wrong value kind) or StoreError (cannot write).
   void set(const std::string& key, const Json& value);
 
   // The full access key, for the model client only. Never hand it to the page or a log.

@@ -32,8 +32,10 @@ void PreferencesFile::loadLocked() {
   }
   bool wrongShape = false;
   for (const auto& [key, value] : doc.items()) {
-    if (value.is_string()) (*values_)[key] = value.get<std::string>();
-    else wrongShape = true;
+    if (value.is_string())
+      (*values_)[key] = value.get<std::string>();
+    else
+      wrongShape = true;
   }
   if (wrongShape) {
     // Every value is a text. One that is not would be dropped by the next write: the

@@ -33,7 +33,9 @@ namespace {
 class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { if (fd_ >= 0) ::close(fd_); }
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
   Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
@@ -203,8 +205,10 @@ void PrivateCluster::initialize(const std::string& binDir) {
   const std::string target = pgdataDir();
   if (fs::exists(target, ec)) {
     // Not a cluster (no PG_VERSION). Keep whatever it holds aside rather than delete it.
-    if (fs::is_empty(target, ec)) fs::remove(target, ec);
-    else fs::rename(target, target + ".unknown-" + timestampForName(), ec);
+    if (fs::is_empty(target, ec))
+      fs::remove(target, ec);
+    else
+      fs::rename(target, target + ".unknown-" + timestampForName(), ec);
     if (ec) throw StoreError("cannot move aside " + target + ": " + ec.message());
   }
 
@@ -251,8 +255,7 @@ void PrivateCluster::clearStaleLock() {
   // its lock file exists, which after a crash may be an unrelated program that got the
   // same id, or the killed server's own unreaped zombie; neither is a server of ours.
   const pid_t pid = lockFilePid(pgdataDir());
-  if (pid > 0 && (!processAlive(pid) || !isPostgresProcess(pid)))
-    ::unlink((pgdataDir() + "/postmaster.pid").c_str());
+  if (pid > 0 && (!processAlive(pid) || !isPostgresProcess(pid))) ::unlink((pgdataDir() + "/postmaster.pid").c_str());
 }
 
 void PrivateCluster::launch(const std::string& binDir) {
@@ -277,20 +280,15 @@ void PrivateCluster::launch(const std::string& binDir) {
     dataArg = "/proc/self/fd/3";
     socketArg = "/proc/self/fd/4";
   }
-  spec.argv = {binDir + "/postgres", "-D", dataArg, "-p", std::to_string(kPort),
-               "-c", "listen_addresses=",
-               "-c", "unix_socket_directories=" + socketArg,
-               "-c", "unix_socket_permissions=0700",
-               "-c", "logging_collector=off",
+  spec.argv = {binDir + "/postgres", "-D", dataArg, "-p", std::to_string(kPort), "-c", "listen_addresses=", "-c",
+               "unix_socket_directories=" + socketArg, "-c", "unix_socket_permissions=0700", "-c",
+               "logging_collector=off",
                // The log is for faults, not for client data: no failing statement's
                // text and no DETAIL lines (a failing row is shown there in full).
-               "-c", "log_min_error_statement=panic",
-               "-c", "log_error_verbosity=terse",
-               "-c", "max_connections=20",
+               "-c", "log_min_error_statement=panic", "-c", "log_error_verbosity=terse", "-c", "max_connections=20",
                // Nothing replicates from a private server: the least WAL lets a restore's
                // COPY into the tables it has just emptied skip the log altogether.
-               "-c", "wal_level=minimal",
-               "-c", "max_wal_senders=0"};
+               "-c", "wal_level=minimal", "-c", "max_wal_senders=0"};
 
   // Backends of a server that was killed may hold its shared memory for a moment and
   // make the new server refuse to start; a few quick retries cover that.

@@ -14,7 +14,7 @@ namespace orbisk::store {
 
 class PrivateCluster {
  public:
-  static constexpr int kPort = 5432;                   // names the socket file only
+  static constexpr int kPort = 5432;  // names the socket file only
   static constexpr const char* kSuperuser = "orbisk";
 
   explicit PrivateCluster(std::string dataDir);

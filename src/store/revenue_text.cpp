@@ -66,8 +66,7 @@ double roundToCents(double x) {
 
 double sessionRevenue(const Json& session) {
   auto pkg = session.find("package_id");
-  if (pkg != session.end() && !pkg->is_null() && !(pkg->is_string() && pkg->get<std::string>().empty()))
-    return 0;
+  if (pkg != session.end() && !pkg->is_null() && !(pkg->is_string() && pkg->get<std::string>().empty())) return 0;
   return amountOf(session, "fee");
 }
 

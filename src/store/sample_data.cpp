@@ -38,8 +38,15 @@ struct SampleClient {
 
 const std::array<SampleClient, 3>& sampleClients() {
   static const std::array<SampleClient, 3> clients{{
-      {"Linnea Holloway", "linnea.holloway@example.com", "1988-03-21", "14:20", "London, United Kingdom",
-       "+1-415-555-0182", {"Instagram", "Instagram"}, {"VIP, Career", "VIP, Kariyer"}, "active",
+      {"Linnea Holloway",
+       "linnea.holloway@example.com",
+       "1988-03-21",
+       "14:20",
+       "London, United Kingdom",
+       "+1-415-555-0182",
+       {"Instagram", "Instagram"},
+       {"VIP, Career", "VIP, Kariyer"},
+       "active",
        {{"2026-04-28",
          {"Saturn Square & Building Resilience", "Satürn Karesi & Dayanıklılık"},
          {"Worked through the transiting Saturn square to her natal Sun. Linnea feels the pressure at work but is "
@@ -48,7 +55,8 @@ const std::array<SampleClient, 3>& sampleClients() {
           "sınırlar koymayı öğreniyor. Topraklanmış ve motive."},
          {"Prepare for the Jupiter trine to her natal Venus in late summer — a window for growth.",
           "Yaz sonundaki Jüpiter'in natal Venüs'üne üçgenine hazırlan — büyüme penceresi."},
-         160, "$"},
+         160,
+         "$"},
         {"2026-02-10",
          {"Natal Chart Foundations", "Doğum Haritası Temelleri"},
          {"First full natal reading. Mapped her Aries Sun, Cancer Moon and 10th-house Saturn. Strong drive paired "
@@ -57,9 +65,17 @@ const std::array<SampleClient, 3>& sampleClients() {
           "duygusal güvenlik ihtiyacı bir arada."},
          {"Track the upcoming Saturn transit and how it tests her career structure.",
           "Yaklaşan Satürn transitini ve kariyer yapısını nasıl sınadığını takip et."},
-         140, "$"}}},
-      {"Tobias Lindqvist", "tobias.lindqvist@example.com", "1979-11-08", "07:45", "San Francisco, United States",
-       "+1-415-555-0143", {"Referred by a client", "Danışan Tavsiyesi"}, {"Career, VIP", "Kariyer, VIP"}, "active",
+         140,
+         "$"}}},
+      {"Tobias Lindqvist",
+       "tobias.lindqvist@example.com",
+       "1979-11-08",
+       "07:45",
+       "San Francisco, United States",
+       "+1-415-555-0143",
+       {"Referred by a client", "Danışan Tavsiyesi"},
+       {"Career, VIP", "Kariyer, VIP"},
+       "active",
        {{"2026-01-12",
          {"Career Crossroads & Midheaven", "Kariyer Kavşağı & Tepe Noktası"},
          {"Tobias is weighing a major job offer. We examined the Pluto square to his natal Sun — a deep, multi-year "
@@ -69,9 +85,17 @@ const std::array<SampleClient, 3>& sampleClients() {
          {"Follow the exact Pluto square dates and revisit the job decision before the next station.",
           "Plüton karesinin kesin tarihlerini izle ve bir sonraki duraklamadan önce iş kararını tekrar gözden "
           "geçir."},
-         180, "$"}}},
-      {"Giulia Ferrante", "giulia.ferrante@example.com", "1992-06-15", "22:10", "Rome, Italy", "+39-06-555-0177",
-       {"Workshop attendee", "Atölye Katılımcısı"}, {"Relationship, Workshop", "İlişki, Atölye"}, "passive",
+         180,
+         "$"}}},
+      {"Giulia Ferrante",
+       "giulia.ferrante@example.com",
+       "1992-06-15",
+       "22:10",
+       "Rome, Italy",
+       "+39-06-555-0177",
+       {"Workshop attendee", "Atölye Katılımcısı"},
+       {"Relationship, Workshop", "İlişki, Atölye"},
+       "passive",
        {{"2025-12-05",
          {"Relationship Astrology & Composite", "İlişki Astrolojisi & Birleşik Harita"},
          {"Reviewed Giulia's composite chart with her partner ahead of their engagement. Venus–Mars harmony is "
@@ -80,7 +104,8 @@ const std::array<SampleClient, 3>& sampleClients() {
           "dönemin zamanlamasını konuştuk."},
          {"Revisit her Venus return before the wedding to choose an auspicious date.",
           "Düğün öncesi Venüs dönüşünü tekrar ele alıp uğurlu bir tarih seç."},
-         130, "€"}}},
+         130,
+         "€"}}},
   }};
   return clients;
 }

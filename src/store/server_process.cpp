@@ -68,8 +68,7 @@ pid_t spawnChild(const ChildSpec& spec) {
 
   if (::chdir("/") != 0) ::_exit(126);
   if (spec.runAs) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(spec.runAs->gid) != 0 || ::setuid(spec.runAs->uid) != 0)
-      ::_exit(126);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(spec.runAs->gid) != 0 || ::setuid(spec.runAs->uid) != 0) ::_exit(126);
   }
   if (spec.stopWithParent) {
     // Set after the account switch, which clears it. SIGINT is the server's fast

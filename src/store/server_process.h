@@ -23,11 +23,11 @@ bool runningAsRoot();
 std::optional<ServerAccount> serverAccountForRoot(std::optional<uid_t> existingOwner);
 
 struct ChildSpec {
-  std::vector<std::string> argv;        // argv[0] is the program's full path
-  int outputFd = -1;                    // the child's stdout and stderr; -1 keeps ours
-  std::vector<int> inheritedFds;        // become fds 3, 4, ... in the child, in order
-  std::optional<ServerAccount> runAs;   // switch to this account before exec
-  bool stopWithParent = false;          // fast-shutdown signal when our thread dies
+  std::vector<std::string> argv;       // argv[0] is the program's full path
+  int outputFd = -1;                   // the child's stdout and stderr; -1 keeps ours
+  std::vector<int> inheritedFds;       // become fds 3, 4, ... in the child, in order
+  std::optional<ServerAccount> runAs;  // switch to this account before exec
+  bool stopWithParent = false;         // fast-shutdown signal when our thread dies
 };
 
 // fork + exec. The child leaves our process group (a Ctrl-C on the terminal is for us,

@@ -138,8 +138,8 @@ bool SessionRepository::setAppointmentStatus(const RowId& id, const std::string&
 }
 
 std::vector<Session> SessionRepository::unlinkPackage(const RowId& packageId) {
-  static const std::string sql = std::string("UPDATE ") + TABLE + " SET " + PACKAGE_ID + " = NULL WHERE " +
-                                 PACKAGE_ID + " = $1 RETURNING " + allColumns();
+  static const std::string sql = std::string("UPDATE ") + TABLE + " SET " + PACKAGE_ID + " = NULL WHERE " + PACKAGE_ID +
+                                 " = $1 RETURNING " + allColumns();
   return read(sql, Json::array({rowIdText(packageId)}));
 }
 

@@ -36,8 +36,8 @@ Json loadWorkspaceData(Database& db, const WorkspaceLoadInput& input) {
     Json stats;
     stats["totalClients"] = out["clients"].size();
     stats["totalSessions"] = countOf(count, "count");
-    stats["annualRevenue"] = annualRevenueText(out["sessions"], out["packages"], input.currentYear,
-                                               input.formCurrency, input.numberLocale);
+    stats["annualRevenue"] =
+        annualRevenueText(out["sessions"], out["packages"], input.currentYear, input.formCurrency, input.numberLocale);
     const Json progress = firstRow(db.query(
         "SELECT COUNT(*) FILTER (WHERE status IN ('contacted', 'booked') OR contacted_at IS NOT NULL) as contacted, "
         "COUNT(*) FILTER (WHERE status = 'booked') as booked FROM transit_alerts"));
@@ -49,10 +49,8 @@ Json loadWorkspaceData(Database& db, const WorkspaceLoadInput& input) {
       for (const auto& c : out["clients"])
         if (c.value("id", "") == *input.selectedClientId) out["selectedClient"] = c;
       const Json id = Json::array({*input.selectedClientId});
-      out["selectedSessions"] =
-          db.query("SELECT * FROM sessions WHERE client_id = $1 ORDER BY session_date DESC", id);
-      out["selectedPackages"] =
-          db.query("SELECT * FROM packages WHERE client_id = $1 ORDER BY purchased_at ASC", id);
+      out["selectedSessions"] = db.query("SELECT * FROM sessions WHERE client_id = $1 ORDER BY session_date DESC", id);
+      out["selectedPackages"] = db.query("SELECT * FROM packages WHERE client_id = $1 ORDER BY purchased_at ASC", id);
       Json used = Json::object();
       for (const auto& row : db.query("SELECT package_id, COUNT(*) as used FROM sessions "
                                       "WHERE client_id = $1 AND package_id IS NOT NULL GROUP BY package_id",

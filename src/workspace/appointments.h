@@ -17,11 +17,11 @@ constexpr std::int64_t DAY_MS = 86'400'000;
 
 struct UpcomingAppointment {
   std::string id, clientId, clientName;
-  std::int64_t ms = 0;   // the session date, 00:00 UTC
-  std::string dateStr;   // year-month-day
-  std::string time;      // session_time, empty when none
-  std::string status;    // "scheduled" or "confirmed"
-  std::string when;      // "today", "tomorrow" or "soon"
+  std::int64_t ms = 0;  // the session date, 00:00 UTC
+  std::string dateStr;  // year-month-day
+  std::string time;     // session_time, empty when none
+  std::string status;   // "scheduled" or "confirmed"
+  std::string when;     // "today", "tomorrow" or "soon"
 };
 
 // Scheduled and confirmed appointments dated from the UTC day of `nowMs` to `horizonDays`
@@ -40,10 +40,10 @@ nlohmann::json daySessions(const PracticeData& practice, const std::string& ymd)
 // The booking form as typed.
 struct BookingForm {
   std::string clientId;
-  std::string date;  // year-month-day of the selected day
-  std::string time;  // "HH:MM"; empty: "12:00"
-  std::string topic; // empty: the UI language's "Scheduled Session"
-  std::string fee;   // whole number; empty or 0: 120
+  std::string date;   // year-month-day of the selected day
+  std::string time;   // "HH:MM"; empty: "12:00"
+  std::string topic;  // empty: the UI language's "Scheduled Session"
+  std::string fee;    // whole number; empty or 0: 120
   std::string currency = "$";
 };
 

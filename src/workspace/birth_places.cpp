@@ -71,9 +71,9 @@ Json birthPlaceReview(const PracticeData& practice, const std::set<std::string>&
     const bool located = hasCoordinates(client);
     const bool mismatch = located && birthPlaceMismatch(client);
     const char* badge = updatedIds.count(idOf(client)) ? "updated"
-                        : mismatch                    ? "mismatch"
-                        : located                     ? "resolved"
-                                                      : "noCoordinates";
+                        : mismatch                     ? "mismatch"
+                        : located                      ? "resolved"
+                                                       : "noCoordinates";
     if (firstSelection.is_null() && (!located || mismatch)) firstSelection = idOf(client);
     entries.push_back({{"client", client}, {"badge", badge}});
   }

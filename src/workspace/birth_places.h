@@ -11,7 +11,6 @@
 #include "workspace/geocoding.h"
 #include "workspace/practice.h"
 
-
 namespace orbisk::workspace {
 
 using Json = nlohmann::json;

@@ -20,15 +20,15 @@ struct UpcomingBirthday {
   std::string dateStr;      // its year-month-day
   int daysUntil = 0;
   int turningAge = 0;
-  int profectionHouse = 1;  // turningAge mod 12 + 1
+  int profectionHouse = 1;                // turningAge mod 12 + 1
   std::optional<chart::Profection> prof;  // from the natal Ascendant, when the client has a place
 };
 
 // Clients not "passive" whose next birthday (29 February: 1 March in a common year) is 0
 // to `horizonDays` days from the UTC day of `nowMs`, soonest first (equal days in name
 // order). `withProfection` false skips the chart computation.
-std::vector<UpcomingBirthday> upcomingBirthdays(const PracticeData& practice, std::int64_t nowMs,
-                                                int horizonDays = 30, bool withProfection = true);
+std::vector<UpcomingBirthday> upcomingBirthdays(const PracticeData& practice, std::int64_t nowMs, int horizonDays = 30,
+                                                bool withProfection = true);
 nlohmann::json toJson(const UpcomingBirthday& b);
 
 // The profection of the year the birthday at `birthdayMs` opens, from the client's natal

@@ -10,9 +10,9 @@
 namespace orbisk::workspace {
 
 struct SidebarFilter {
-  std::string searchText;          // as typed: lower-cased, not trimmed
-  std::string status = "all";      // "all", "active" or "passive"
-  std::string tag;                 // trimmed and compared ignoring case; empty passes all
+  std::string searchText;      // as typed: lower-cased, not trimmed
+  std::string status = "all";  // "all", "active" or "passive"
+  std::string tag;             // trimmed and compared ignoring case; empty passes all
 };
 
 // What the filters read of one client, lower-cased once when the row is read rather than

@@ -16,7 +16,8 @@ namespace {
 // "HH:MM" or "HH:MM:SS" on the 24-hour clock, as the form and the database exchange it.
 bool isTimeOfDay(const std::string& text) {
   const auto digits = [&](std::size_t at, int max) {
-    return std::isdigit(static_cast<unsigned char>(text[at])) && std::isdigit(static_cast<unsigned char>(text[at + 1])) &&
+    return std::isdigit(static_cast<unsigned char>(text[at])) &&
+           std::isdigit(static_cast<unsigned char>(text[at + 1])) &&
            (text[at] - '0') * 10 + (text[at + 1] - '0') <= max;
   };
   if (text.size() != 5 && text.size() != 8) return false;

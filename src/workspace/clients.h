@@ -18,8 +18,8 @@ using Json = nlohmann::json;
 // The new-client and edit-client forms as submitted. Texts are kept exactly as typed.
 struct ClientForm {
   std::string name;
-  std::string birthDate;   // year-month-day
-  std::string birthTime;   // hours:minutes
+  std::string birthDate;  // year-month-day
+  std::string birthTime;  // hours:minutes
   std::string birthPlace;
   std::string email, phone, referralSource;  // empty → NULL
   std::vector<std::string> tags;

@@ -36,8 +36,8 @@ std::string joinRow(const std::vector<std::string>& cells) {
 std::string clientsCsv(const ExplorerIndex& index, const CsvRequest& r, const std::vector<std::size_t>& order) {
   const auto T = [&](const char* key) { return i18n::text(r.language, key); };
   std::string out = joinRow({T("nameSurname"), T("colStatus"), T("birthDate"), T("birthTime"), T("birthPlace"),
-                             T("colCoords"), T("colTimezone"), T("email"), T("phone"), T("referral"),
-                             T("colSessions"), T("colValue"), T("colLastSession"), T("colAdded")});
+                             T("colCoords"), T("colTimezone"), T("email"), T("phone"), T("referral"), T("colSessions"),
+                             T("colValue"), T("colLastSession"), T("colAdded")});
   for (std::size_t i : order) {
     const Json& c = index.clients()[i];
     const ClientMetrics& t = index.metrics(i);
@@ -50,9 +50,10 @@ std::string clientsCsv(const ExplorerIndex& index, const CsvRequest& r, const st
     }
     out += '\n';
     out += joinRow({columnText(c, "name"), T(columnText(c, "status") == "active" ? "active" : "passive"),
-                    dayOf(c, "birth_date"), columnText(c, "birth_time").substr(0, 5), columnText(c, "birth_place"), coords,
-                    columnText(c, "timezone"), columnText(c, "email"), columnText(c, "phone"), columnText(c, "referral_source"),
-                    std::to_string(t.count), ltvText(t, r.numberLocale), t.last, dayOf(c, "created_at")});
+                    dayOf(c, "birth_date"), columnText(c, "birth_time").substr(0, 5), columnText(c, "birth_place"),
+                    coords, columnText(c, "timezone"), columnText(c, "email"), columnText(c, "phone"),
+                    columnText(c, "referral_source"), std::to_string(t.count), ltvText(t, r.numberLocale), t.last,
+                    dayOf(c, "created_at")});
   }
   return out;
 }

@@ -14,18 +14,18 @@ namespace orbisk::workspace {
 using Json = nlohmann::json;
 
 struct CsvRequest {
-  std::string kind;            // "clients" or "sessions"
-  std::string searchText;      // as typed; trimmed and lower-cased here
+  std::string kind;        // "clients" or "sessions"
+  std::string searchText;  // as typed; trimmed and lower-cased here
   std::string sortKey = "name";
   bool descending = false;
-  std::string language = "en";        // headers, Active/Passive, collation
+  std::string language = "en";         // headers, Active/Passive, collation
   std::string numberLocale = "en-US";  // digit grouping of the value text
-  std::int64_t nowMs = 0;             // the file name's date (UTC)
+  std::int64_t nowMs = 0;              // the file name's date (UTC)
 };
 
 struct CsvFile {
-  std::string text;      // without byte-order mark (what "Copy as CSV" copies)
-  std::string fileName;  // "orbisk_<kind>_<YYYY-MM-DD>.csv"
+  std::string text;                                               // without byte-order mark (what "Copy as CSV" copies)
+  std::string fileName;                                           // "orbisk_<kind>_<YYYY-MM-DD>.csv"
   std::string download() const { return "\xEF\xBB\xBF" + text; }  // with the byte-order mark
 };
 

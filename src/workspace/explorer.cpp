@@ -245,25 +245,35 @@ const ExplorerIndex::SortColumn& ExplorerIndex::column(const std::string& kind, 
     for (std::size_t i = 0; i < clients_.size(); ++i) {
       const Json& c = clients_[i];
       const ClientMetrics& m = metrics_[i];
-      if (key == "status") texts.push_back(columnText(c, "status"));
-      else if (key == "birthDate") numbers.push_back(dayNumber(columnText(c, "birth_date")));
-      else if (key == "birthPlace") texts.push_back(columnText(c, "birth_place"));
-      else if (key == "sessions") numbers.push_back(static_cast<double>(m.count));
-      else if (key == "value") numbers.push_back(m.ltvTotal);
-      else if (key == "lastSession") numbers.push_back(dayNumber(m.last));
-      else texts.push_back(lower(columnText(c, "name")));
+      if (key == "status")
+        texts.push_back(columnText(c, "status"));
+      else if (key == "birthDate")
+        numbers.push_back(dayNumber(columnText(c, "birth_date")));
+      else if (key == "birthPlace")
+        texts.push_back(columnText(c, "birth_place"));
+      else if (key == "sessions")
+        numbers.push_back(static_cast<double>(m.count));
+      else if (key == "value")
+        numbers.push_back(m.ltvTotal);
+      else if (key == "lastSession")
+        numbers.push_back(dayNumber(m.last));
+      else
+        texts.push_back(lower(columnText(c, "name")));
     }
   } else {
     for (const ExplorerSession& s : sessions_) {
-      if (key == "client") texts.push_back(lower(s.clientName));
-      else if (key == "topic") texts.push_back(lower(s.topic));
-      else if (key == "fee") numbers.push_back(s.fee);
-      else numbers.push_back(dayNumber(s.date));
+      if (key == "client")
+        texts.push_back(lower(s.clientName));
+      else if (key == "topic")
+        texts.push_back(lower(s.topic));
+      else if (key == "fee")
+        numbers.push_back(s.fee);
+      else
+        numbers.push_back(dayNumber(s.date));
     }
   }
   auto col = std::make_unique<SortColumn>();
-  std::tie(col->rank, col->distinct) =
-      texts.empty() ? ranksOf(numbers) : textRanks(texts, *numericCollator(language_));
+  std::tie(col->rank, col->distinct) = texts.empty() ? ranksOf(numbers) : textRanks(texts, *numericCollator(language_));
   slot = std::move(col);
   return *slot;
 }

@@ -53,7 +53,7 @@ std::string ltvText(const ClientMetrics& metrics, const std::string& numberLocal
 // a JSON object per row, which made up most of the index's building time and memory.
 struct ExplorerSession {
   std::string id, clientId, clientName;
-  std::string date;      // YYYY-MM-DD, or empty
+  std::string date;  // YYYY-MM-DD, or empty
   std::string topic, notes, focus;
   std::string currency;  // "$" when missing
   double fee = 0;        // 0 when not a number

@@ -35,9 +35,9 @@ bool validCoordinates(const PlacePick& pick);
 
 // One row of the place search's list.
 struct PlaceResult {
-  PlacePick pick;       // label: name, admin1 and country, the present ones joined with ", "
-  std::string flag;     // regional-indicator pair from a two-letter country_code, else 🌍
-  std::string detail;   // "lat, lon · timezone · population"
+  PlacePick pick;      // label: name, admin1 and country, the present ones joined with ", "
+  std::string flag;    // regional-indicator pair from a two-letter country_code, else 🌍
+  std::string detail;  // "lat, lon · timezone · population"
 };
 
 // The type-ahead search: `text` trimmed (under 2 characters gives nothing), count 8, in

@@ -24,9 +24,7 @@ void addSpan(Json& spans, std::string_view text, const char* style) {
   spans.push_back({{"text", std::string(text)}, {"style", style}});
 }
 
-Json block(const char* type, std::string_view rest) {
-  return {{"type", type}, {"spans", parseInlineMarkup(rest)}};
-}
+Json block(const char* type, std::string_view rest) { return {{"type", type}, {"spans", parseInlineMarkup(rest)}}; }
 
 }  // namespace
 

@@ -8,11 +8,11 @@
 namespace orbisk::workspace {
 
 struct ListViewport {
-  double scrollTop = 0;       // px scrolled from the list's top
-  double viewportHeight = 0;  // px of the list visible
-  double entryHeight = 0;     // px of an ordinary entry
-  double tallEntryHeight = 0; // px of an entry with an extra line (a client's tags)
-  double overscan = 0;        // px drawn beyond each edge, so scrolling shows no gap
+  double scrollTop = 0;        // px scrolled from the list's top
+  double viewportHeight = 0;   // px of the list visible
+  double entryHeight = 0;      // px of an ordinary entry
+  double tallEntryHeight = 0;  // px of an entry with an extra line (a client's tags)
+  double overscan = 0;         // px drawn beyond each edge, so scrolling shows no gap
 };
 
 struct ListWindow {

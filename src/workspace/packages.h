@@ -10,7 +10,6 @@
 
 #include "workspace/practice.h"
 
-
 namespace orbisk::workspace {
 
 using Json = nlohmann::json;
@@ -47,8 +46,8 @@ Json packageCards(const ClientPackages& packages);
 // The sell form as submitted; texts as typed.
 struct PackageForm {
   std::string name;
-  std::string sessions;     // base-10 integer, at least 1
-  std::string price;        // base-10 integer; empty → 0
+  std::string sessions;  // base-10 integer, at least 1
+  std::string price;     // base-10 integer; empty → 0
   std::string currency = "$";
   std::string purchasedAt;  // year-month-day
 };

@@ -217,7 +217,10 @@ struct Practice::Notices {
     for (const std::string& p : payloads) {
       const auto space = p.find(' ');
       const std::string table = p.substr(0, space);
-      Table* t = table == "clients" ? &clients : table == "sessions" ? &sessions : table == "packages" ? &packages : nullptr;
+      Table* t = table == "clients"    ? &clients
+                 : table == "sessions" ? &sessions
+                 : table == "packages" ? &packages
+                                       : nullptr;
       if (table == "transit_alerts") alerts = true;
       if (!t) continue;
       const std::string id = space == std::string::npos ? std::string() : p.substr(space + 1);
@@ -369,7 +372,8 @@ void Practice::loadEverything() {
   fresh.packageRecords = std::move(side.packageRecords);
   std::unique_lock lock(dataMutex_);
   fresh.version = data_.version + 1;
-  fresh.tables = {data_.tables.clients + 1, data_.tables.sessions + 1, data_.tables.packages + 1, data_.tables.alerts + 1};
+  fresh.tables = {data_.tables.clients + 1, data_.tables.sessions + 1, data_.tables.packages + 1,
+                  data_.tables.alerts + 1};
   std::swap(data_, fresh);
   lock.unlock();
   // `fresh` now holds the previous copy, freed outside the lock.

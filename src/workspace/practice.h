@@ -46,11 +46,11 @@ using store::rowIdText;
 
 struct ClientEntry {
   store::Client record;
-  Json row;                 // the record as the page receives it (record.toJson())
+  Json row;  // the record as the page receives it (record.toJson())
   std::string id, name;
-  ClientSearchText search;  // what the sidebar filters read
+  ClientSearchText search;        // what the sidebar filters read
   std::vector<std::string> tags;  // parsed, as written; search.tagSet holds them lower-cased
-  bool hasTags = false;     // the row's tags column holds at least one tag
+  bool hasTags = false;           // the row's tags column holds at least one tag
   // birth_date as numbers, read once: the birthday list passes over every client.
   // birthMonth is 0 when the column is not a date of a real month and day.
   int birthYear = 0, birthMonth = 0, birthDay = 0;
@@ -62,12 +62,12 @@ ClientEntry clientEntryOf(Json row);
 // What the figures read of a session, side by side for their passes over every session.
 struct SessionFacts {
   RowId clientId;
-  std::string sessionDate;        // year-month-day
-  std::optional<long long> fee;   // NULL stays empty
-  std::string currency;           // empty when NULL
-  bool fromPackage = false;       // package_id set
+  std::string sessionDate;       // year-month-day
+  std::optional<long long> fee;  // NULL stays empty
+  std::string currency;          // empty when NULL
+  bool fromPackage = false;      // package_id set
   std::optional<std::string> apptStatus;
-  std::string sessionTime;        // hours:minutes of an appointment; empty when NULL
+  std::string sessionTime;  // hours:minutes of an appointment; empty when NULL
 
   long long earns() const { return store::earnedBy(fee, fromPackage); }
 };
@@ -76,7 +76,7 @@ struct PackageFacts {
   RowId clientId;
   std::string purchasedAt;  // year-month-day
   std::optional<long long> price;
-  std::string currency;     // empty when NULL
+  std::string currency;  // empty when NULL
 };
 
 // How often each table's rows in the copy have changed (a whole read counts for all).
@@ -86,10 +86,10 @@ struct TableVersions {
 };
 
 struct PracticeData {
-  std::vector<ClientEntry> clients;                     // name order, as "ORDER BY name ASC"
+  std::vector<ClientEntry> clients;                       // name order, as "ORDER BY name ASC"
   std::unordered_map<std::string, std::size_t> clientAt;  // id → position in `clients`
-  RowTable<RowId, SessionFacts, RowIdHash> sessions;  // by id
-  RowTable<RowId, PackageFacts, RowIdHash> packages;  // by id
+  RowTable<RowId, SessionFacts, RowIdHash> sessions;      // by id
+  RowTable<RowId, PackageFacts, RowIdHash> packages;      // by id
   // The whole rows, texts included, of the same sessions and packages.
   std::unordered_map<RowId, store::Session, RowIdHash> sessionRecords;
   std::unordered_map<RowId, store::Package, RowIdHash> packageRecords;
@@ -144,7 +144,7 @@ class Practice {
   // new text (all four NULL when it finds nothing); else the stored values.
   store::Client updateClient(const RowId& id, const ClientForm& form, const GeocodingOptions& geocoding);
   std::string toggleClientStatus(const RowId& id);  // the new status
-  void deleteClient(const RowId& id);  // its sessions, packages and outreach rows go with it
+  void deleteClient(const RowId& id);               // its sessions, packages and outreach rows go with it
   // Birth places (birth_places.cpp): the four place columns stored (country NULL when
   // empty), and the birth place text when `label` is given.
   store::Client setClientPlace(const RowId& id, const PlacePick& place, const std::string& label = "");

@@ -206,9 +206,8 @@ PracticeHealth practiceHealth(const PracticeData& practice, long long targetAmou
   h.monthRevenue = roundToCents(month);
   h.avgSessionValue = count > 0 ? roundToCents(total / static_cast<double>(count)) : 0;
   h.remaining = roundToCents(std::max(0.0, h.target - h.monthRevenue));
-  h.sessionsToGoal = h.remaining > 0 && h.avgSessionValue > 0
-                         ? static_cast<long long>(std::ceil(h.remaining / h.avgSessionValue))
-                         : 0;
+  h.sessionsToGoal =
+      h.remaining > 0 && h.avgSessionValue > 0 ? static_cast<long long>(std::ceil(h.remaining / h.avgSessionValue)) : 0;
   h.pct = h.target > 0 ? roundToCents(h.monthRevenue / h.target * 100) : 0;
   double atRisk = 0;
   for (const ClientEntry& client : practice.clients) {

@@ -23,7 +23,8 @@ const char* findNeedle(const char* at, const char* end, std::string_view needle)
   while (end - at >= static_cast<std::ptrdiff_t>(16 + n - 1)) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + n - 1));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    auto mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
     while (mask) {
       const int bit = __builtin_ctz(mask);
       if (std::memcmp(at + bit + 1, needle.data() + 1, n - 2) == 0) return at + bit;
@@ -39,7 +40,8 @@ const char* findNeedle(const char* at, const char* end, std::string_view needle)
 // The same for any needle: one byte goes to memchr.
 const char* find(const char* at, const char* end, std::string_view needle) {
   if (at >= end || needle.size() > static_cast<std::size_t>(end - at)) return nullptr;
-  if (needle.size() == 1) return static_cast<const char*>(std::memchr(at, needle.front(), static_cast<std::size_t>(end - at)));
+  if (needle.size() == 1)
+    return static_cast<const char*>(std::memchr(at, needle.front(), static_cast<std::size_t>(end - at)));
   return findNeedle(at, end, needle);
 }
 
@@ -77,7 +79,8 @@ std::vector<std::uint8_t> RowTexts::matching(std::string_view needle) const {
   return flags;
 }
 
-std::vector<std::uint8_t> RowTexts::matchingWithin(std::string_view needle, const std::vector<std::uint8_t>& within) const {
+std::vector<std::uint8_t> RowTexts::matchingWithin(std::string_view needle,
+                                                   const std::vector<std::uint8_t>& within) const {
   std::vector<std::uint8_t> flags(starts_.size(), 0);
   for (std::size_t i = 0; i < starts_.size() && i < within.size(); ++i)
     if (within[i]) {

@@ -22,7 +22,7 @@ struct SessionForm {
   std::string topic;
   std::string notes;
   std::string nextSessionFocus;
-  std::string fee;          // base-10 integer text: "12.9" → 12, not a number → 0
+  std::string fee;  // base-10 integer text: "12.9" → 12, not a number → 0
   std::string currency = "$";
 };
 

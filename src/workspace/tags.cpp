@@ -31,8 +31,10 @@ std::string_view trimText(std::string_view s) {
   static constexpr std::string_view wide[] = {"\u00A0", "\u3000", "\uFEFF"};
   for (bool changed = true; changed;) {
     changed = false;
-    while (!s.empty() && std::string_view(" \t\n\r\f\v").find(s.front()) != std::string_view::npos) s.remove_prefix(1), changed = true;
-    while (!s.empty() && std::string_view(" \t\n\r\f\v").find(s.back()) != std::string_view::npos) s.remove_suffix(1), changed = true;
+    while (!s.empty() && std::string_view(" \t\n\r\f\v").find(s.front()) != std::string_view::npos)
+      s.remove_prefix(1), changed = true;
+    while (!s.empty() && std::string_view(" \t\n\r\f\v").find(s.back()) != std::string_view::npos)
+      s.remove_suffix(1), changed = true;
     for (std::string_view w : wide) {
       if (s.starts_with(w)) s.remove_prefix(w.size()), changed = true;
       if (s.ends_with(w)) s.remove_suffix(w.size()), changed = true;
@@ -90,7 +92,8 @@ std::vector<std::string> tagVocabulary(const nlohmann::json& clients, const std:
   return tagVocabulary(stored, localeTag);
 }
 
-std::vector<std::string> tagVocabulary(const std::vector<const std::string*>& storedTags, const std::string& localeTag) {
+std::vector<std::string> tagVocabulary(const std::vector<const std::string*>& storedTags,
+                                       const std::string& localeTag) {
   std::vector<std::string> vocabulary;
   std::unordered_set<std::string> seen;
   for (const std::string* tags : storedTags)

@@ -46,8 +46,10 @@ std::vector<TaxComponent> normalisedTaxComponents(const nlohmann::json& config) 
     if (!c.is_object()) continue;
     TaxComponent t;
     const auto label = c.find("label");
-    if (label != c.end() && label->is_string()) t.label = store::trimmed(label->get<std::string>());
-    else if (label != c.end() && label->is_number()) t.label = label->dump();
+    if (label != c.end() && label->is_string())
+      t.label = store::trimmed(label->get<std::string>());
+    else if (label != c.end() && label->is_number())
+      t.label = label->dump();
     const double rate = c.contains("rate") ? numberOf(c["rate"]) : 0;
     t.rate = std::isfinite(rate) ? std::clamp(rate, 0.0, 100.0) : 0;
     t.compound = c.contains("compound") && truthy(c["compound"]);

@@ -45,13 +45,15 @@ TEST(ChartPrompts, PlacementAndAspectBodies) {
       "\n\nTASK: Interpret THIS ONE aspect for this client. Explain what the two bodies signify together, how this "
       "particular aspect (its nature — easy/hard/uniting) plays out psychologically and practically, and note that a "
       "tight orb means it is strongly expressed. 3–5 sentences.";
-  expectBody(aspectPrompt(NAMES, saturn, venus, "sextile", 0.74, "en"),
-             {elementSystem("English"),
-              head + "ASPECT TO INTERPRET: transiting Saturn in Pisces sextile Venus in Taurus (orb 0.7°)." + aspectTask,
-              0.6, 0.95, 1024},
-             "aspect");
-  EXPECT_NE(aspectPrompt(NAMES, venus, saturn, "", 4.4, "en").userText.find("Venus in Taurus aspect transiting Saturn in "
-                                                                          "Pisces (orb 0.0°)."),
+  expectBody(
+      aspectPrompt(NAMES, saturn, venus, "sextile", 0.74, "en"),
+      {elementSystem("English"),
+       head + "ASPECT TO INTERPRET: transiting Saturn in Pisces sextile Venus in Taurus (orb 0.7°)." + aspectTask, 0.6,
+       0.95, 1024},
+      "aspect");
+  EXPECT_NE(aspectPrompt(NAMES, venus, saturn, "", 4.4, "en")
+                .userText.find("Venus in Taurus aspect transiting Saturn in "
+                               "Pisces (orb 0.0°)."),
             std::string::npos);
   EXPECT_EQ(noElementPrompt(NAMES, "en").userText, head + "\nTASK: No element was provided.");
 }
@@ -59,31 +61,36 @@ TEST(ChartPrompts, PlacementAndAspectBodies) {
 TEST(ChartPrompts, SynthesisSendsTheFourteenTightestAspectsAndTheFraming) {
   SynthesisInput in;
   in.names = {"Ada", "Harmonic 7"};
-  in.placements = {{false, "Sun", "Aries", 15.5, false, std::nullopt, ""}, {false, "Mars", "Leo", 2, true, std::nullopt, ""}};
+  in.placements = {{false, "Sun", "Aries", 15.5, false, std::nullopt, ""},
+                   {false, "Mars", "Leo", 2, true, std::nullopt, ""}};
   for (int i = 16; i >= 1; --i) in.aspects.push_back({"Sun", "trine", "B" + std::to_string(i), i * 0.5});
   in.balance = "Fire 2 / Earth 0 / Air 0 / Water 0 — Cardinal 1 / Fixed 1 / Mutable 0";
   in.framing = framingText(ChartFrame::Harmonic, 7);
   const ModelRequest r = synthesisPrompt(in, "en");
   std::string aspects;
-  for (int i = 1; i <= 14; ++i) aspects += (i > 1 ? "; " : "") + ("Sun trine B" + std::to_string(i)) + " (orb " + oneDecimal(i * 0.5) + "°)";
-  expectBody(r,
-             {PREAMBLE + "\nAlways write your entire response in English, in clear plain text with short paragraphs (no "
-                         "markdown headings or bullet lists). Synthesize across the supplied factors; reason ONLY from "
-                         "the placements and layers given — never invent positions, aspects or transits not listed.",
-              "CLIENT: Ada\nCHART: Harmonic 7\nPLACEMENTS:\n  Sun in Aries 15°\n  Mars in Leo 2° retrograde\n"
-              "MAJOR ASPECTS: " + aspects + "\nBALANCE: Fire 2 / Earth 0 / Air 0 / Water 0 — Cardinal 1 / Fixed 1 / "
-              "Mutable 0\n\nTASK: Write a cohesive whole-chart synthesis for this client, in flowing paragraphs (no "
-              "headings, no lists). Move from (1) the core identity and temperament (Sun/Moon/Ascendant, sect, "
-              "elemental balance and chart shape), to (2) the dominant themes and the central tension or growth edge "
-              "shown by the tightest aspects and any strong/challenged dignities, to (3) what is being activated NOW — "
-              "the current profection year, its house theme and the Lord of the Year given where that ruler sits "
-              "natally. Integrate the factors into one reading rather than listing them; be specific to THIS chart, "
-              "never generic.\n\nIMPORTANT FRAMING: This is the 7th-HARMONIC chart (Vellacourt): every natal "
-              "longitude multiplied by 7, so the natal chart's 7th-harmonic aspects appear here as conjunctions. "
-              "Interpret the theme of THIS harmonic number and the tight conjunctions/aspects within it. Houses, sect "
-              "and profection do not apply.",
-              0.6, 0.95, 2048},
-             "synthesis");
+  for (int i = 1; i <= 14; ++i)
+    aspects += (i > 1 ? "; " : "") + ("Sun trine B" + std::to_string(i)) + " (orb " + oneDecimal(i * 0.5) + "°)";
+  expectBody(
+      r,
+      {PREAMBLE + "\nAlways write your entire response in English, in clear plain text with short paragraphs (no "
+                  "markdown headings or bullet lists). Synthesize across the supplied factors; reason ONLY from "
+                  "the placements and layers given — never invent positions, aspects or transits not listed.",
+       "CLIENT: Ada\nCHART: Harmonic 7\nPLACEMENTS:\n  Sun in Aries 15°\n  Mars in Leo 2° retrograde\n"
+       "MAJOR ASPECTS: " +
+           aspects +
+           "\nBALANCE: Fire 2 / Earth 0 / Air 0 / Water 0 — Cardinal 1 / Fixed 1 / "
+           "Mutable 0\n\nTASK: Write a cohesive whole-chart synthesis for this client, in flowing paragraphs (no "
+           "headings, no lists). Move from (1) the core identity and temperament (Sun/Moon/Ascendant, sect, "
+           "elemental balance and chart shape), to (2) the dominant themes and the central tension or growth edge "
+           "shown by the tightest aspects and any strong/challenged dignities, to (3) what is being activated NOW — "
+           "the current profection year, its house theme and the Lord of the Year given where that ruler sits "
+           "natally. Integrate the factors into one reading rather than listing them; be specific to THIS chart, "
+           "never generic.\n\nIMPORTANT FRAMING: This is the 7th-HARMONIC chart (Vellacourt): every natal "
+           "longitude multiplied by 7, so the natal chart's 7th-harmonic aspects appear here as conjunctions. "
+           "Interpret the theme of THIS harmonic number and the tight conjunctions/aspects within it. Houses, sect "
+           "and profection do not apply.",
+       0.6, 0.95, 2048},
+      "synthesis");
   EXPECT_NE(framingText(ChartFrame::Harmonic).find("This is the 5th-HARMONIC"), std::string::npos);
   EXPECT_EQ(framingText(ChartFrame::None), "");
 }
@@ -123,8 +130,9 @@ TEST(ChartPrompts, ProfectionYear) {
 }
 
 TEST(ChartPrompts, PanelsCarryTheirDataAndGuidance) {
-  const std::vector<std::string> data = {"Diurnal — a day chart (the Sun is above the horizon); sect light (the luminary "
-                                         "in charge): Sun"};
+  const std::vector<std::string> data = {
+      "Diurnal — a day chart (the Sun is above the horizon); sect light (the luminary "
+      "in charge): Sun"};
   expectBody(panelPrompt(NAMES, "Sect", data, panelGuidance("sect"), "en"),
              {PREAMBLE + "\nAlways write your entire response in English, as plain text (no markdown, no headings, no "
                          "lists). Reason ONLY from the panel data given — do not invent other chart factors you were "
@@ -142,7 +150,8 @@ TEST(ChartPrompts, PanelsCarryTheirDataAndGuidance) {
             std::string::npos);
   EXPECT_EQ(panelGuidance("biwheel", "Transit Chart").substr(0, 70),
             "These are the aspects the outer-ring bodies (Transit Chart) make to th");
-  EXPECT_NE(panelGuidance("synastry", "Ada", "Bo").find("cross-aspects between Ada and Bo. Interpret"), std::string::npos);
+  EXPECT_NE(panelGuidance("synastry", "Ada", "Bo").find("cross-aspects between Ada and Bo. Interpret"),
+            std::string::npos);
   for (const char* kind : {"balance", "shape", "points", "declination", "zr", "fixedStars", "asteroids", "midpoints",
                            "dignities", "patterns", "aspectGrid"})
     EXPECT_FALSE(panelGuidance(kind).empty()) << kind;

@@ -29,7 +29,9 @@ inline nlohmann::json expectedBody(const ExpectedRequest& e) {
   return {{"systemInstruction", {{"parts", {{{"text", e.system}}}}}},
           {"contents", {{{"role", "user"}, {"parts", {{{"text", e.user}}}}}}},
           {"generationConfig",
-           {{"temperature", e.temperature}, {"topP", e.topP}, {"maxOutputTokens", e.tokens},
+           {{"temperature", e.temperature},
+            {"topP", e.topP},
+            {"maxOutputTokens", e.tokens},
             {"thinkingConfig", {{"thinkingBudget", 0}}}}}};
 }
 

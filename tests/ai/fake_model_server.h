@@ -27,7 +27,7 @@ struct ModelAnswer {
 struct SeenRequest {
   std::string target;  // path and query, as in the request line
   std::string model;
-  std::string key;     // the x-goog-api-key header
+  std::string key;  // the x-goog-api-key header
   std::string contentType;
   std::string body;
 };
@@ -46,28 +46,28 @@ inline std::string serviceError(int code, const std::string& message) {
 class FakeModelServer {
  public:
   FakeModelServer() {
-    server_.Post(R"(/v1beta/models/([^/]+):generateContent)", [this](const httplib::Request& req,
-                                                                   httplib::Response& res) {
-      ModelAnswer answer;
-      {
-        std::lock_guard lock(mutex_);
-        std::string target = req.target;
-        seen_.push_back({target, req.matches[1], req.get_header_value("x-goog-api-key"),
-                         req.get_header_value("Content-Type"), req.body});
-        answer = answer_;
-      }
-      if (answer.delay.count() > 0) std::this_thread::sleep_for(answer.delay);
-      res.status = answer.status;
-      if (answer.dropConnection) {
-        res.set_content_provider(answer.body.size() + 1000, "application/json",
-                                 [body = answer.body](std::size_t, std::size_t, httplib::DataSink& sink) {
-                                   sink.write(body.data(), body.size());
-                                   return false;  // closes the connection before the promised length
-                                 });
-        return;
-      }
-      res.set_content(answer.body, "application/json");
-    });
+    server_.Post(R"(/v1beta/models/([^/]+):generateContent)",
+                 [this](const httplib::Request& req, httplib::Response& res) {
+                   ModelAnswer answer;
+                   {
+                     std::lock_guard lock(mutex_);
+                     std::string target = req.target;
+                     seen_.push_back({target, req.matches[1], req.get_header_value("x-goog-api-key"),
+                                      req.get_header_value("Content-Type"), req.body});
+                     answer = answer_;
+                   }
+                   if (answer.delay.count() > 0) std::this_thread::sleep_for(answer.delay);
+                   res.status = answer.status;
+                   if (answer.dropConnection) {
+                     res.set_content_provider(answer.body.size() + 1000, "application/json",
+                                              [body = answer.body](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                                sink.write(body.data(), body.size());
+                                                return false;  // closes the connection before the promised length
+                                              });
+                     return;
+                   }
+                   res.set_content(answer.body, "application/json");
+                 });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     waitUntil([this] { return server_.is_running(); });

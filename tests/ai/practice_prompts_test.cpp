@@ -24,10 +24,10 @@ const std::vector<SessionEntry> SESSIONS = {
 };
 
 TEST(PracticePrompts, ExactRequestBodyPerKind) {
-  expectBody(emailDraftPrompt({"Ada Lovelace", "1990-04-05 07:30, London", "Saturn Return — 20 December 2026",
-                               "House 10, Capricorn, Lord of the Year Saturn", "5-session package, 2 of 5 remaining",
-                               "", "", ""},
-                              "fr"),
+  expectBody(emailDraftPrompt(
+                 {"Ada Lovelace", "1990-04-05 07:30, London", "Saturn Return — 20 December 2026",
+                  "House 10, Capricorn, Lord of the Year Saturn", "5-session package, 2 of 5 remaining", "", "", ""},
+                 "fr"),
              {"You are a professional consulting astrologer writing a warm, personal re-engagement email to a PAST "
               "client, inviting them back for a session. Write the entire email in French. OUTPUT FORMAT, exactly: a "
               "first line 'SUBJECT: <subject>', then one blank line, then the email body. The body should: greet the "
@@ -50,8 +50,11 @@ TEST(PracticePrompts, ExactRequestBodyPerKind) {
               0.75, 0.95, 1024},
              "e-mail draft");
 
-  expectBody(preSessionBriefPrompt({"Ada", "Sunday, 20 December at 14:00", SESSIONS,
-                                    {"Saturn Return — 2026-12-20"}, "Age 36, house 1 in Aries, Lord of the Year Mars"},
+  expectBody(preSessionBriefPrompt({"Ada",
+                                    "Sunday, 20 December at 14:00",
+                                    SESSIONS,
+                                    {"Saturn Return — 2026-12-20"},
+                                    "Age 36, house 1 in Aries, Lord of the Year Mars"},
                                    "en"),
              {"You are an expert astrologer's assistant preparing a private briefing for the astrologer just before a "
               "client session. Write the entire brief in English, in plain text with short labelled lines (no "
@@ -70,23 +73,23 @@ TEST(PracticePrompts, ExactRequestBodyPerKind) {
               0.5, 0.95, 1536},
              "pre-session brief");
 
-  expectBody(journeyStoryPrompt("Ada", {{"2026-01-05", "Session: Work", ""}, {"2026-03-01", "Saturn square Sun", "exact"}},
-                                {{"2027-04-05", "Solar Return", ""}}, "tr"),
-             {PREAMBLE + "\nAlways write your entire response in Turkish, in clear plain text with short paragraphs (no "
-                         "markdown). Reason ONLY from the events given — do not invent sessions or transits.",
-              "CLIENT: Ada\n"
-              "PAST (sessions + sky), oldest first:\n2026-01-05 — Session: Work\n2026-03-01 — Saturn square Sun (exact)\n"
-              "UPCOMING (sky), soonest first:\n2027-04-05 — Solar Return\n\n"
-              "TASK: Write the story of this client's journey in flowing paragraphs (no headings, no lists): how the "
-              "work you did together developed against what the sky was doing at the time, the throughline across "
-              "sessions, and what the upcoming returns and transits set up next. Connect the sessions to the dated sky "
-              "events where they align. Be specific to these events — never generic.",
-              0.6, 0.95, 1536},
-             "journey story");
+  expectBody(
+      journeyStoryPrompt("Ada", {{"2026-01-05", "Session: Work", ""}, {"2026-03-01", "Saturn square Sun", "exact"}},
+                         {{"2027-04-05", "Solar Return", ""}}, "tr"),
+      {PREAMBLE + "\nAlways write your entire response in Turkish, in clear plain text with short paragraphs (no "
+                  "markdown). Reason ONLY from the events given — do not invent sessions or transits.",
+       "CLIENT: Ada\n"
+       "PAST (sessions + sky), oldest first:\n2026-01-05 — Session: Work\n2026-03-01 — Saturn square Sun (exact)\n"
+       "UPCOMING (sky), soonest first:\n2027-04-05 — Solar Return\n\n"
+       "TASK: Write the story of this client's journey in flowing paragraphs (no headings, no lists): how the "
+       "work you did together developed against what the sky was doing at the time, the throughline across "
+       "sessions, and what the upcoming returns and transits set up next. Connect the sessions to the dated sky "
+       "events where they align. Be specific to these events — never generic.",
+       0.6, 0.95, 1536},
+      "journey story");
 
-  expectBody(talkingPointsPrompt({"Ada", "Saturn Return", "2026-12-20", ProfectionFacts{10, "Capricorn", "Saturn"},
-                                  SESSIONS},
-                                 "en"),
+  expectBody(talkingPointsPrompt(
+                 {"Ada", "Saturn Return", "2026-12-20", ProfectionFacts{10, "Capricorn", "Saturn"}, SESSIONS}, "en"),
              {PREAMBLE + "\nAlways write your entire response in English as a short numbered list (1., 2., …), no "
                          "other prose. Reason ONLY from the data given — do not invent placements or transits.",
               "CLIENT: Ada\n"
@@ -121,9 +124,11 @@ TEST(PracticePrompts, BriefUsesTheLatestRowForFocusAndNotes) {
   std::vector<SessionEntry> logged = {SESSIONS[0], SESSIONS[2]};
   logged[1].notes = std::string(1300, 'a') + "é";
   const std::string user = preSessionBriefPrompt({"Ada", "Monday", logged, {}, ""}, "en").userText;
-  EXPECT_NE(user.find("PLANNED FOCUS (set at last session): Follow up on the move\nRECENT SESSION TOPICS: Family; Work\n"
-                      "LAST SESSION NOTES:\n\"\"\"\n" + std::string(1200, 'a') + "\n\"\"\"\n\nTASK:"),
-            std::string::npos);
+  EXPECT_NE(
+      user.find("PLANNED FOCUS (set at last session): Follow up on the move\nRECENT SESSION TOPICS: Family; Work\n"
+                "LAST SESSION NOTES:\n\"\"\"\n" +
+                std::string(1200, 'a') + "\n\"\"\"\n\nTASK:"),
+      std::string::npos);
   EXPECT_EQ(firstCharacters("çöğüş", 3), "çöğ");
 }
 
@@ -154,13 +159,14 @@ TEST(PracticePrompts, CoachingLeavesOutEmptyNamesAndZeroRiskAndSendsTwelveNames)
       "Average pay-as-you-go session value: $120. Sessions still needed to hit goal: 25.\n\nTASK:";
   EXPECT_EQ(revenueCoachingPrompt(in, "en").userText.substr(0, start.size()), start);
   for (int i = 1; i <= 14; ++i) in.dormantNames.push_back("C" + std::to_string(i));
-  EXPECT_NE(revenueCoachingPrompt(in, "en").userText.find("candidates: C1, C2, C3, C4, C5, C6, C7, C8, C9, C10, C11, C12.\n"),
-            std::string::npos);
+  EXPECT_NE(
+      revenueCoachingPrompt(in, "en").userText.find("candidates: C1, C2, C3, C4, C5, C6, C7, C8, C9, C10, C11, C12.\n"),
+      std::string::npos);
 }
 
 TEST(PracticePrompts, PlainNumbers) {
-  const std::pair<double, const char*> cases[] = {
-      {0, "0"}, {1250, "1250"}, {1250.5, "1250.5"}, {0.1, "0.1"}, {12.25, "12.25"}, {-40, "-40"}, {1234567, "1234567"}};
+  const std::pair<double, const char*> cases[] = {{0, "0"},         {1250, "1250"}, {1250.5, "1250.5"},  {0.1, "0.1"},
+                                                  {12.25, "12.25"}, {-40, "-40"},   {1234567, "1234567"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(plainNumber(value), text) << value;
 }
 

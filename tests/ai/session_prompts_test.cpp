@@ -28,9 +28,8 @@ SessionAnalysisInput fixture() {
   in.birthPlace = "London, UK";
   in.session = {"2026-11-02", "Career change", "Talked about leaving the job.\nPartner unsure.",
                 "Revisit the Saturn return"};
-  in.otherSessions = {{"2025-01-01", "First reading", "", ""},
-                      {"2026-10-01", "", "", ""},
-                      {"2026-09-01", "Relationships", "", ""}};
+  in.otherSessions = {
+      {"2025-01-01", "First reading", "", ""}, {"2026-10-01", "", "", ""}, {"2026-09-01", "Relationships", "", ""}};
   in.transitLines = {"Saturn conjunct natal Sun — 2026-12-20", "Jupiter trine natal Moon — 2027-01-15"};
   return in;
 }
@@ -98,8 +97,9 @@ TEST(SessionAnalysisPrompt, LinesWithoutAValueAreLeftOut) {
       "TASK: Write a strictly objective,";
   EXPECT_EQ(sessionAnalysisPrompt(in, SessionAnalysisKind::Summary, "en").userText.substr(0, start.size()), start);
   in.birthPlace = "Izmir";  // a place without a time
-  EXPECT_NE(sessionAnalysisPrompt(in, SessionAnalysisKind::Summary, "en").userText.find("BIRTH DATA: 1985-12-01, Izmir\n"),
-            std::string::npos);
+  EXPECT_NE(
+      sessionAnalysisPrompt(in, SessionAnalysisKind::Summary, "en").userText.find("BIRTH DATA: 1985-12-01, Izmir\n"),
+      std::string::npos);
 }
 
 TEST(SessionAnalysisPrompt, SendsTheTwelveNewestPriorTopics) {
@@ -117,9 +117,12 @@ TEST(SessionAnalysisPrompt, SendsTheTwelveNewestPriorTopics) {
 }
 
 TEST(SessionAnalysisPrompt, TheLanguageSentenceFollowsTheUiLanguage) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"ja", "Japanese"}, {"pt", "Brazilian Portuguese"}, {"zh", "Simplified Chinese"},
-      {"tr", "Turkish"},  {"xx", "English"},              {"", "English"}};
+  const std::pair<const char*, const char*> cases[] = {{"ja", "Japanese"},
+                                                       {"pt", "Brazilian Portuguese"},
+                                                       {"zh", "Simplified Chinese"},
+                                                       {"tr", "Turkish"},
+                                                       {"xx", "English"},
+                                                       {"", "English"}};
   for (const auto& [code, name] : cases) {
     const std::string system = sessionAnalysisPrompt(fixture(), SessionAnalysisKind::Summary, code).systemText;
     EXPECT_NE(system.find(std::string("\nAlways write your entire response in ") + name + ", using"), std::string::npos)
@@ -137,7 +140,8 @@ TEST(SessionAnalysisPrompt, KindNamesAreTheThreeColumnsOnly) {
 
 TEST(NextFocusPrompt, ExactRequestBodyWithTheFirstSixTransits) {
   NextFocusInput in{"Ada Lovelace", "Career change", "  Felt stuck at work.  ", {}};
-  for (int i = 1; i <= 8; ++i) in.transitLines.push_back("Transit " + std::to_string(i) + " — 2027-01-0" + std::to_string(i));
+  for (int i = 1; i <= 8; ++i)
+    in.transitLines.push_back("Transit " + std::to_string(i) + " — 2027-01-0" + std::to_string(i));
   const Json body = Json::parse(requestBody(nextFocusPrompt(in, "de")));
   EXPECT_EQ(body, expectedBody(PREAMBLE + "\nAlways answer in German. Output only the single focus line, nothing else.",
                                "CLIENT: Ada Lovelace\n"

@@ -25,8 +25,7 @@ TEST_F(BackupCommands, DemoDataExportAndRestoreRoundTrip) {
   const Json demo = result(app, "loadSampleData", {{"language", "tr"}});
   EXPECT_TRUE(demo.contains("changed"));
   const Json loaded = result(app, "loadWorkspaceData");
-  EXPECT_EQ(clientNames(loaded),
-            (std::vector<std::string>{"Giulia Ferrante", "Linnea Holloway", "Tobias Lindqvist"}));
+  EXPECT_EQ(clientNames(loaded), (std::vector<std::string>{"Giulia Ferrante", "Linnea Holloway", "Tobias Lindqvist"}));
   EXPECT_EQ(loaded["sessions"][0]["topic"], "Satürn Karesi & Dayanıklılık");
 
   const Json exported = result(app, "exportBackup");
@@ -61,9 +60,9 @@ TEST_F(BackupCommands, EmptyAndRefusedFilesChangeNothing) {
   const Json before = result(app, "loadWorkspaceData");
 
   EXPECT_EQ(result(app, "restoreBackup", {{"text", ""}})["restored"], false);
-  EXPECT_EQ(result(app, "restoreBackup", {{"text", R"({"clients": [], "sessions": []})"}, {"checkOnly", true}})["checked"],
-            true);  // a valid file, only checked: nothing is wiped
-
+  EXPECT_EQ(
+      result(app, "restoreBackup", {{"text", R"({"clients": [], "sessions": []})"}, {"checkOnly", true}})["checked"],
+      true);  // a valid file, only checked: nothing is wiped
 
   struct Case {
     const char* language;
@@ -105,7 +104,8 @@ TEST_F(BackupCommands, TheCheckedFileIsRestoredByItsIdOnce) {
   // Checked, then declined: the kept file is gone; a made-up id never names one.
   const std::string declined = checkOf(R"({"clients": [], "sessions": []})");
   result(app, "forgetCheckedBackup", {{"checkId", declined}});
-  EXPECT_EQ(refusal(declined, "en"), "The checked backup is no longer at hand. Please choose the file again; your data is unchanged.");
+  EXPECT_EQ(refusal(declined, "en"),
+            "The checked backup is no longer at hand. Please choose the file again; your data is unchanged.");
   EXPECT_EQ(refusal("0123456789abcdef0123456789abcdef", "tr").rfind("Kontrol edilen yedek", 0), 0u);
   EXPECT_EQ(result(app, "loadWorkspaceData")["clients"], before["clients"]);
 

@@ -31,9 +31,10 @@ class CalendarCommands : public AppTest {
     app = std::make_unique<App>(options);
     direct = std::make_unique<store::Database>(store::DatabaseOptions{"", options.databaseUrl, ""});
     ASSERT_TRUE(direct->waitUntilOpened());
-    client = direct->query("INSERT INTO clients (name, birth_date, birth_time, birth_place, phone) "
-                           "VALUES ('Ada Lovelace', '1990-04-05', '07:30', 'London', '+44 (20) 7946-0958') "
-                           "RETURNING id")[0]["id"];
+    client = direct->query(
+        "INSERT INTO clients (name, birth_date, birth_time, birth_place, phone) "
+        "VALUES ('Ada Lovelace', '1990-04-05', '07:30', 'London', '+44 (20) 7946-0958') "
+        "RETURNING id")[0]["id"];
   }
   void TearDown() override {
     direct.reset();
@@ -90,10 +91,11 @@ TEST_F(CalendarCommands, UpcomingBirthdaysCarryTheirProfectionInEveryPage) {
     bool place;
   } clients[] = {{"Bea Place", 3, true}, {"Cem Noplace", 4, false}, {"Dia Place", 5, true}};
   for (const auto& c : clients)
-    direct->query(c.place ? "INSERT INTO clients (name, birth_date, birth_time, birth_place, latitude, longitude, timezone) "
-                            "VALUES ($1, $2, '08:30', 'Istanbul', 41.01, 28.97, 'Europe/Istanbul')"
-                          : "INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ($1, $2, '08:30', 'Unknown')",
-                  Json::array({c.name, "1988" + localDay(c.inDays).substr(4)}));
+    direct->query(
+        c.place ? "INSERT INTO clients (name, birth_date, birth_time, birth_place, latitude, longitude, timezone) "
+                  "VALUES ($1, $2, '08:30', 'Istanbul', 41.01, 28.97, 'Europe/Istanbul')"
+                : "INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ($1, $2, '08:30', 'Unknown')",
+        Json::array({c.name, "1988" + localDay(c.inDays).substr(4)}));
   const Json all = result("upcoming", {{"birthdayLimit", 100}});
   const Json firstTwo = result("upcoming", {{"birthdayLimit", 2}});
   ASSERT_GE(all["birthdays"].size(), 3u);
@@ -117,8 +119,12 @@ TEST_F(CalendarCommands, UpcomingBirthdaysCarryTheirProfectionInEveryPage) {
 
 TEST_F(CalendarCommands, UpcomingConfirmNoShowAndTheCalendar) {
   const std::string tomorrow = localDay(1);
-  const std::string a = result("bookAppointment", {{"clientId", client}, {"date", tomorrow}, {"time", "09:30"},
-                                                   {"topic", "Saturn return"}, {"fee", "150"}, {"currency", "€"}})["session"]["id"];
+  const std::string a = result("bookAppointment", {{"clientId", client},
+                                                   {"date", tomorrow},
+                                                   {"time", "09:30"},
+                                                   {"topic", "Saturn return"},
+                                                   {"fee", "150"},
+                                                   {"currency", "€"}})["session"]["id"];
   const std::string b = result("bookAppointment", {{"clientId", client}, {"date", localDay(3)}})["session"]["id"];
   Json upcoming = result("upcoming", Json::object())["appointments"];
   ASSERT_EQ(upcoming.size(), 2u);
@@ -157,7 +163,8 @@ TEST_F(CalendarCommands, UpcomingConfirmNoShowAndTheCalendar) {
   // The reminder: the phone's digits only, in order; the message with the day and time.
   const std::string url = result("appointmentReminder", {{"id", a}, {"language", "en"}})["url"];
   EXPECT_EQ(url.substr(0, url.find('?')), "https://wa.me/442079460958");
-  EXPECT_NE(url.find("at%2009%3A30.%20Looking%20forward%20to%20it!%20%E2%80%94%20Your%20Astrologer"), std::string::npos) << url;
+  EXPECT_NE(url.find("at%2009%3A30.%20Looking%20forward%20to%20it!%20%E2%80%94%20Your%20Astrologer"), std::string::npos)
+      << url;
   direct->query("UPDATE clients SET phone = 'none' WHERE id = $1", Json::array({client}));
   EXPECT_EQ(call("appointmentReminder", {{"id", a}})["error"]["message"], "No phone number on file");
 
@@ -170,8 +177,13 @@ TEST_F(CalendarCommands, RevenueFiguresPerCurrency) {
   const std::string year = localDay(0).substr(0, 4);
   // Through the commands: the practice in memory has each write before the write answers.
   for (const auto& [date, fee, currency] : {std::tuple{"-01-15", "120", "$"}, std::tuple{"-03-10", "90", "€"}})
-    result("logSession", {{"clientId", client}, {"session_date", year + date}, {"topic", "T"}, {"fee", fee}, {"currency", currency}});
-  result("sellPackage", {{"clientId", client}, {"name", "Pack"}, {"sessions", "3"}, {"price", "1000"}, {"currency", "$"},
+    result("logSession",
+           {{"clientId", client}, {"session_date", year + date}, {"topic", "T"}, {"fee", fee}, {"currency", currency}});
+  result("sellPackage", {{"clientId", client},
+                         {"name", "Pack"},
+                         {"sessions", "3"},
+                         {"price", "1000"},
+                         {"currency", "$"},
                          {"purchased_at", year + "-03-02"}});
   const Json r = result("revenueAnalytics", {{"language", "en"}, {"targetAmount", "5000"}, {"targetCurrency", "$"}});
   EXPECT_EQ(r["series"]["currencies"], (Json{"€", "$"}));  // the newest session's currency first
@@ -185,14 +197,24 @@ TEST_F(CalendarCommands, RevenueFiguresPerCurrency) {
 TEST_F(CalendarCommands, ReceiptsForSessionsAndPackages) {
   const std::string session = direct->query(
       "INSERT INTO sessions (client_id, session_date, topic, fee, currency) VALUES ($1, '2026-03-10', '', 100, '$') "
-      "RETURNING id", Json::array({client}))[0]["id"];
-  const Json tax = {{"enabled", true}, {"mode", "inclusive"}, {"components", {{{"label", "VAT"}, {"rate", 20}}}},
-                    {"taxNumber", "  GB123 "}, {"businessAddress", "1 Road\nTown"}};
-  const Json r = result("issueReceipt", {{"kind", "session"}, {"id", session}, {"language", "en"}, {"taxConfig", tax},
-                                         {"businessName", " Stella "}});
-  const std::string number = "R-" + [] { std::string d = localDay(0); d.erase(7, 1); d.erase(4, 1); return d; }() + "-" +
-                             session.substr(0, 4);
-  EXPECT_EQ(r["fileName"], "Receipt_" + std::string(number).replace(1, 1, "_").replace(10, 1, "_") + "_Ada_Lovelace.pdf");
+      "RETURNING id",
+      Json::array({client}))[0]["id"];
+  const Json tax = {{"enabled", true},
+                    {"mode", "inclusive"},
+                    {"components", {{{"label", "VAT"}, {"rate", 20}}}},
+                    {"taxNumber", "  GB123 "},
+                    {"businessAddress", "1 Road\nTown"}};
+  const Json r = result(
+      "issueReceipt",
+      {{"kind", "session"}, {"id", session}, {"language", "en"}, {"taxConfig", tax}, {"businessName", " Stella "}});
+  const std::string number = "R-" + [] {
+    std::string d = localDay(0);
+    d.erase(7, 1);
+    d.erase(4, 1);
+    return d;
+  }() + "-" + session.substr(0, 4);
+  EXPECT_EQ(r["fileName"],
+            "Receipt_" + std::string(number).replace(1, 1, "_").replace(10, 1, "_") + "_Ada_Lovelace.pdf");
   const auto file = takePreparedFile(r["fileId"]);
   ASSERT_TRUE(file);
   EXPECT_EQ(file->bytes.substr(0, 4), "%PDF");

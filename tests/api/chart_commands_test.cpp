@@ -13,7 +13,6 @@
 namespace orbisk::api {
 namespace {
 
-
 class ChartCommands : public AppTest {
  protected:
   void SetUp() override { prepareApp("api-chart"); }
@@ -24,9 +23,11 @@ TEST_F(ChartCommands, EachActionReturnsItsViewOrATellingError) {
   store::Database direct(store::DatabaseOptions{"", options.databaseUrl, ""});
   ASSERT_TRUE(direct.waitUntilOpened());
   const auto add = [&](const char* name, const Json& lat) {
-    return direct.query("INSERT INTO clients (name, birth_date, birth_time, birth_place, latitude, longitude, "
-                        "timezone) VALUES ($1, '1985-05-17', '14:20', 'Paris', $2, 2.35, 'Europe/Paris') RETURNING id",
-                        {name, lat})[0]["id"]
+    return direct
+        .query(
+            "INSERT INTO clients (name, birth_date, birth_time, birth_place, latitude, longitude, "
+            "timezone) VALUES ($1, '1985-05-17', '14:20', 'Paris', $2, 2.35, 'Europe/Paris') RETURNING id",
+            {name, lat})[0]["id"]
         .get<std::string>();
   };
   const std::string ada = add("Ada", 48.85), bo = add("Bo", nullptr);
@@ -43,7 +44,9 @@ TEST_F(ChartCommands, EachActionReturnsItsViewOrATellingError) {
   EXPECT_EQ(transit["result"]["title"], "Ada · Transit Chart (2026-05-17)");
   EXPECT_EQ(transit["result"]["transits"].size(), 10u);
 
-  const auto code = [&](const Json& args) { return app.commands().call("chartView", args).value("/error/code"_json_pointer, std::string()); };
+  const auto code = [&](const Json& args) {
+    return app.commands().call("chartView", args).value("/error/code"_json_pointer, std::string());
+  };
   EXPECT_EQ(code({{"kind", "natal"}, {"clientId", bo}}), "missing_coordinates");
   EXPECT_EQ(app.commands().call("chartView", {{"kind", "natal"}, {"clientId", bo}})["error"]["message"],
             "Resolve Client Locations");
@@ -67,13 +70,16 @@ TEST_F(ChartCommands, WheelAndTimeMapAreDrawnForAClient) {
   store::Database direct(store::DatabaseOptions{"", options.databaseUrl, ""});
   ASSERT_TRUE(direct.waitUntilOpened());
   const std::string ada =
-      direct.query("INSERT INTO clients (name, birth_date, birth_time, birth_place, latitude, longitude, timezone) "
-                   "VALUES ('Ada <&>', '1985-05-17', '14:20', 'Paris', 48.85, 2.35, 'Europe/Paris') RETURNING id")[0]["id"]
+      direct
+          .query(
+              "INSERT INTO clients (name, birth_date, birth_time, birth_place, latitude, longitude, timezone) "
+              "VALUES ('Ada <&>', '1985-05-17', '14:20', 'Paris', 48.85, 2.35, 'Europe/Paris') RETURNING id")[0]["id"]
           .get<std::string>();
   const double now = 1'772'359'200'000;  // 2026-03-01T10:00Z
 
   const Json natal = app.commands().call(
-      "chartWheel", {{"kind", "natal"}, {"clientId", ada}, {"now", now}, {"idPrefix", "card1"}, {"extras", {"fortune"}}});
+      "chartWheel",
+      {{"kind", "natal"}, {"clientId", ada}, {"now", now}, {"idPrefix", "card1"}, {"extras", {"fortune"}}});
   ASSERT_TRUE(natal.contains("result")) << natal.dump();
   const std::string svg = natal["result"]["svg"];
   EXPECT_EQ(natal["result"]["title"], "Ada <&> · Natal");
@@ -101,13 +107,13 @@ TEST_F(ChartCommands, WheelAndTimeMapAreDrawnForAClient) {
   EXPECT_EQ(app.commands().call("timeMap", {{"clientId", ada}, {"years", 2}})["error"]["code"], "bad_request");
 }
 
-
 // What a poppler tool says of a PDF: its text (pdftotext) or its font list (pdffonts).
 std::string pdfText(const std::string& pdf, const std::string& tool = "pdftotext -layout") {
   const auto path = std::filesystem::temp_directory_path() / "orbisk-export-report-test.pdf";
   { std::ofstream(path, std::ios::binary) << pdf; }
   std::string text;
-  if (FILE* p = popen((tool + " '" + path.string() + "'" + (tool == "pdffonts" ? "" : " -") + " 2>/dev/null").c_str(), "r")) {
+  if (FILE* p =
+          popen((tool + " '" + path.string() + "'" + (tool == "pdffonts" ? "" : " -") + " 2>/dev/null").c_str(), "r")) {
     char buf[4096];
     for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
     pclose(p);
@@ -121,12 +127,15 @@ TEST_F(ChartCommands, ExportChartReportPreparesThePdfOfTheView) {
   App app(options);
   store::Database direct(store::DatabaseOptions{"", options.databaseUrl, ""});
   ASSERT_TRUE(direct.waitUntilOpened());
-  const std::string ada = direct.query("INSERT INTO clients (name, birth_date, birth_time, birth_place, latitude, "
-                                       "longitude, timezone) VALUES ('Ada <Lovelace>', '1985-05-17', '14:20', 'Paris', "
-                                       "48.85, 2.35, 'Europe/Paris') RETURNING id")[0]["id"]
+  const std::string ada = direct
+                              .query(
+                                  "INSERT INTO clients (name, birth_date, birth_time, birth_place, latitude, "
+                                  "longitude, timezone) VALUES ('Ada <Lovelace>', '1985-05-17', '14:20', 'Paris', "
+                                  "48.85, 2.35, 'Europe/Paris') RETURNING id")[0]["id"]
                               .get<std::string>();
   ASSERT_TRUE(app.commands().call("setPreference", {{"key", "orbisk-lang"}, {"value", "tr"}}).contains("result"));
-  ASSERT_TRUE(app.commands().call("setPreference", {{"key", "orbisk-astrologer-name"}, {"value", "  Ayşe Yıldız "}})
+  ASSERT_TRUE(app.commands()
+                  .call("setPreference", {{"key", "orbisk-astrologer-name"}, {"value", "  Ayşe Yıldız "}})
                   .contains("result"));
 
   const Json made = app.commands().call("exportChartReport", {{"kind", "natal"}, {"clientId", ada}});

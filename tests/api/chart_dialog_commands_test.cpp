@@ -26,9 +26,12 @@ class ChartDialogCommands : public AppTest {
     direct = std::make_unique<store::Database>(store::DatabaseOptions{"", options.databaseUrl, ""});
     ASSERT_TRUE(direct->waitUntilOpened());
     const auto add = [&](const char* name, const char* date) {
-      return direct->query("INSERT INTO clients (name, birth_date, birth_time, birth_place, latitude, longitude, timezone) "
-                           "VALUES ($1, $2, '14:20', 'Paris', 48.85, 2.35, 'Europe/Paris') RETURNING id",
-                           Json::array({name, date}))[0]["id"].get<std::string>();
+      return direct
+          ->query(
+              "INSERT INTO clients (name, birth_date, birth_time, birth_place, latitude, longitude, timezone) "
+              "VALUES ($1, $2, '14:20', 'Paris', 48.85, 2.35, 'Europe/Paris') RETURNING id",
+              Json::array({name, date}))[0]["id"]
+          .get<std::string>();
     };
     ada = add("Ada", "1985-05-17");
     bo = add("Bo", "1979-02-03");
@@ -64,15 +67,17 @@ TEST_F(ChartDialogCommands, TheWholeDialogComesInOneAnswer) {
   EXPECT_EQ(r["panels"][1]["kind"], "profection");
 
   Json missing = view("natal");
-  missing["clientId"] = direct->query("INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ('Cy', '1990-01-01', '12:00', "
-                                      "'Nowhere') RETURNING id")[0]["id"];
+  missing["clientId"] = direct->query(
+      "INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ('Cy', '1990-01-01', '12:00', "
+      "'Nowhere') RETURNING id")[0]["id"];
   EXPECT_EQ(call("chartDialog", missing)["error"]["code"], "missing_coordinates");
   // With coordinates but no time zone the birth time would be read as UTC: refused, saying why.
   direct->query("UPDATE clients SET latitude = 10, longitude = 20 WHERE id = $1", Json::array({missing["clientId"]}));
   const Json noZone = call("chartDialog", missing);
   EXPECT_EQ(noZone["error"]["code"], "missing_fields");
-  EXPECT_EQ(noZone["error"]["message"], "The time zone of Cy's birth place is unknown, so the birth time cannot be read "
-                                        "correctly. Re-pick the birth city under Review Birth Places.");
+  EXPECT_EQ(noZone["error"]["message"],
+            "The time zone of Cy's birth place is unknown, so the birth time cannot be read "
+            "correctly. Re-pick the birth city under Review Birth Places.");
   EXPECT_EQ(call("timeMap", {{"clientId", missing["clientId"]}, {"years", 1}})["error"]["code"], "missing_fields");
 
   const Json choices = call("secondPersonChoices", {{"clientId", ada}});
@@ -81,7 +86,8 @@ TEST_F(ChartDialogCommands, TheWholeDialogComesInOneAnswer) {
   EXPECT_EQ(choices["result"]["clients"][0]["name"], "Bo");
   EXPECT_EQ(choices["result"]["clients"][0]["birth_date"], "1979-02-03");
 
-  const Json forecast = call("signForecastDialog", {{"sign", 4}, {"month", 8}, {"year", 2026}, {"title", "♌ Leo · August 2026"}});
+  const Json forecast =
+      call("signForecastDialog", {{"sign", 4}, {"month", 8}, {"year", 2026}, {"title", "♌ Leo · August 2026"}});
   ASSERT_TRUE(forecast.contains("result")) << forecast.dump();
   EXPECT_NE(forecast["result"]["wheel"]["svg"].get<std::string>().find("♌ Leo · August 2026"), std::string::npos);
   EXPECT_EQ(call("signForecastDialog", {{"sign", 12}, {"month", 8}, {"year", 2026}, {"title", "x"}})["error"]["code"],
@@ -139,8 +145,10 @@ TEST_F(ChartDialogCommands, EachChartKindSendsTheCoresOwnData) {
        "CLIENT: Ada\nCHART: Natal\nPLACEMENT TO INTERPRET: Sun in Taurus at 26°, in house "},
       {{{"kind", "chartElement"}, {"focus", {{"type", "body"}, {"id", "extra:fortune"}}}, {"view", view("natal")}},
        "CLIENT: Ada\nCHART: Natal\nPLACEMENT TO INTERPRET: Part of Fortune in "},
-      {{{"kind", "chartSynthesis"}, {"view", view("draconic")}}, "CLIENT: Ada\nCHART: Draconic\nPLACEMENTS:\n  Sun in "},
-      {{{"kind", "chartProfection"}, {"view", view("natal")}}, "CLIENT: Ada\nPROFECTION YEAR: age 40, profected to house 5"},
+      {{{"kind", "chartSynthesis"}, {"view", view("draconic")}},
+       "CLIENT: Ada\nCHART: Draconic\nPLACEMENTS:\n  Sun in "},
+      {{{"kind", "chartProfection"}, {"view", view("natal")}},
+       "CLIENT: Ada\nPROFECTION YEAR: age 40, profected to house 5"},
   };
   for (const Case& c : cases) {
     fake.answer({200, answerWithParts({"  Reading.  "})});
@@ -151,9 +159,11 @@ TEST_F(ChartDialogCommands, EachChartKindSendsTheCoresOwnData) {
   }
   const std::size_t sent = fake.seen().size();
   // Refused before any request: a panel the view does not show, an element it lacks.
-  EXPECT_EQ(call("askModel", {{"kind", "chartPanel"}, {"panelKind", "synastry"}, {"view", view("natal")}})["error"]["code"],
-            "bad_request");
-  EXPECT_EQ(call("askModel", {{"kind", "chartElement"}, {"focus", {{"type", "body"}, {"id", "transit:Sun"}}},
+  EXPECT_EQ(
+      call("askModel", {{"kind", "chartPanel"}, {"panelKind", "synastry"}, {"view", view("natal")}})["error"]["code"],
+      "bad_request");
+  EXPECT_EQ(call("askModel", {{"kind", "chartElement"},
+                              {"focus", {{"type", "body"}, {"id", "transit:Sun"}}},
                               {"view", view("natal")}})["error"]["code"],
             "bad_request");
   EXPECT_EQ(call("askModel", {{"kind", "chartSynthesis"}, {"view", view("synastry")}})["error"]["code"], "bad_request");

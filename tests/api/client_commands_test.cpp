@@ -71,8 +71,11 @@ class ClientCommands : public AppTest {
   std::string log;
 };
 
-const Json LONDON_PICK = {{"label", "London, England, United Kingdom"}, {"latitude", 51.50853},
-                          {"longitude", -0.12574}, {"timezone", "Europe/London"}, {"country", "United Kingdom"}};
+const Json LONDON_PICK = {{"label", "London, England, United Kingdom"},
+                          {"latitude", 51.50853},
+                          {"longitude", -0.12574},
+                          {"timezone", "Europe/London"},
+                          {"country", "United Kingdom"}};
 
 TEST_F(ClientCommands, AddTakesThePickOrTheFallbackLookup) {
   geocoder.answer("Springfield", results({placeJson("Springfield", 39.8, -89.6, "America/Chicago", "United States")}));
@@ -118,7 +121,8 @@ TEST_F(ClientCommands, EditKeepsChangesOrClearsThePlaceColumns) {
   const auto lookups = [&] { return geocoder.queries().size(); };
 
   // Untouched place (spaces aside): all four kept, nothing looked up.
-  result("updateClient", form("Ada Lovelace", "  London, UK ", {{"id", id}, {"tags", Json::array({"VIP, vip", "Career,, "})}}));
+  result("updateClient",
+         form("Ada Lovelace", "  London, UK ", {{"id", id}, {"tags", Json::array({"VIP, vip", "Career,, "})}}));
   EXPECT_EQ(placeColumns(id), london);
   EXPECT_EQ(lookups(), 0u);
   EXPECT_EQ(row(id)["name"], "Ada Lovelace");
@@ -168,13 +172,15 @@ TEST_F(ClientCommands, MandatoryFieldsHostileTextAndTheLog) {
   EXPECT_EQ(direct->query("SELECT COUNT(*) AS n FROM clients")[0]["n"], 0);
 
   // Stored exactly as typed, untrimmed.
-  const std::string id = addClient(form(hostile, place, {{"email", "secret@example.com"}, {"tags", Json::array({"<b>x</b>"})}}));
+  const std::string id =
+      addClient(form(hostile, place, {{"email", "secret@example.com"}, {"tags", Json::array({"<b>x</b>"})}}));
   EXPECT_EQ(row(id)["name"], hostile);
   EXPECT_EQ(row(id)["birth_place"], place);
   EXPECT_EQ(row(id)["tags"], "<b>x</b>");
 
   // A failing write is logged, but without what the user typed.
-  const Json bad = call("addClient", form(hostile, place, {{"birth_date", "1990-02-31"}, {"email", "secret@example.com"}}));
+  const Json bad =
+      call("addClient", form(hostile, place, {{"birth_date", "1990-02-31"}, {"email", "secret@example.com"}}));
   EXPECT_EQ(bad.value("/error/code"_json_pointer, ""), "failed");
   const Json badEdit = call("updateClient", form(hostile, place, {{"id", id}, {"birth_time", "25:99"}}));
   EXPECT_EQ(badEdit.value("/error/code"_json_pointer, ""), "bad_request");
@@ -196,8 +202,9 @@ TEST_F(ClientCommands, StatusFlipsAndDeleteTakesEverythingOfTheClient) {
   for (const auto& id : {gone, kept}) {
     direct->query("INSERT INTO sessions (client_id, session_date) VALUES ($1, '2024-01-01'), ($1, '2024-02-01')",
                   Json::array({id}));
-    direct->query("INSERT INTO packages (client_id, name, total_sessions, purchased_at) VALUES ($1, 'P', 3, '2024-01-01')",
-                  Json::array({id}));
+    direct->query(
+        "INSERT INTO packages (client_id, name, total_sessions, purchased_at) VALUES ($1, 'P', 3, '2024-01-01')",
+        Json::array({id}));
     direct->query("INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, 'T', '2030-01-01')",
                   Json::array({id}));
   }
@@ -210,7 +217,8 @@ TEST_F(ClientCommands, StatusFlipsAndDeleteTakesEverythingOfTheClient) {
   result("deleteClient", {{"id", gone}});
   EXPECT_EQ(row(gone), nullptr);
   for (const char* table : {"sessions", "packages", "transit_alerts"}) {
-    const Json counts = direct->query(std::string("SELECT client_id, COUNT(*) AS n FROM ") + table + " GROUP BY client_id");
+    const Json counts =
+        direct->query(std::string("SELECT client_id, COUNT(*) AS n FROM ") + table + " GROUP BY client_id");
     ASSERT_EQ(counts.size(), 1u) << table;
     EXPECT_EQ(counts[0]["client_id"], kept) << table;
   }
@@ -243,23 +251,27 @@ TEST_F(ClientCommands, SidebarListAndTagVocabulary) {
   EXPECT_EQ(listed({{"tag", "VIP"}, {"status", "active"}}), Json::array({ada, cem}));
   result("toggleClientStatus", {{"id", cem}});
   EXPECT_EQ(listed({{"status", "passive"}}), Json::array({cem}));
-  EXPECT_EQ(result("sidebarClients", {{"status", "passive"}})["counts"], Json::parse(R"({"all":3,"active":2,"passive":1})"));
+  EXPECT_EQ(result("sidebarClients", {{"status", "passive"}})["counts"],
+            Json::parse(R"({"all":3,"active":2,"passive":1})"));
   EXPECT_EQ(call("sidebarClients", {{"status", "asleep"}}).value("/error/code"_json_pointer, ""), "bad_request");
 
   // The window: full rows, tagged entries taller, positions in pixels.
-  const Json window = result("sidebarClients", {{"window", {{"scrollTop", 70}, {"viewportHeight", 10},
-                                                             {"entryHeight", 60}, {"taggedEntryHeight", 84}}}});
+  const Json window =
+      result("sidebarClients",
+             {{"window", {{"scrollTop", 70}, {"viewportHeight", 10}, {"entryHeight", 60}, {"taggedEntryHeight", 84}}}});
   EXPECT_EQ(window["totalHeight"], 84 + 84 + 60);
   EXPECT_EQ(window["firstIndex"], 0);
   ASSERT_EQ(window["entries"].size(), 1u);
   EXPECT_EQ(window["entries"][0]["name"], "Ada");
   EXPECT_EQ(window["entries"][0]["birth_place"], "Oslo");
-  const Json second = result("sidebarClients", {{"window", {{"scrollTop", 90}, {"viewportHeight", 10},
-                                                             {"entryHeight", 60}, {"taggedEntryHeight", 84}}}});
+  const Json second =
+      result("sidebarClients",
+             {{"window", {{"scrollTop", 90}, {"viewportHeight", 10}, {"entryHeight", 60}, {"taggedEntryHeight", 84}}}});
   EXPECT_EQ(second["firstIndex"], 1);
   EXPECT_EQ(second["firstTop"], 84);
-  for (const Json& bad : {Json{{"scrollTop", "0"}}, Json{{"scrollTop", 0}, {"viewportHeight", 10}, {"entryHeight", 0},
-                                                          {"taggedEntryHeight", 84}}})
+  for (const Json& bad :
+       {Json{{"scrollTop", "0"}},
+        Json{{"scrollTop", 0}, {"viewportHeight", 10}, {"entryHeight", 0}, {"taggedEntryHeight", 84}}})
     EXPECT_EQ(call("sidebarClients", {{"window", bad}}).value("/error/code"_json_pointer, ""), "bad_request");
 
   EXPECT_EQ(result("clientRecord", {{"id", ada}})["client"]["name"], "Ada");
@@ -302,7 +314,9 @@ TEST_F(ClientCommands, CoordinatesFilledBeforeChartsAndForEveryClient) {
 TEST_F(ClientCommands, BirthPlaceReviewBadgesSelectionAndSaving) {
   geocoder.answerOthers(results({}));
   Json ukPick = LONDON_PICK;
-  const std::string ada = addClient(form("Ada", "Paris, France", {{"pick", {{"latitude", 48.85}, {"longitude", 2.35}, {"timezone", "Europe/Paris"}, {"country", "France"}}}}));
+  const std::string ada = addClient(form(
+      "Ada", "Paris, France",
+      {{"pick", {{"latitude", 48.85}, {"longitude", 2.35}, {"timezone", "Europe/Paris"}, {"country", "France"}}}}));
   const std::string bea = addClient(form("Bea", "London, Ontario", {{"pick", ukPick}}));
   const std::string cem = addClient(form("Cem", "Atlantis"));
   const std::string dan = addClient(form("Dan", "Mu"));
@@ -310,12 +324,16 @@ TEST_F(ClientCommands, BirthPlaceReviewBadgesSelectionAndSaving) {
   Json review = result("birthPlaceReview", {{"updatedIds", Json::array()}});
   Json badges = Json::array();
   for (const auto& e : review["entries"]) badges.push_back({e["client"]["name"], e["badge"]});
-  EXPECT_EQ(badges, Json::parse(R"([["Ada","resolved"],["Bea","mismatch"],["Cem","noCoordinates"],["Dan","noCoordinates"]])"));
+  EXPECT_EQ(badges,
+            Json::parse(R"([["Ada","resolved"],["Bea","mismatch"],["Cem","noCoordinates"],["Dan","noCoordinates"]])"));
   EXPECT_EQ(review["firstClientId"], bea);
 
   // Picking the label already stored: only the four place columns change.
-  Json ontario = {{"label", "London, Ontario"}, {"latitude", 42.98}, {"longitude", -81.23},
-                  {"timezone", "America/Toronto"}, {"country", "Canada"}};
+  Json ontario = {{"label", "London, Ontario"},
+                  {"latitude", 42.98},
+                  {"longitude", -81.23},
+                  {"timezone", "America/Toronto"},
+                  {"country", "Canada"}};
   Json saved = result("saveReviewedBirthPlace", {{"id", bea}, {"pick", ontario}, {"updatedIds", Json::array()}});
   EXPECT_EQ(saved["nextClientId"], cem);
   EXPECT_EQ(row(bea)["birth_place"], "London, Ontario");
@@ -349,12 +367,14 @@ Json errorOf(const Json& reply) { return reply.value("error", Json()); }
 
 TEST_F(ClientCommands, BirthDatesTheChartsCannotComputeAreRefusedSayingTheRange) {
   const std::string id = addClient(form("Ada", "London", {{"pick", LONDON_PICK}}));
-  const std::string english = "The birth date must be between 0001-01-01 and 2999-12-31: charts cannot be computed "
-                              "outside these dates.";
-  for (const char* date : {"9999-12-31", "3000-01-01", "0000-06-15", "infinity", "1990-05-17 BC", "17.05.1990",
-                           "1990-13-01"}) {
+  const std::string english =
+      "The birth date must be between 0001-01-01 and 2999-12-31: charts cannot be computed "
+      "outside these dates.";
+  for (const char* date :
+       {"9999-12-31", "3000-01-01", "0000-06-15", "infinity", "1990-05-17 BC", "17.05.1990", "1990-13-01"}) {
     for (const char* command : {"addClient", "updateClient"}) {
-      const Json reply = call(command, form("Bea", "London", {{"birth_date", date}, {"pick", LONDON_PICK}, {"id", id}}));
+      const Json reply =
+          call(command, form("Bea", "London", {{"birth_date", date}, {"pick", LONDON_PICK}, {"id", id}}));
       EXPECT_EQ(errorOf(reply), Json({{"code", "bad_request"}, {"message", english}})) << command << " " << date;
     }
   }
@@ -369,7 +389,8 @@ TEST_F(ClientCommands, BirthDatesTheChartsCannotComputeAreRefusedSayingTheRange)
 
   // Both ends are accepted.
   for (const char* date : {"0001-01-01", "2999-12-31"})
-    EXPECT_EQ(result("addClient", form("Cem", "London", {{"birth_date", date}, {"pick", LONDON_PICK}}))["client"]["birth_date"],
+    EXPECT_EQ(result("addClient",
+                     form("Cem", "London", {{"birth_date", date}, {"pick", LONDON_PICK}}))["client"]["birth_date"],
               date);
 }
 
@@ -378,12 +399,15 @@ TEST_F(ClientCommands, BirthTimesOffTheTwentyFourHourClockAreRefused) {
   const Json hint = {{"code", "bad_request"}, {"message", "Use the 24-hour clock, for example 14:30."}};
   for (const char* time : {"24:00", "25:00", "9:30", "09:60", "2:30 PM", "09:30:60", "0930", "09-30"}) {
     for (const char* command : {"addClient", "updateClient"}) {
-      const Json reply = call(command, form("Bea", "London", {{"birth_time", time}, {"pick", LONDON_PICK}, {"id", id}}));
+      const Json reply =
+          call(command, form("Bea", "London", {{"birth_time", time}, {"pick", LONDON_PICK}, {"id", id}}));
       EXPECT_EQ(errorOf(reply), hint) << command << " " << time;
     }
   }
   for (const char* time : {"00:00", "23:59", "14:30:15"})
-    EXPECT_EQ(result("addClient", form("Cem", "London", {{"birth_time", time}, {"pick", LONDON_PICK}}))["client"]["name"], "Cem")
+    EXPECT_EQ(
+        result("addClient", form("Cem", "London", {{"birth_time", time}, {"pick", LONDON_PICK}}))["client"]["name"],
+        "Cem")
         << time;
 }
 
@@ -433,18 +457,21 @@ TEST_F(ClientCommands, CoordinatesOffTheGlobeAreRefusedWhereverTheyEnter) {
 TEST_F(ClientCommands, TextWithANulCharacterIsRefusedAndNothingIsCut) {
   const std::string id = addClient(form("Ada", "London", {{"pick", LONDON_PICK}}));
   const std::string nul(1, '\0');
-  const std::string english = "A text contains a NUL character (code 0), which cannot be saved. Remove it and try again.";
+  const std::string english =
+      "A text contains a NUL character (code 0), which cannot be saved. Remove it and try again.";
   const std::pair<const char*, Json> writes[] = {
       {"addClient", form("a" + nul + "b", "London")},
       {"addClient", form(nul, "London")},  // not an empty name passing as a name
       {"addClient", form("Bea", "London", {{"tags", Json::array({"VIP", "x" + nul})}})},
-      {"addClient", form("Bea", "London", {{"pick", {{"label", "L"}, {"latitude", 1}, {"longitude", 2}, {"timezone", nul}}}})},
+      {"addClient",
+       form("Bea", "London", {{"pick", {{"label", "L"}, {"latitude", 1}, {"longitude", 2}, {"timezone", nul}}}})},
       {"updateClient", form("Ada", "Lon" + nul + "don", {{"id", id}})},
       {"saveReviewedBirthPlace", {{"id", id}, {"pick", {{"label", nul}, {"latitude", 1}, {"longitude", 2}}}}},
       {"setPreference", {{"key", "orbisk-astrologer-name"}, {"value", "Ada" + nul}}},
   };
   for (const auto& [command, args] : writes)
-    EXPECT_EQ(errorOf(call(command, args)), Json({{"code", "bad_request"}, {"message", english}})) << command << args.dump();
+    EXPECT_EQ(errorOf(call(command, args)), Json({{"code", "bad_request"}, {"message", english}}))
+        << command << args.dump();
   Json turkish = form(nul, "London");
   turkish["language"] = "tr";
   EXPECT_EQ(errorOf(call("addClient", turkish))["message"],
@@ -455,7 +482,8 @@ TEST_F(ClientCommands, TextWithANulCharacterIsRefusedAndNothingIsCut) {
 }
 
 TEST_F(ClientCommands, PlaceSearchCommandRows) {
-  geocoder.answer("Lo", results({placeJson("London", 51.50853, -0.12574, "Europe/London", "United Kingdom", "GB", "England")}));
+  geocoder.answer(
+      "Lo", results({placeJson("London", 51.50853, -0.12574, "Europe/London", "United Kingdom", "GB", "England")}));
   const Json rows = result("searchPlaces", {{"text", "Lo"}, {"language", "en"}})["results"];
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], Json::parse(R"({"label":"London, England, United Kingdom","latitude":51.50853,"longitude":-0.12574,

@@ -13,7 +13,7 @@ namespace {
 using orbisk::testing::FakeGeocoder;
 
 constexpr double NOW = 1'797'379'200'000;  // 2026-12-16T00:00:00Z
-const std::string T = "\xEF\xB8\x8E";  // text presentation after a glyph
+const std::string T = "\xEF\xB8\x8E";      // text presentation after a glyph
 
 class JourneyCommands : public AppTest {
  protected:
@@ -35,16 +35,18 @@ class JourneyCommands : public AppTest {
 
   // A passive client: the outreach scan leaves it alone, so its list rows are the test's.
   std::string addClient(const char* name, const char* place, const Json& lat, const Json& lon, const Json& zone) {
-    return direct->query("INSERT INTO clients (name, birth_date, birth_time, birth_place, latitude, longitude, timezone, "
-                         "status) VALUES ($1, '1988-03-21', '14:20', $2, $3, $4, $5, 'passive') RETURNING id",
-                         Json::array({name, place, lat, lon, zone}))[0]["id"];
+    return direct->query(
+        "INSERT INTO clients (name, birth_date, birth_time, birth_place, latitude, longitude, timezone, "
+        "status) VALUES ($1, '1988-03-21', '14:20', $2, $3, $4, $5, 'passive') RETURNING id",
+        Json::array({name, place, lat, lon, zone}))[0]["id"];
   }
 
   std::vector<std::string> rows(const Json& list) {
     std::vector<std::string> out;
     for (const Json& e : list)
       out.push_back(e["dateStr"].get<std::string>() + " " + e["kind"].get<std::string>() + " " +
-                    e["title"].get<std::string>() + (e["detail"].is_null() ? "" : " (" + e["detail"].get<std::string>() + ")"));
+                    e["title"].get<std::string>() +
+                    (e["detail"].is_null() ? "" : " (" + e["detail"].get<std::string>() + ")"));
     return out;
   }
 
@@ -56,14 +58,16 @@ class JourneyCommands : public AppTest {
 TEST_F(JourneyCommands, ReadsStoredSessionsAndTheClientsOutreachRows) {
   const std::string id = addClient("Linnea", "London", 51.5, -0.13, "Europe/London");
   const std::string other = addClient("Other", "London", 51.5, -0.13, "Europe/London");
-  direct->query("INSERT INTO sessions (client_id, session_date, topic, fee, currency) VALUES "
-                "($1, '2026-04-28', 'Saturn square', 160, '€'), ($1, '2026-02-10', NULL, NULL, NULL), "
-                "($2, '2026-05-05', 'Not hers', 1, '$')",
-                Json::array({id, other}));
-  direct->query("INSERT INTO transit_alerts (client_id, transit_name, target_date, dismissed, snooze_until) VALUES "
-                "($1, 'Saturn conjunct Sun', '2027-01-05', FALSE, NULL), ($1, 'Dismissed', '2027-01-06', TRUE, NULL), "
-                "($1, 'Sleeping', '2027-01-07', FALSE, CURRENT_DATE + 10), ($2, 'Not hers', '2027-01-08', FALSE, NULL)",
-                Json::array({id, other}));
+  direct->query(
+      "INSERT INTO sessions (client_id, session_date, topic, fee, currency) VALUES "
+      "($1, '2026-04-28', 'Saturn square', 160, '€'), ($1, '2026-02-10', NULL, NULL, NULL), "
+      "($2, '2026-05-05', 'Not hers', 1, '$')",
+      Json::array({id, other}));
+  direct->query(
+      "INSERT INTO transit_alerts (client_id, transit_name, target_date, dismissed, snooze_until) VALUES "
+      "($1, 'Saturn conjunct Sun', '2027-01-05', FALSE, NULL), ($1, 'Dismissed', '2027-01-06', TRUE, NULL), "
+      "($1, 'Sleeping', '2027-01-07', FALSE, CURRENT_DATE + 10), ($2, 'Not hers', '2027-01-08', FALSE, NULL)",
+      Json::array({id, other}));
   result(*app, "refreshAlerts");
 
   const Json j = result(*app, "buildJourney", {{"clientId", id}, {"language", "en"}, {"now", NOW}});
@@ -74,10 +78,11 @@ TEST_F(JourneyCommands, ReadsStoredSessionsAndTheClientsOutreachRows) {
                                  "2026-03-21 return Solar Return (house 3 ♎" + T + " · Lord of the Year ♀" + T + ")",
                                  "2026-02-10 session No Topic Specified ($0)",
                              }));
-  EXPECT_EQ(rows(j["upcoming"]), (std::vector<std::string>{
-                                     "2027-01-05 transit Saturn conjunct Sun",
-                                     "2027-03-21 return Solar Return (house 4 ♏" + T + " · Lord of the Year ♂" + T + ")",
-                                 }));
+  EXPECT_EQ(rows(j["upcoming"]),
+            (std::vector<std::string>{
+                "2027-01-05 transit Saturn conjunct Sun",
+                "2027-03-21 return Solar Return (house 4 ♏" + T + " · Lord of the Year ♂" + T + ")",
+            }));
   EXPECT_EQ(j["past"][0]["day"], "Apr 28, 2026");
   EXPECT_EQ(j["past"][0]["colour"], "#1D2320");
   EXPECT_EQ(j["counts"], (Json{{"session", 2}, {"transit", 1}, {"return", 2}}));

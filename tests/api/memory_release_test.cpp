@@ -19,7 +19,7 @@ TEST(MemoryRelease, FreePagesGoBackOnceTheLastCommandHasEnded) {
   table.add("slow", [&](const Json&) {
     atStart = memoryReleases();
     std::vector<std::string> garbage(20'000, std::string(200, 'x'));  // some memory to free
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));       // past the quiet time
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));      // past the quiet time
     atEnd = memoryReleases();
     return Json(garbage.size());
   });

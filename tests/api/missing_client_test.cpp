@@ -16,13 +16,14 @@ TEST_F(MissingClient, EveryCommandNamingAClientAnswersNotFound) {
   store::Database direct(store::DatabaseOptions{"", options.databaseUrl, ""});
   ASSERT_TRUE(direct.waitUntilOpened());
   // One client exists, so "not found" cannot come from an empty practice.
-  const std::string kept = direct.query("INSERT INTO clients (name, birth_date, birth_time, birth_place) "
-                                        "VALUES ('Ada', '1990-04-05', '07:30', 'London') RETURNING id")[0]["id"];
+  const std::string kept = direct.query(
+      "INSERT INTO clients (name, birth_date, birth_time, birth_place) "
+      "VALUES ('Ada', '1990-04-05', '07:30', 'London') RETURNING id")[0]["id"];
   const std::string gone = "0b7c1d2e-3f40-4a5b-8c6d-7e8f9a0b1c2d";
-  const Json edit = {{"id", gone}, {"name", "Bea"}, {"birth_date", "1991-02-03"}, {"birth_time", "08:00"},
-                    {"birth_place", "Oslo"}};
-  const Json pick = {{"name", "Oslo"}, {"latitude", 59.91}, {"longitude", 10.75}, {"timezone", "Europe/Oslo"},
-                     {"country", "Norway"}};
+  const Json edit = {
+      {"id", gone}, {"name", "Bea"}, {"birth_date", "1991-02-03"}, {"birth_time", "08:00"}, {"birth_place", "Oslo"}};
+  const Json pick = {
+      {"name", "Oslo"}, {"latitude", 59.91}, {"longitude", 10.75}, {"timezone", "Europe/Oslo"}, {"country", "Norway"}};
   struct Case {
     const char* command;
     Json args;

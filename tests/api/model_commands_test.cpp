@@ -29,12 +29,14 @@ class ModelCommands : public AppTest {
     app = std::make_unique<App>(options);
     direct = std::make_unique<store::Database>(store::DatabaseOptions{"", options.databaseUrl, ""});
     ASSERT_TRUE(direct->waitUntilOpened());
-    client = direct->query("INSERT INTO clients (name, birth_date, birth_time, birth_place) "
-                           "VALUES ('Ada', '1990-04-05', '07:30', 'London') RETURNING id")[0]["id"];
-    session = direct->query("INSERT INTO sessions (client_id, session_date, topic, notes, next_session_focus, summary) "
-                            "VALUES ($1, '2026-11-02', 'Career', 'Private note about work', 'Saturn', 'Earlier summary') "
-                            "RETURNING id",
-                            Json::array({client}))[0]["id"];
+    client = direct->query(
+        "INSERT INTO clients (name, birth_date, birth_time, birth_place) "
+        "VALUES ('Ada', '1990-04-05', '07:30', 'London') RETURNING id")[0]["id"];
+    session = direct->query(
+        "INSERT INTO sessions (client_id, session_date, topic, notes, next_session_focus, summary) "
+        "VALUES ($1, '2026-11-02', 'Career', 'Private note about work', 'Saturn', 'Earlier summary') "
+        "RETURNING id",
+        Json::array({client}))[0]["id"];
     direct->query("INSERT INTO sessions (client_id, session_date, topic) VALUES ($1, '2026-10-01', 'Family')",
                   Json::array({client}));
     store::setDiagnosticLogObserver([this](const std::string& line) {
@@ -51,7 +53,8 @@ class ModelCommands : public AppTest {
   }
 
   void saveKey() {
-    ASSERT_TRUE(call("setPreference", {{"key", "orbisk-gemini-api-key"}, {"value", "  " + KEY + " "}}).contains("result"));
+    ASSERT_TRUE(
+        call("setPreference", {{"key", "orbisk-gemini-api-key"}, {"value", "  " + KEY + " "}}).contains("result"));
   }
   Json call(const char* name, const Json& args) {
     Json reply = AppTest::call(*app, name, args);
@@ -59,7 +62,8 @@ class ModelCommands : public AppTest {
     return reply;
   }
   std::string column(const char* name) {
-    const Json v = direct->query(std::string("SELECT ") + name + " FROM sessions WHERE id = $1", Json::array({session}))[0][name];
+    const Json v =
+        direct->query(std::string("SELECT ") + name + " FROM sessions WHERE id = $1", Json::array({session}))[0][name];
     return v.is_string() ? v.get<std::string>() : "<null>";
   }
   std::string logText() {
@@ -107,23 +111,38 @@ TEST_F(ModelCommands, EveryFailureGivesItsMessageAndChangesNothing) {
     std::string sessionMessage, focusMessage;
   };
   const Case cases[] = {
-      {"blocked", {200, R"({"candidates":[{"finishReason":"SAFETY","content":{"parts":[]}}]})"}, "en",
-       "Empty response returned from AI.", "Empty response from AI."},
-      {"400 with message", {400, serviceError(400, "API key not valid.")}, "en",
-       "API call failed. (Gemini API: API key not valid.)", "API call failed. (API key not valid.)"},
+      {"blocked",
+       {200, R"({"candidates":[{"finishReason":"SAFETY","content":{"parts":[]}}]})"},
+       "en",
+       "Empty response returned from AI.",
+       "Empty response from AI."},
+      {"400 with message",
+       {400, serviceError(400, "API key not valid.")},
+       "en",
+       "API call failed. (Gemini API: API key not valid.)",
+       "API call failed. (API key not valid.)"},
       {"403 without message", {403, "{}"}, "tr", "API çağrısı başarısız oldu.", "API çağrısı başarısız oldu."},
-      {"429 with message", {429, serviceError(429, "Quota exceeded")}, "en",
-       "API call failed. (Gemini API: Quota exceeded)", "API call failed. (Quota exceeded)"},
+      {"429 with message",
+       {429, serviceError(429, "Quota exceeded")},
+       "en",
+       "API call failed. (Gemini API: Quota exceeded)",
+       "API call failed. (Quota exceeded)"},
       {"500 non-JSON", {500, "oops"}, "en", "API call failed.", "API call failed."},
-      {"success but not JSON", {200, "<html>"}, "tr", "Yapay zekadan boş yanıt döndü.", "Yapay zekadan boş yanıt döndü."},
+      {"success but not JSON",
+       {200, "<html>"},
+       "tr",
+       "Yapay zekadan boş yanıt döndü.",
+       "Yapay zekadan boş yanıt döndü."},
   };
   for (const auto& c : cases) {
     fake.answer(c.answer);
     const Json analysis = call("askModel", {{"kind", "summary"}, {"sessionId", session}, {"language", c.language}});
-    EXPECT_EQ(analysis, Json::parse(R"({"error":{"code":"model_failed"}})").patch(
-                            Json::array({{{"op", "add"}, {"path", "/error/message"}, {"value", c.sessionMessage}}})))
+    EXPECT_EQ(analysis,
+              Json::parse(R"({"error":{"code":"model_failed"}})")
+                  .patch(Json::array({{{"op", "add"}, {"path", "/error/message"}, {"value", c.sessionMessage}}})))
         << c.name;
-    const Json focus = call("askModel", {{"kind", "nextFocus"}, {"clientId", client}, {"notes", "n"}, {"language", c.language}});
+    const Json focus =
+        call("askModel", {{"kind", "nextFocus"}, {"clientId", client}, {"notes", "n"}, {"language", c.language}});
     EXPECT_EQ(focus["error"]["message"], c.focusMessage) << c.name;
     EXPECT_EQ(column("summary"), "Earlier summary") << c.name;
     EXPECT_NE(logText().find("AI error: " + c.sessionMessage), std::string::npos) << c.name;
@@ -147,15 +166,19 @@ TEST_F(ModelCommands, RefusalsComeBeforeAnyRequest) {
   EXPECT_EQ(noKey["error"]["message"], "Please enter your Google Gemini API key first under settings.");
 
   saveKey();
-  const std::string bare = direct->query("INSERT INTO sessions (client_id, session_date, notes) VALUES ($1, '2026-01-01', '') "
-                                         "RETURNING id", Json::array({client}))[0]["id"];
+  const std::string bare = direct->query(
+      "INSERT INTO sessions (client_id, session_date, notes) VALUES ($1, '2026-01-01', '') "
+      "RETURNING id",
+      Json::array({client}))[0]["id"];
   const std::pair<Json, std::pair<const char*, const char*>> cases[] = {
-      {{{"kind", "summary"}, {"sessionId", bare}, {"language", "tr"}}, {"missing_fields", "Özetlenecek seans notu bulunamadı."}},
+      {{{"kind", "summary"}, {"sessionId", bare}, {"language", "tr"}},
+       {"missing_fields", "Özetlenecek seans notu bulunamadı."}},
       {{{"kind", "comments"}, {"sessionId", "00000000-0000-0000-0000-000000000000"}},
        {"missing_fields", "No session notes found to analyze."}},
       {{{"kind", "nextFocus"}, {"clientId", client}, {"notes", "  \n "}, {"language", "en"}},
        {"missing_fields", "Add a session note first."}},
-      {{{"kind", "nextFocus"}, {"clientId", client}, {"notes", ""}, {"language", "tr"}}, {"missing_fields", "Önce seans notu girin."}},
+      {{{"kind", "nextFocus"}, {"clientId", client}, {"notes", ""}, {"language", "tr"}},
+       {"missing_fields", "Önce seans notu girin."}},
       {{{"kind", "notes"}, {"sessionId", session}}, {"bad_request", nullptr}},
       {{{"kind", "summary = 'x'"}, {"sessionId", session}}, {"bad_request", nullptr}},
       {{{"kind", "summary"}, {"sessionId", "1; DROP TABLE sessions"}}, {"bad_request", nullptr}},
@@ -174,12 +197,16 @@ TEST_F(ModelCommands, RefusalsComeBeforeAnyRequest) {
 TEST_F(ModelCommands, TheNextFocusSuggestionComesBackWithoutItsQuotesAndIsNotStored) {
   saveKey();
   fake.answer({200, answerWithParts({"  \"Revisit the career question\"  "})});
-  const Json reply = call("askModel", {{"kind", "nextFocus"}, {"clientId", client}, {"topic", "Work"},
-                                       {"notes", "Typed but not saved"}, {"language", "ja"}});
+  const Json reply = call("askModel", {{"kind", "nextFocus"},
+                                       {"clientId", client},
+                                       {"topic", "Work"},
+                                       {"notes", "Typed but not saved"},
+                                       {"language", "ja"}});
   ASSERT_TRUE(reply.contains("result")) << reply.dump();
   EXPECT_EQ(reply["result"]["text"], "Revisit the career question");
   const Json body = Json::parse(fake.seen().at(0).body);
-  const std::string lines = "CLIENT: Ada\nSESSION TOPIC: Work\nSESSION NOTES:\n\"\"\"\nTyped but not saved\n\"\"\"\n\nTASK:";
+  const std::string lines =
+      "CLIENT: Ada\nSESSION TOPIC: Work\nSESSION NOTES:\n\"\"\"\nTyped but not saved\n\"\"\"\n\nTASK:";
   EXPECT_EQ(body["contents"][0]["parts"][0]["text"].get<std::string>().substr(0, lines.size()), lines);
   EXPECT_NE(body["systemInstruction"]["parts"][0]["text"].get<std::string>().find("Always answer in Japanese."),
             std::string::npos);
@@ -194,13 +221,17 @@ TEST_F(ModelCommands, ThePreSessionBriefReadsTheHistoryAndTheProfection) {
   direct->query("INSERT INTO sessions (client_id, session_date, topic) VALUES ($1, '2026-12-20', 'Scheduled Session')",
                 Json::array({client}));
   fake.answer({200, answerWithParts({"  WHERE WE LEFT OFF: work.  "})});
-  const Json reply = call("askModel", {{"kind", "brief"}, {"clientId", client}, {"appointmentDate", "2026-12-20"},
-                                       {"appointmentTime", "14:00"}, {"language", "en"}});
+  const Json reply = call("askModel", {{"kind", "brief"},
+                                       {"clientId", client},
+                                       {"appointmentDate", "2026-12-20"},
+                                       {"appointmentTime", "14:00"},
+                                       {"language", "en"}});
   ASSERT_TRUE(reply.contains("result")) << reply.dump();
   EXPECT_EQ(reply["result"]["text"], "WHERE WE LEFT OFF: work.");
   const std::string user = Json::parse(fake.seen().at(0).body)["contents"][0]["parts"][0]["text"];
-  const std::string lines = "CLIENT: Ada\nUPCOMING SESSION: Sunday, December 20 at 14:00\n"
-                            "RECENT SESSION TOPICS: Scheduled Session; Career; Family\nCURRENT ANNUAL PROFECTION: Age ";
+  const std::string lines =
+      "CLIENT: Ada\nUPCOMING SESSION: Sunday, December 20 at 14:00\n"
+      "RECENT SESSION TOPICS: Scheduled Session; Career; Family\nCURRENT ANNUAL PROFECTION: Age ";
   EXPECT_EQ(user.substr(0, lines.size()), lines);
   EXPECT_NE(user.find(", Lord of the Year "), std::string::npos);
   EXPECT_EQ(user.find("LAST SESSION NOTES"), std::string::npos);

@@ -21,8 +21,9 @@ using orbisk::testing::answerWithParts;
 using orbisk::testing::FakeModelServer;
 
 std::string dayFromToday(int days) {
-  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   return chart::dateText(now + days * 86'400'000LL);
 }
 
@@ -35,12 +36,14 @@ class OutreachCommands : public AppTest {
     direct = std::make_unique<store::Database>(store::DatabaseOptions{"", options.databaseUrl, ""});
     ASSERT_TRUE(direct->waitUntilOpened());
     // A passive client: the scan leaves it alone, so the alert rows are the test's own.
-    client = direct->query("INSERT INTO clients (name, birth_date, birth_time, birth_place, status, email, phone) "
-                           "VALUES ('Ada & \"Co\"', '1990-04-05', '07:30', 'London', 'passive', 'ada@example.com', "
-                           "'+44 20-7946 0018') RETURNING id")[0]["id"];
-    direct->query("INSERT INTO sessions (client_id, session_date, topic, fee, next_session_focus) "
-                  "VALUES ($1, $2, 'Career', 400, 'Revisit the Saturn question')",
-                  Json::array({client, dayFromToday(-200)}));
+    client = direct->query(
+        "INSERT INTO clients (name, birth_date, birth_time, birth_place, status, email, phone) "
+        "VALUES ('Ada & \"Co\"', '1990-04-05', '07:30', 'London', 'passive', 'ada@example.com', "
+        "'+44 20-7946 0018') RETURNING id")[0]["id"];
+    direct->query(
+        "INSERT INTO sessions (client_id, session_date, topic, fee, next_session_focus) "
+        "VALUES ($1, $2, 'Career', 400, 'Revisit the Saturn question')",
+        Json::array({client, dayFromToday(-200)}));
     // The refresh at opening first: its statements and these inserts would otherwise meet.
     ASSERT_TRUE(call("refreshAlerts").contains("result"));
     soon = insertAlert("Saturn Return", dayFromToday(3));
@@ -58,9 +61,10 @@ class OutreachCommands : public AppTest {
     app = std::make_unique<App>(options);
   }
   std::string insertAlert(const std::string& name, const std::string& date) {
-    return direct->query("INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, $2, $3) "
-                         "RETURNING id",
-                         Json::array({client, name, date}))[0]["id"];
+    return direct->query(
+        "INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, $2, $3) "
+        "RETURNING id",
+        Json::array({client, name, date}))[0]["id"];
   }
   Json call(const char* name, const Json& args = Json::object()) { return AppTest::call(*app, name, args); }
   // The keys of the client's rows in the panel, upcoming ones first.
@@ -97,7 +101,8 @@ TEST_F(OutreachCommands, ThePanelGroupsTheClientsRowsWithTheirTexts) {
   EXPECT_EQ(first["templateIndex"], 0);
   EXPECT_EQ(first["canEmail"], true);
   EXPECT_EQ(first["dateLine"].get<std::string>().rfind("Exact: ", 0), 0u);
-  EXPECT_EQ(first["whatsApp"].get<std::string>().rfind("https://wa.me/442079460018?text=Hi%20Ada%20%26%20%22Co%22", 0), 0u);
+  EXPECT_EQ(first["whatsApp"].get<std::string>().rfind("https://wa.me/442079460018?text=Hi%20Ada%20%26%20%22Co%22", 0),
+            0u);
   EXPECT_NE(first["whatsApp"].get<std::string>().find("%E2%80%94%20Mira"), std::string::npos);
   EXPECT_EQ(g["ups"][1]["tier"], "low");
   EXPECT_EQ(g["ups"][2]["kind"], "followup");
@@ -108,9 +113,10 @@ TEST_F(OutreachCommands, ThePanelGroupsTheClientsRowsWithTheirTexts) {
 // A large practice's panel comes in pages: together they are the whole list, in order.
 TEST_F(OutreachCommands, ThePanelComesInPagesThatMakeTheWholeList) {
   for (const char* name : {"Bea", "Cem", "Dora", "Emre"}) {
-    const std::string id = direct->query("INSERT INTO clients (name, birth_date, birth_time, birth_place, status) "
-                                         "VALUES ($1, '1991-02-03', '10:00', 'Paris', 'passive') RETURNING id",
-                                         Json::array({name}))[0]["id"];
+    const std::string id = direct->query(
+        "INSERT INTO clients (name, birth_date, birth_time, birth_place, status) "
+        "VALUES ($1, '1991-02-03', '10:00', 'Paris', 'passive') RETURNING id",
+        Json::array({name}))[0]["id"];
     direct->query("INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, 'Saturn Return', $2)",
                   Json::array({id, dayFromToday(10)}));
   }
@@ -137,13 +143,15 @@ TEST_F(OutreachCommands, ThePanelFollowsChangesMadeElsewhere) {
     const Json reply = call("outreachPanel", {{"language", language}});
     for (const Json& g : reply["result"]["groups"])
       for (const Json& row : g["ups"])
-        if (row["kind"] == "followup") return row["title"].get<std::string>() + " | " + row["dateLine"].get<std::string>();
+        if (row["kind"] == "followup")
+          return row["title"].get<std::string>() + " | " + row["dateLine"].get<std::string>();
     return std::string("none");
   };
   EXPECT_EQ(followUp("en"), "Planned follow-up: Revisit the Saturn question | planned 200 days ago");
-  direct->query("INSERT INTO sessions (client_id, session_date, topic, fee, next_session_focus) "
-                "VALUES ($1, $2, 'Health', 300, 'Check the Mars transit')",
-                Json::array({client, dayFromToday(-90)}));
+  direct->query(
+      "INSERT INTO sessions (client_id, session_date, topic, fee, next_session_focus) "
+      "VALUES ($1, $2, 'Health', 300, 'Check the Mars transit')",
+      Json::array({client, dayFromToday(-90)}));
   // The change reaches this run as a notice from the database, a moment after it is made.
   std::string seen;
   for (int i = 0; i < 50 && (seen = followUp("en")).find("Mars") == std::string::npos; ++i)
@@ -159,7 +167,8 @@ TEST_F(OutreachCommands, ThePanelFollowsChangesMadeElsewhere) {
 
 TEST_F(OutreachCommands, ContactedSnoozedAndDismissedRows) {
   ASSERT_TRUE(call("markOpportunityContacted", {{"alertId", soon}}).contains("result"));
-  const Json row = direct->query("SELECT status, contacted_at FROM transit_alerts WHERE id = $1", Json::array({soon}))[0];
+  const Json row =
+      direct->query("SELECT status, contacted_at FROM transit_alerts WHERE id = $1", Json::array({soon}))[0];
   EXPECT_EQ(row["status"], "contacted");
   EXPECT_FALSE(row["contacted_at"].is_null());
   EXPECT_EQ(panelKeys().size(), 3u);  // still listed, as contacted
@@ -170,15 +179,18 @@ TEST_F(OutreachCommands, ContactedSnoozedAndDismissedRows) {
   EXPECT_EQ(groups[0]["ups"][0]["status"], "contacted");
 
   ASSERT_TRUE(call("snoozeOpportunity", {{"alertId", soon}}).contains("result"));
-  const Json snoozed = direct->query("SELECT status, to_char(snooze_until, 'YYYY-MM-DD') AS until, contacted_at "
-                                     "FROM transit_alerts WHERE id = $1", Json::array({soon}))[0];
+  const Json snoozed = direct->query(
+      "SELECT status, to_char(snooze_until, 'YYYY-MM-DD') AS until, contacted_at "
+      "FROM transit_alerts WHERE id = $1",
+      Json::array({soon}))[0];
   EXPECT_EQ(snoozed["status"], "snoozed");
   EXPECT_FALSE(snoozed["contacted_at"].is_null());
   const std::string until = snoozed["until"];  // seven local days ahead, as a UTC date
   EXPECT_TRUE(until == dayFromToday(6) || until == dayFromToday(7) || until == dayFromToday(8)) << until;
 
   ASSERT_TRUE(call("dismissOpportunity", {{"alertId", later}}).contains("result"));
-  EXPECT_EQ(direct->query("SELECT dismissed FROM transit_alerts WHERE id = $1", Json::array({later}))[0]["dismissed"], true);
+  EXPECT_EQ(direct->query("SELECT dismissed FROM transit_alerts WHERE id = $1", Json::array({later}))[0]["dismissed"],
+            true);
   const auto keys = panelKeys();
   ASSERT_EQ(keys.size(), 1u);
   EXPECT_EQ(keys[0].rfind("followup-", 0), 0u);
@@ -230,39 +242,54 @@ TEST_F(OutreachCommands, NotificationsOncePerRunAndDay) {
 }
 
 TEST_F(OutreachCommands, ComposerTextsLinksAndTheModelDraft) {
-  const Json mail = call("composeEmail", {{"language", "en"}, {"clientName", "Ada"}, {"templateIndex", 12}, {"offerIndex", 4}})["result"];
+  const Json mail = call(
+      "composeEmail", {{"language", "en"}, {"clientName", "Ada"}, {"templateIndex", 12}, {"offerIndex", 4}})["result"];
   EXPECT_EQ(mail["subject"], "Looking Forward to Our Session, Ada 📅");
   EXPECT_EQ(mail["templates"].size(), 14u);
   EXPECT_EQ(mail["offers"].size(), 14u);
-  const Json links = call("emailLinks", {{"email", "ada@example.com"}, {"subject", "Hi & bye"}, {"body", "a\nb"}})["result"];
+  const Json links =
+      call("emailLinks", {{"email", "ada@example.com"}, {"subject", "Hi & bye"}, {"body", "a\nb"}})["result"];
   EXPECT_EQ(links["mailto"], "mailto:ada@example.com?subject=Hi%20%26%20bye&body=a%0Ab");
   const Json attached = call("emailAttachLine", {{"body", "Text"}, {"language", "en"}})["result"]["body"];
   EXPECT_EQ(call("emailAttachLine", {{"body", attached}, {"language", "en"}})["result"]["body"], attached);
 
   ASSERT_TRUE(call("setPreference", {{"key", "orbisk-gemini-api-key"}, {"value", "KEY-1"}}).contains("result"));
   fake.answer({200, answerWithParts({"  SUBJECT: Your Saturn window\n\nDear Ada,\nLet us meet.\n"})});
-  const Json draft = call("askModel", {{"kind", "emailDraft"}, {"clientId", client}, {"language", "en"},
-                                       {"offerIndex", 14}, {"customOffer", "A free report"}, {"astrologerName", "Mira"}, {"subject", "old"},
+  const Json draft = call("askModel", {{"kind", "emailDraft"},
+                                       {"clientId", client},
+                                       {"language", "en"},
+                                       {"offerIndex", 14},
+                                       {"customOffer", "A free report"},
+                                       {"astrologerName", "Mira"},
+                                       {"subject", "old"},
                                        {"transit", {{"name", "Saturn Return"}, {"date", "2026-12-14"}}}});
   ASSERT_TRUE(draft.contains("result")) << draft.dump();
   EXPECT_EQ(draft["result"]["subject"], "Your Saturn window");
   EXPECT_EQ(draft["result"]["body"], "Dear Ada,\nLet us meet.");
   const std::string user = Json::parse(fake.seen().at(0).body)["contents"][0]["parts"][0]["text"];
-  EXPECT_NE(user.find("KEY TRANSIT (precisely computed — cite by name and exact date): Saturn Return — December 14, 2026"),
-            std::string::npos) << user;
+  EXPECT_NE(
+      user.find("KEY TRANSIT (precisely computed — cite by name and exact date): Saturn Return — December 14, 2026"),
+      std::string::npos)
+      << user;
   EXPECT_NE(user.find("OFFER TO WEAVE IN NATURALLY: A free report"), std::string::npos);
   EXPECT_NE(user.find("ASTROLOGER (sign the email with this name): Mira"), std::string::npos);
 
   fake.answer({200, answerWithParts({"  1. Ask about work.\n"})});
-  const Json points = call("askModel", {{"kind", "talkingPoints"}, {"clientId", client}, {"language", "en"},
-                                        {"title", "Solar Return"}, {"targetDate", "2027-04-05"},
+  const Json points = call("askModel", {{"kind", "talkingPoints"},
+                                        {"clientId", client},
+                                        {"language", "en"},
+                                        {"title", "Solar Return"},
+                                        {"targetDate", "2027-04-05"},
                                         {"profection", {{"house", 5}, {"sign", 4}, {"timeLord", "Sun"}}}});
   ASSERT_TRUE(points.contains("result")) << points.dump();
   EXPECT_EQ(points["result"]["text"], "1. Ask about work.");
   const std::string asked = Json::parse(fake.seen().at(1).body)["contents"][0]["parts"][0]["text"];
-  EXPECT_NE(asked.find("OPPORTUNITY (cite by name and date): Solar Return — 2027-04-05\nCURRENT PROFECTION: House 5 Leo, "
-                       "Lord of the Year Sun\nRECENT SESSION TOPICS: Career\nPLANNED FOCUS (last session): Revisit the Saturn question"),
-            std::string::npos) << asked;
+  EXPECT_NE(
+      asked.find(
+          "OPPORTUNITY (cite by name and date): Solar Return — 2027-04-05\nCURRENT PROFECTION: House 5 Leo, "
+          "Lord of the Year Sun\nRECENT SESSION TOPICS: Career\nPLANNED FOCUS (last session): Revisit the Saturn question"),
+      std::string::npos)
+      << asked;
 }
 
 }  // namespace

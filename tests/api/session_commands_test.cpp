@@ -13,7 +13,6 @@
 namespace orbisk::api {
 namespace {
 
-
 // Revenue counts the current local year, so the fixture's dates are in it.
 std::string thisYear(const char* monthDay) {
   const std::time_t now = std::time(nullptr);
@@ -29,8 +28,9 @@ class SessionCommands : public AppTest {
     app = std::make_unique<App>(options);
     direct = std::make_unique<store::Database>(store::DatabaseOptions{"", options.databaseUrl, ""});
     ASSERT_TRUE(direct->waitUntilOpened());
-    client = direct->query("INSERT INTO clients (name, birth_date, birth_time, birth_place) "
-                           "VALUES ('Ada', '1990-04-05', '07:30', 'London') RETURNING id")[0]["id"];
+    client = direct->query(
+        "INSERT INTO clients (name, birth_date, birth_time, birth_place) "
+        "VALUES ('Ada', '1990-04-05', '07:30', 'London') RETURNING id")[0]["id"];
   }
   void TearDown() override {
     direct.reset();
@@ -42,13 +42,21 @@ class SessionCommands : public AppTest {
   Json result(const char* name, const Json& args) { return AppTest::result(*app, name, args); }
 
   std::string sell(int sessions, const std::string& purchased, const std::string& price = "300") {
-    return result("sellPackage", {{"clientId", client}, {"name", "Pack"}, {"sessions", std::to_string(sessions)},
-                                  {"price", price}, {"currency", "$"}, {"purchased_at", purchased}})["package"]["id"];
+    return result("sellPackage", {{"clientId", client},
+                                  {"name", "Pack"},
+                                  {"sessions", std::to_string(sessions)},
+                                  {"price", price},
+                                  {"currency", "$"},
+                                  {"purchased_at", purchased}})["package"]["id"];
   }
   // Logs a session and returns its package_id (null for pay-as-you-go).
   Json log(const std::string& fee = "100", const std::string& date = thisYear("04-01")) {
-    const Json s = result("logSession", {{"clientId", client}, {"session_date", date}, {"topic", "Saturn"},
-                                         {"notes", "notes"}, {"fee", fee}, {"currency", "$"}})["session"];
+    const Json s = result("logSession", {{"clientId", client},
+                                         {"session_date", date},
+                                         {"topic", "Saturn"},
+                                         {"notes", "notes"},
+                                         {"fee", fee},
+                                         {"currency", "$"}})["session"];
     return s["package_id"];
   }
   Json packages() { return result("loadClientPackages", {{"clientId", client}})["packages"]; }
@@ -128,18 +136,28 @@ TEST_F(SessionCommands, SellStoresPriceZeroWhenEmptyAndRefusesInvalidFormsSaying
   }
   EXPECT_EQ(packages().size(), 1u);
   // In the user's language.
-  const Json russian = call("sellPackage", {{"clientId", client}, {"name", "Pack"}, {"sessions", "3"}, {"price", "-1"},
-                                            {"purchased_at", thisYear("01-01")}, {"language", "ru"}});
+  const Json russian = call("sellPackage", {{"clientId", client},
+                                            {"name", "Pack"},
+                                            {"sessions", "3"},
+                                            {"price", "-1"},
+                                            {"purchased_at", thisYear("01-01")},
+                                            {"language", "ru"}});
   EXPECT_EQ(russian["error"]["message"], "Цена должна быть целым числом от 0 до 2\u00a0147\u00a0483\u00a0647.");
   // The largest price the column holds is sold.
-  EXPECT_EQ(result("sellPackage", {{"clientId", client}, {"name", "Gold"}, {"sessions", "1"}, {"price", "2147483647"},
+  EXPECT_EQ(result("sellPackage", {{"clientId", client},
+                                   {"name", "Gold"},
+                                   {"sessions", "1"},
+                                   {"price", "2147483647"},
                                    {"purchased_at", thisYear("01-01")}})["package"]["price"],
             2147483647);
   direct->query("DELETE FROM packages WHERE name = 'Gold'");
 
   // The name is stored trimmed; a decimal session count reads as its whole part.
-  const Json p = result("sellPackage", {{"clientId", client}, {"name", "  Yearly (12) "}, {"sessions", "12.5"},
-                                        {"price", "1200"}, {"purchased_at", thisYear("01-02")}})["package"];
+  const Json p = result("sellPackage", {{"clientId", client},
+                                        {"name", "  Yearly (12) "},
+                                        {"sessions", "12.5"},
+                                        {"price", "1200"},
+                                        {"purchased_at", thisYear("01-02")}})["package"];
   EXPECT_EQ(p["name"], "Yearly (12)");
   EXPECT_EQ(p["total_sessions"], 12);
   EXPECT_EQ(p["currency"], "$");
@@ -183,7 +201,8 @@ TEST_F(SessionCommands, FeeIsReadAsAWholeNumberAndRequired) {
   // A fee outside the column's range is refused saying the range, not stored as 0.
   const std::string range = "The fee must be a whole number from −2,147,483,648 to 2,147,483,647.";
   for (const char* fee : {"99999999999", "2147483648", "-2147483649"})
-    EXPECT_EQ(call("logSession", {{"clientId", client}, {"session_date", thisYear("04-01")}, {"topic", "T"}, {"fee", fee}})["error"],
+    EXPECT_EQ(call("logSession",
+                   {{"clientId", client}, {"session_date", thisYear("04-01")}, {"topic", "T"}, {"fee", fee}})["error"],
               Json({{"code", "bad_request"}, {"message", range}}))
         << fee;
   // A fee that is not a number counts 0, as its field's text would.
@@ -203,7 +222,9 @@ TEST_F(SessionCommands, ModelTextsGoOnlyIntoTheirOwnColumn) {
   for (const char* kind : {"summary", "suggestions", "comments"})
     result("storeSessionAiText", {{"id", id}, {"kind", kind}, {"text", std::string("# ") + kind}});
   Json row = direct->query("SELECT summary, suggestions, comments, notes FROM sessions")[0];
-  EXPECT_EQ(row, Json({{"summary", "# summary"}, {"suggestions", "# suggestions"}, {"comments", "# comments"},
+  EXPECT_EQ(row, Json({{"summary", "# summary"},
+                       {"suggestions", "# suggestions"},
+                       {"comments", "# comments"},
                        {"notes", "notes"}}));
 
   // Any other kind is refused before a statement is built.

@@ -26,8 +26,9 @@ TEST_F(StoreCommands, WorkspaceLoadShapeAndArgumentChecks) {
   App app(options);
   store::Database direct(store::DatabaseOptions{"", options.databaseUrl, ""});
   ASSERT_TRUE(direct.waitUntilOpened());
-  const std::string id = direct.query("INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES "
-                                      "('Ada', '1990-01-02', '03:04', 'Paris') RETURNING id")[0]["id"];
+  const std::string id = direct.query(
+      "INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES "
+      "('Ada', '1990-01-02', '03:04', 'Paris') RETURNING id")[0]["id"];
 
   const Json plain = result(app, "loadWorkspaceData");
   for (const char* key : {"clients", "sessions", "packages", "stats"}) EXPECT_TRUE(plain.contains(key)) << key;
@@ -121,9 +122,11 @@ TEST_F(StoreCommands, PrivateClusterOpensWhenTheProgramStartsNotOnFirstRequest) 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   while (result(app, "databaseState")["loading"] == true && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(result(app, "databaseState"),
-            Json({{"loading", false}, {"error", nullptr}, {"diskFull", false}, {"dataDir", options.dataDir},
-                  {"logPath", options.dataDir + "/orbisk.log"}}));
+  EXPECT_EQ(result(app, "databaseState"), Json({{"loading", false},
+                                                {"error", nullptr},
+                                                {"diskFull", false},
+                                                {"dataDir", options.dataDir},
+                                                {"logPath", options.dataDir + "/orbisk.log"}}));
   EXPECT_TRUE(fs::exists(options.dataDir + "/pgdata/PG_VERSION"));
   EXPECT_TRUE(fs::exists(options.dataDir + "/run/.s.PGSQL.5432"));
   EXPECT_TRUE(fs::exists(options.dataDir + "/orbisk.log"));

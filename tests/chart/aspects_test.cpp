@@ -34,17 +34,13 @@ TEST(Aspects, MatchingRules) {
     const OrbSettings* settings;
     const char* expected;
   } cases[] = {
-      {10, 10, &defaults, "conjunction"},
-      {10, 10, &noConjunction, "none"},        // nothing else matches 0 degrees
-      {0, 68, &defaults, "none"},              // 8 past a sextile (orb 5), 22 short of a square
-      {0, 65, &defaults, "sextile"},           // exactly 60 + 5 matches (inclusive)
-      {0, 65.0001, &defaults, "none"},
-      {0, 150.5, &defaults, "none"},           // quincunx is off by default
-      {0, 150.5, nullptr, "quincunx"},         // no settings at all: every row with its default orb
-      {0, 52, &wideSextile, "sextile"},        // first match wins over the closer semisquare
-      {0, 45, &wideSextile, "semisquare"},
-      {0, 174, &defaults, "opposition"},
-      {0, 98, &defaults, "none"},
+      {10, 10, &defaults, "conjunction"},  {10, 10, &noConjunction, "none"},  // nothing else matches 0 degrees
+      {0, 68, &defaults, "none"},     // 8 past a sextile (orb 5), 22 short of a square
+      {0, 65, &defaults, "sextile"},  // exactly 60 + 5 matches (inclusive)
+      {0, 65.0001, &defaults, "none"},     {0, 150.5, &defaults, "none"},  // quincunx is off by default
+      {0, 150.5, nullptr, "quincunx"},   // no settings at all: every row with its default orb
+      {0, 52, &wideSextile, "sextile"},  // first match wins over the closer semisquare
+      {0, 45, &wideSextile, "semisquare"}, {0, 174, &defaults, "opposition"}, {0, 98, &defaults, "none"},
   };
   for (const auto& c : cases) {
     EXPECT_STREQ(keyOf(matchAspect(c.a, c.b, c.settings)), c.expected) << c.a << "-" << c.b;
@@ -56,8 +52,8 @@ TEST(Aspects, SettingsMergeAndEditor) {
       R"({"trine":{"orb":9,"enabled":true},"square":{"orb":4},"quintile":null,"sextile":5,"bogus":{}})");
   EXPECT_EQ(s["trine"].orb, 9);
   EXPECT_TRUE(s["trine"].enabled);
-  EXPECT_FALSE(s["square"].enabled);  // enabled missing: off
-  EXPECT_FALSE(s.count("quintile"));  // null: as if absent
+  EXPECT_FALSE(s["square"].enabled);                        // enabled missing: off
+  EXPECT_FALSE(s.count("quintile"));                        // null: as if absent
   EXPECT_STREQ(keyOf(matchAspect(0, 72, &s)), "quintile");  // absent entries count as enabled
   EXPECT_FALSE(s["sextile"].enabled);
   EXPECT_EQ(s["opposition"].orb, 8);  // not stored: default kept

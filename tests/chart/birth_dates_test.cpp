@@ -29,9 +29,9 @@ TEST(BirthDates, BothEndsChartInTheFarthestZones) {
 TEST(BirthDates, OnlyYearMonthDayInsideTheRange) {
   for (const char* date : {"0001-01-01", "1990-05-17", "2999-12-31", "1990-02-31"})
     EXPECT_TRUE(isChartableBirthDate(date)) << date;
-  for (const char* date : {"0000-12-31", "3000-01-01", "9999-12-31", "1990-13-01", "1990-00-10", "1990-01-32",
-                           "1990-01-00", "1990-5-17", "19900517", " 1990-05-17", "1990-05-17 BC", "infinity",
-                           "epoch", "+1990-05-17", "1990/05/17", ""})
+  for (const char* date :
+       {"0000-12-31", "3000-01-01", "9999-12-31", "1990-13-01", "1990-00-10", "1990-01-32", "1990-01-00", "1990-5-17",
+        "19900517", " 1990-05-17", "1990-05-17 BC", "infinity", "epoch", "+1990-05-17", "1990/05/17", ""})
     EXPECT_FALSE(isChartableBirthDate(date)) << date;
 }
 

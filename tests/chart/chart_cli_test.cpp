@@ -13,8 +13,8 @@ using testing_support::CommandRun;
 CommandRun run(const std::vector<std::string>& args) { return testing_support::runCapturing(runChartCommand, args); }
 
 TEST(ChartCommand, PrintsTheChartRecord) {
-  const CommandRun r = run({"--date", "1990-05-17", "--time", "14:30", "--tz", "Europe/Istanbul", "--lat", "41.01", "--lon",
-                     "28.97", "--system", "koch", "--aspects"});
+  const CommandRun r = run({"--date", "1990-05-17", "--time", "14:30", "--tz", "Europe/Istanbul", "--lat", "41.01",
+                            "--lon", "28.97", "--system", "koch", "--aspects"});
   ASSERT_EQ(r.code, 0) << r.err;
   const auto j = nlohmann::ordered_json::parse(r.out);
   EXPECT_EQ(j["birthUtc"], "1990-05-17T11:30:00.000Z");

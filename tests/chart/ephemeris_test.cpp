@@ -31,7 +31,8 @@ TEST(Interpolation, CatmullRomAndUnwrap) {
   EXPECT_DOUBLE_EQ(catmullRom(0, 0, 1, 1, 0.5), 0.5);
   struct Case {
     double a, ref, expected;
-  } cases[] = {{0.9, 359.9, 360.9}, {359.9, 0.9, -0.1}, {10, 20, 10}, {200, 10, -160}, {190, 10, 190}, {-170, 10, -170}};
+  } cases[] = {{0.9, 359.9, 360.9}, {359.9, 0.9, -0.1}, {10, 20, 10},
+               {200, 10, -160},     {190, 10, 190},     {-170, 10, -170}};
   for (const auto& c : cases) EXPECT_NEAR(unwrapNear(c.a, c.ref), c.expected, 1e-9) << c.a << " near " << c.ref;
 }
 
@@ -42,8 +43,8 @@ TEST(Interpolation, CrossesTheSeamInEitherDirection) {
     double expected;
   };
   Case cases[] = {
-      {SmallSeries{358.9, 359.9, 0.9, 1.9}, 0.5, 0.4},   // forward across 0
-      {SmallSeries{1.9, 0.9, 359.9, 358.9}, 0.5, 0.4},   // backward (retrograde) across 0
+      {SmallSeries{358.9, 359.9, 0.9, 1.9}, 0.5, 0.4},  // forward across 0
+      {SmallSeries{1.9, 0.9, 359.9, 358.9}, 0.5, 0.4},  // backward (retrograde) across 0
       {SmallSeries{359.0, 359.5, 0.0, 0.5}, 0.5, 359.75},
   };
   for (auto& c : cases) {
@@ -78,11 +79,16 @@ TEST(Interpolation, BetweenEndSamples) {
     Instant t;
     bool between;
   } cases[] = {
-      {DAY0 - 1, false},          {DAY0, false},
-      {DAY0 + 1, true},           {DAY0 + DAY_MS - 1, true},
-      {DAY0 + DAY_MS, false},     {DAY0 + 2 * DAY_MS + DAY_MS / 2, false},
-      {DAY0 + 3 * DAY_MS, false}, {DAY0 + 3 * DAY_MS + 1, true},
-      {DAY0 + 4 * DAY_MS - 1, true}, {DAY0 + 4 * DAY_MS, false},
+      {DAY0 - 1, false},
+      {DAY0, false},
+      {DAY0 + 1, true},
+      {DAY0 + DAY_MS - 1, true},
+      {DAY0 + DAY_MS, false},
+      {DAY0 + 2 * DAY_MS + DAY_MS / 2, false},
+      {DAY0 + 3 * DAY_MS, false},
+      {DAY0 + 3 * DAY_MS + 1, true},
+      {DAY0 + 4 * DAY_MS - 1, true},
+      {DAY0 + 4 * DAY_MS, false},
       {DAY0 + 4 * DAY_MS + 1, false},
   };
   for (const auto& c : cases) EXPECT_EQ(betweenEndSamples(s.series, c.t), c.between) << (c.t - DAY0);

@@ -24,7 +24,8 @@ Instant at(const char* date, const char* time) { return *localToUtc(date, time, 
 // Ten planets (BODIES order) at the given longitudes.
 std::vector<BodyPosition> planetsAt(const std::vector<double>& lons) {
   std::vector<BodyPosition> out;
-  for (std::size_t i = 0; i < lons.size(); ++i) out.push_back(makeBodyPosition(BODIES[i].key, BODIES[i].glyph, lons[i]));
+  for (std::size_t i = 0; i < lons.size(); ++i)
+    out.push_back(makeBodyPosition(BODIES[i].key, BODIES[i].glyph, lons[i]));
   return out;
 }
 
@@ -35,11 +36,17 @@ TEST(Points, EssentialDignityTakesTheFirstRuleThatApplies) {
     const char* expected;  // "" for none
   };
   const Case cases[] = {
-      {"Mercury", 5, "domicile"},  // Virgo: domicile wins over exaltation
+      {"Mercury", 5, "domicile"},    // Virgo: domicile wins over exaltation
       {"Mercury", 11, "detriment"},  // Pisces: opposite Virgo, not fall
-      {"Uranus", 4, "detriment"},  {"Sun", 6, "fall"},        {"Sun", 0, "exaltation"},
-      {"Venus", 5, "fall"},        {"Moon", 9, "detriment"},  {"Pluto", 1, "detriment"},
-      {"Pluto", 4, ""},            {"Saturn", 2, ""},         {"Chiron", 0, ""},
+      {"Uranus", 4, "detriment"},
+      {"Sun", 6, "fall"},
+      {"Sun", 0, "exaltation"},
+      {"Venus", 5, "fall"},
+      {"Moon", 9, "detriment"},
+      {"Pluto", 1, "detriment"},
+      {"Pluto", 4, ""},
+      {"Saturn", 2, ""},
+      {"Chiron", 0, ""},
   };
   for (const Case& c : cases) {
     const auto d = essentialDignity(c.body, c.sign);
@@ -146,9 +153,9 @@ TEST(Declinations, OutOfBoundsBeyondTheObliquity) {
 }
 
 TEST(Declinations, ParallelBeforeContraparallelClosestFirst) {
-  const std::vector<Declination> decs = {
-      {"Sun", "☉", 10, false}, {"Moon", "☽", 10.5, false}, {"Mars", "♂", -10.2, false},
-      {"Venus", "♀", 0.3, false}, {"Pluto", "♇", -0.3, false}, {"Saturn", "♄", 20, false}};
+  const std::vector<Declination> decs = {{"Sun", "☉", 10, false},     {"Moon", "☽", 10.5, false},
+                                         {"Mars", "♂", -10.2, false}, {"Venus", "♀", 0.3, false},
+                                         {"Pluto", "♇", -0.3, false}, {"Saturn", "♄", 20, false}};
   const auto aspects = declinationAspects(decs);
   ASSERT_EQ(aspects.size(), 4u);
   EXPECT_EQ(aspects[0].kind, "contraparallel");  // Sun / Mars 0.2
@@ -164,19 +171,19 @@ TEST(Declinations, ParallelBeforeContraparallelClosestFirst) {
 TEST(FixedStars, EachBatchIsEvaluatedBeforeTheSlotsAreRedefined) {
   // The star slots belong to a thread: a thread of its own leaves other tests' slots alone.
   std::thread([] {
-  const Instant t = at("1990-06-15", "12:00");
-  const auto stars = fixedStarPositions(t);
-  ASSERT_EQ(stars.size(), 30u);
-  // Each star alone in the first slot gives the same longitude: a batch evaluated after
-  // the next batch redefined its slots would not.
-  for (std::size_t i = 0; i < FIXED_STARS.size(); ++i) {
-    astro::DefineStar(astro::Body::Star1, FIXED_STARS[i].ra / 15, FIXED_STARS[i].dec, 1000);
-    EXPECT_DOUBLE_EQ(stars[i].lon, tropicalLongitude(astro::Body::Star1, t)) << stars[i].name;
-    EXPECT_EQ(stars[i].name, FIXED_STARS[i].name);
-  }
-  // Regulus sat near 29°42' Leo in 1990.
-  EXPECT_EQ(stars[13].sign, 4);
-  EXPECT_NEAR(stars[13].degInSign, 29.69, 0.05);
+    const Instant t = at("1990-06-15", "12:00");
+    const auto stars = fixedStarPositions(t);
+    ASSERT_EQ(stars.size(), 30u);
+    // Each star alone in the first slot gives the same longitude: a batch evaluated after
+    // the next batch redefined its slots would not.
+    for (std::size_t i = 0; i < FIXED_STARS.size(); ++i) {
+      astro::DefineStar(astro::Body::Star1, FIXED_STARS[i].ra / 15, FIXED_STARS[i].dec, 1000);
+      EXPECT_DOUBLE_EQ(stars[i].lon, tropicalLongitude(astro::Body::Star1, t)) << stars[i].name;
+      EXPECT_EQ(stars[i].name, FIXED_STARS[i].name);
+    }
+    // Regulus sat near 29°42' Leo in 1990.
+    EXPECT_EQ(stars[13].sign, 4);
+    EXPECT_NEAR(stars[13].degInSign, 29.69, 0.05);
   }).join();
 }
 
@@ -185,8 +192,8 @@ TEST(FixedStars, ConjunctionsWithinOneDegreeClosestFirst) {
   chart.planets = planetsAt({100.4, 200, 10, 20, 30, 40, 50, 60, 70, 80});
   chart.angles.ascendant = 301;
   chart.angles.mc = 210;
-  const std::vector<StarPosition> stars = {{"Near", 100.0, 3, 10.0, 1}, {"Nearer", 100.5, 3, 10.5, 1},
-                                           {"Edge", 300.0, 10, 0, 1}};
+  const std::vector<StarPosition> stars = {
+      {"Near", 100.0, 3, 10.0, 1}, {"Nearer", 100.5, 3, 10.5, 1}, {"Edge", 300.0, 10, 0, 1}};
   const auto hits = starConjunctions(chart, stars);
   ASSERT_EQ(hits.size(), 3u);
   EXPECT_EQ(hits[0].star, "Nearer");

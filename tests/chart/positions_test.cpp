@@ -143,12 +143,10 @@ TEST(Positions, RetrogradeFromTheNetDayOfMotion) {
     std::size_t body;
     bool retro;
   } cases[] = {
-      {"2024-04-10", "00:00", 2, true},   // Mercury retrograde 1-25 April 2024
-      {"2024-05-10", "00:00", 2, false},
-      {"2024-12-15", "00:00", 4, true},   // Mars retrograde Dec 2024 - Feb 2025
+      {"2024-04-10", "00:00", 2, true},                                     // Mercury retrograde 1-25 April 2024
+      {"2024-05-10", "00:00", 2, false}, {"2024-12-15", "00:00", 4, true},  // Mars retrograde Dec 2024 - Feb 2025
       {"2023-09-01", "00:00", 5, false},  // Jupiter stations retrograde on 4 September 2023
-      {"2023-09-10", "00:00", 5, true},
-      {"1950-06-15", "00:00", 0, false},  // Sun and Moon never
+      {"2023-09-10", "00:00", 5, true},  {"1950-06-15", "00:00", 0, false},  // Sun and Moon never
       {"1950-06-15", "00:00", 1, false},
   };
   for (const auto& c : cases) {
@@ -167,8 +165,8 @@ TEST(Positions, RetrogradeFromTheNetDayOfMotion) {
   const Instant station = at("2024-04-25", "12:54");
   for (int hours = -30; hours <= 30; hours += 6) {
     const Instant t = station + hours * 3'600'000LL;
-    const double net = wrap180(tropicalLongitude(Body::Mercury, t + 43'200'000) -
-                               tropicalLongitude(Body::Mercury, t - 43'200'000));
+    const double net =
+        wrap180(tropicalLongitude(Body::Mercury, t + 43'200'000) - tropicalLongitude(Body::Mercury, t - 43'200'000));
     EXPECT_EQ(computePlanets(t)[2].retro, net < 0) << hours;
   }
 }

@@ -30,9 +30,11 @@ TEST(ScanCommand, PrintsTheTransitsOfTheWindowAroundNow) {
 }
 
 TEST(ScanCommand, RejectsBadInput) {
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {}, {"--date", "17.05.1985"}, {"--date", "1985-05-17", "--tz", "Mars/Olympus"},
-           {"--date", "1985-05-17", "--now", "tomorrow"}, {"--date", "1985-05-17", "--lat", "3"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{},
+                                                                {"--date", "17.05.1985"},
+                                                                {"--date", "1985-05-17", "--tz", "Mars/Olympus"},
+                                                                {"--date", "1985-05-17", "--now", "tomorrow"},
+                                                                {"--date", "1985-05-17", "--lat", "3"}}) {
     const CommandRun r = run(args);
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("usage: orbisk scan"), std::string::npos);

@@ -33,7 +33,8 @@ std::vector<Instant> referenceBirths() {
           out.push_back(r["unixMs"].get<Instant>());
   }
   if (out.empty())
-    for (int y = 1930; y < 2020; y += 3) out.push_back(at((std::to_string(y) + "-0" + std::to_string(1 + y % 9) + "-14").c_str(), "06:41"));
+    for (int y = 1930; y < 2020; y += 3)
+      out.push_back(at((std::to_string(y) + "-0" + std::to_string(1 + y % 9) + "-14").c_str(), "06:41"));
   return out;
 }
 

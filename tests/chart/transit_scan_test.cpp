@@ -40,16 +40,18 @@ TEST(TransitScan, ProducesExactlyTheFortyNineAlertNames) {
   EXPECT_EQ(names[2], "Transit Mars ☌ Natal Sun");
   EXPECT_EQ(names[3], "Jupiter Return");
   const std::set<std::string> all(names.begin(), names.end());
-  for (const char* expected : {"Saturn Return", "Transit Jupiter ⚹ Natal Moon", "Transit Saturn ☍ Natal Sun",
-                               "Transit Pluto □ Natal Sun", "Transit Neptune △ Natal Moon", "Transit Uranus ☌ Natal Sun"})
+  for (const char* expected :
+       {"Saturn Return", "Transit Jupiter ⚹ Natal Moon", "Transit Saturn ☍ Natal Sun", "Transit Pluto □ Natal Sun",
+        "Transit Neptune △ Natal Moon", "Transit Uranus ☌ Natal Sun"})
     EXPECT_TRUE(all.count(expected)) << expected;
   // Sextiles only for Jupiter and Saturn; no Moon, Mars, Jupiter or Saturn "Transit ... ☌"
   // to themselves (those are returns).
   for (const char* absent : {"Transit Uranus ⚹ Natal Sun", "Transit Jupiter ☌ Natal Jupiter", "Moon Return",
                              "Transit Mars ☌ Natal Moon", "Sun Return"})
     EXPECT_FALSE(all.count(absent)) << absent;
-  const std::regex form("Solar Return|(Mars|Jupiter|Saturn) Return|Transit (Mars|Jupiter|Saturn|Uranus|Neptune|Pluto) "
-                        "(☌|⚹|□|△|☍) Natal (Sun|Moon)");
+  const std::regex form(
+      "Solar Return|(Mars|Jupiter|Saturn) Return|Transit (Mars|Jupiter|Saturn|Uranus|Neptune|Pluto) "
+      "(☌|⚹|□|△|☍) Natal (Sun|Moon)");
   for (const auto& n : names) EXPECT_TRUE(std::regex_match(n, form)) << n;
 }
 

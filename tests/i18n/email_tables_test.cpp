@@ -46,7 +46,8 @@ std::string formProblem(const std::string& body) {
   const size_t n = lines.size();
   if (lines[n - 1] != "[SIGN]") return "last line is not [SIGN]";
   if (!endsWithComma(lines[n - 2]) || lines[n - 2].find('[') != std::string::npos) return "closing without comma";
-  if (!lines[n - 3].empty() || lines[n - 4] != "[OFFER]" || !lines[n - 5].empty()) return "[OFFER] not on its own between empty lines";
+  if (!lines[n - 3].empty() || lines[n - 4] != "[OFFER]" || !lines[n - 5].empty())
+    return "[OFFER] not on its own between empty lines";
   size_t paragraphs = 0;
   for (size_t i = 2; i < n - 5; ++i) {
     const bool paragraphLine = (i - 2) % 2 == 0;
@@ -118,17 +119,19 @@ TEST(EmailTables, TranslatedTablesHaveNoEnglishTextLeft) {
 TEST(EmailTables, EnglishTextsGivenWordForWord) {
   const EmailTable& english = emailTableFor("en");
   EXPECT_EQ(english.signFallback, "[Your Name]");
-  EXPECT_EQ(english.templates[0].body,
-            "Dear {name},\n\nI hope you are doing well. While reviewing your birth chart, I noticed that you are entering "
-            "one of the most critical developmental and karmic milestones of your life: your Saturn Return. Saturn "
-            "triggers themes of responsibility, maturity, and building new structural foundations.\n\nTo plan the steps "
-            "you'll take during this phase and make the most of this cosmic transition, I would love to explore your "
-            "updated chart.\n\n[OFFER]\n\nBest regards,\n[SIGN]");
-  EXPECT_EQ(english.templates[12].body,
-            "Dear {name},\n\nThis is a warm reminder of our upcoming session together. I'm looking forward to it and have "
-            "set aside the time to focus fully on your chart. Before we meet, feel free to jot down anything that's been "
-            "on your mind — questions, decisions, or themes you'd like the stars' perspective on.\n\nIf you need to "
-            "adjust the timing, just let me know and we'll find a slot that suits you.\n\n[OFFER]\n\nSee you soon,\n[SIGN]");
+  EXPECT_EQ(
+      english.templates[0].body,
+      "Dear {name},\n\nI hope you are doing well. While reviewing your birth chart, I noticed that you are entering "
+      "one of the most critical developmental and karmic milestones of your life: your Saturn Return. Saturn "
+      "triggers themes of responsibility, maturity, and building new structural foundations.\n\nTo plan the steps "
+      "you'll take during this phase and make the most of this cosmic transition, I would love to explore your "
+      "updated chart.\n\n[OFFER]\n\nBest regards,\n[SIGN]");
+  EXPECT_EQ(
+      english.templates[12].body,
+      "Dear {name},\n\nThis is a warm reminder of our upcoming session together. I'm looking forward to it and have "
+      "set aside the time to focus fully on your chart. Before we meet, feel free to jot down anything that's been "
+      "on your mind — questions, decisions, or themes you'd like the stars' perspective on.\n\nIf you need to "
+      "adjust the timing, just let me know and we'll find a slot that suits you.\n\n[OFFER]\n\nSee you soon,\n[SIGN]");
   EXPECT_EQ(english.templates[0].subject, "Cosmic Restructuring: Your Saturn Return is Approaching, {name} 🪐");
   EXPECT_EQ(english.templates[13].name, "🧾 Receipt & Thank-You Note");
   EXPECT_EQ(english.offers[0].text,
@@ -151,15 +154,15 @@ TEST(EmailTables, FormCheckRejectsBrokenBodies) {
   const std::string good = "Dear {name},\n\nOne.\n\nTwo.\n\n[OFFER]\n\nBest,\n[SIGN]";
   ASSERT_EQ(formProblem(good), "");
   for (const std::string bad : {
-           "Dear {name}\n\nOne.\n\n[OFFER]\n\nBest,\n[SIGN]",                      // greeting without comma
-           "Dear,\n\nOne.\n\n[OFFER]\n\nBest,\n[SIGN]",                            // greeting without {name}
-           "Dear {name},\n\nOne.\n\n\nTwo.\n\n[OFFER]\n\nBest,\n[SIGN]",          // two empty lines
-           "Dear {name},\n\nOne.\nTwo.\n\n[OFFER]\n\nBest,\n[SIGN]",              // paragraph break missing
-           "Dear {name},\n\nOne.\n\n[OFFER]\nBest,\n[SIGN]",                      // no line after [OFFER]
-           "Dear {name},\n\nOne.\n\n[OFFER]\n\nBest\n[SIGN]",                     // closing without comma
-           "Dear {name},\n\nOne.\n\n[OFFER]\n\nBest,\n\n[SIGN]",                  // [SIGN] not right after
-           "Dear {name},\n\n1\n\n2\n\n3\n\n4\n\n[OFFER]\n\nBest,\n[SIGN]",        // four paragraphs
-           "Dear {name},\n\n[OFFER]\n\nBest,\n[SIGN]\n",                          // no paragraph, trailing break
+           "Dear {name}\n\nOne.\n\n[OFFER]\n\nBest,\n[SIGN]",               // greeting without comma
+           "Dear,\n\nOne.\n\n[OFFER]\n\nBest,\n[SIGN]",                     // greeting without {name}
+           "Dear {name},\n\nOne.\n\n\nTwo.\n\n[OFFER]\n\nBest,\n[SIGN]",    // two empty lines
+           "Dear {name},\n\nOne.\nTwo.\n\n[OFFER]\n\nBest,\n[SIGN]",        // paragraph break missing
+           "Dear {name},\n\nOne.\n\n[OFFER]\nBest,\n[SIGN]",                // no line after [OFFER]
+           "Dear {name},\n\nOne.\n\n[OFFER]\n\nBest\n[SIGN]",               // closing without comma
+           "Dear {name},\n\nOne.\n\n[OFFER]\n\nBest,\n\n[SIGN]",            // [SIGN] not right after
+           "Dear {name},\n\n1\n\n2\n\n3\n\n4\n\n[OFFER]\n\nBest,\n[SIGN]",  // four paragraphs
+           "Dear {name},\n\n[OFFER]\n\nBest,\n[SIGN]\n",                    // no paragraph, trailing break
        })
     EXPECT_NE(formProblem(bad), "") << bad;
 }

@@ -15,7 +15,8 @@ TEST(Languages, ThirteenInMenuOrderWithCompleteNameLists) {
     EXPECT_FALSE(language.menuLabel.empty());
     EXPECT_FALSE(language.signatureFallback.empty());
   }
-  EXPECT_EQ(codes, (std::vector<std::string>{"en", "tr", "de", "es", "fr", "pt", "ru", "th", "zh", "hi", "ja", "it", "id"}));
+  EXPECT_EQ(codes,
+            (std::vector<std::string>{"en", "tr", "de", "es", "fr", "pt", "ru", "th", "zh", "hi", "ja", "it", "id"}));
 }
 
 TEST(Languages, LocaleTagsAndModelNamesWithEnglishForUnknownCodes) {

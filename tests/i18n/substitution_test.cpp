@@ -14,8 +14,8 @@ TEST(Substitution, FirstOccurrenceOfEachKnownPlaceholder) {
       {"{n} of {total} left", {{"n", "2"}, {"total", "5"}}, "2 of 5 left"},
       {"{name} and {name}", {{"name", "Ada"}}, "Ada and {name}"},
       {"Hi {name}, {n}", {{"name", "{n}"}, {"n", "3"}}, "Hi {n}, 3"},  // values are not searched again
-      {"{count} left", {{"count", "4"}}, "{count} left"},                // not a known placeholder
-      {"{date} at {time}", {{"time", "12:00"}}, "{date} at 12:00"},      // only the given ones
+      {"{count} left", {{"count", "4"}}, "{count} left"},              // not a known placeholder
+      {"{date} at {time}", {{"time", "12:00"}}, "{date} at 12:00"},    // only the given ones
       {"no placeholders", {{"n", "1"}}, "no placeholders"},
       {"— {astrologer}", {{"astrologer", ""}}, "— "},
   };

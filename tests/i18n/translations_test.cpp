@@ -63,7 +63,8 @@ TEST(Translations, ValuesEqualToEnglishOnlyWhereListed) {
     }
     // A listed key that is translated after all is dropped from the list, so it stays short.
     for (const auto& key : listed)
-      EXPECT_EQ(table.value(key, std::string()), english.value(key, std::string())) << code << "." << key << " is listed but translated";
+      EXPECT_EQ(table.value(key, std::string()), english.value(key, std::string()))
+          << code << "." << key << " is listed but translated";
     std::cout << "[ same as English ] " << code << ": " << same.size();
     for (const auto& key : same) std::cout << " " << key;
     std::cout << "\n";

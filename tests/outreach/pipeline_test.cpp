@@ -25,9 +25,9 @@ TEST(Pipeline, TransitScoresAndTiersAtTheBoundaries) {
     const char* tier;
   };
   const Case cases[] = {
-      {0, 0, 0, 210, "high"},     {7, 0, 7, 203, "high"},      {8, 0, 8, 202, "med"},
-      {30, 0, 30, 180, "med"},    {31, 0, 31, 179, "low"},     {120, 0, 120, 90, "low"},
-      {10, 500, 10, 250, "med"},  {-5, 5000, -5, 515, "high"}, {240, 100, 240, 10, "low"},
+      {0, 0, 0, 210, "high"},    {7, 0, 7, 203, "high"},      {8, 0, 8, 202, "med"},
+      {30, 0, 30, 180, "med"},   {31, 0, 31, 179, "low"},     {120, 0, 120, 90, "low"},
+      {10, 500, 10, 250, "med"}, {-5, 5000, -5, 515, "high"}, {240, 100, 240, 10, "low"},
   };
   for (const Case& c : cases) {
     PipelineInput in;
@@ -182,7 +182,8 @@ TEST(Pipeline, TemplatePreselectionByName) {
 TEST(Pipeline, SolarReturnRowsCarryTheProfectionAtTheTargetDate) {
   PipelineInput in;
   in.clients = {client("a")};
-  in.alerts = {{"1", "a", "Solar Return", "2027-03-02", "pending", ""}, {"2", "a", "Saturn Return", "2027-04-01", "pending", ""}};
+  in.alerts = {{"1", "a", "Solar Return", "2027-03-02", "pending", ""},
+               {"2", "a", "Saturn Return", "2027-04-01", "pending", ""}};
   Instant asked = 0;
   in.profectionAt = [&](const std::string& id, Instant at) -> std::optional<chart::Profection> {
     EXPECT_EQ(id, "a");
@@ -231,11 +232,9 @@ TEST(Currency, MostUsedSymbolAndTies) {
     const char* expected;
   };
   const Case cases[] = {
-      {{}, {}, "$"},
-      {{"€", "€", "$"}, {}, "€"},
-      {{"", "₺"}, {}, "$"},        // a missing symbol counts as "$", first counted wins the tie
-      {{"₺", ""}, {}, "₺"},
-      {{"£"}, {"€", "€"}, "€"},   // packages count after sessions
+      {{}, {}, "$"},        {{"€", "€", "$"}, {}, "€"},
+      {{"", "₺"}, {}, "$"},                            // a missing symbol counts as "$", first counted wins the tie
+      {{"₺", ""}, {}, "₺"}, {{"£"}, {"€", "€"}, "€"},  // packages count after sessions
   };
   for (const Case& c : cases) {
     std::vector<OutreachSession> sessions;

@@ -47,7 +47,8 @@ TEST(Countdown, TextsInEnglishTurkishAndGerman) {
       {12, "de", "12 Tage ab heute (28. Dez.)"},
       {7, "ja", "🚨 1 Week Left (Outreach Time)"},  // languages without their own fixed text
   };
-  for (const Case& c : cases) EXPECT_EQ(countdownText(dayOffset(c.days), NOON, c.language), c.expected) << c.days << c.language;
+  for (const Case& c : cases)
+    EXPECT_EQ(countdownText(dayOffset(c.days), NOON, c.language), c.expected) << c.days << c.language;
 }
 
 TEST(Countdown, TheDayCountIsTheCeilingOfTheRemainingTime) {
@@ -174,7 +175,8 @@ std::string queryValue(const std::string& link, const std::string& key) {
     const std::size_t start = at + 1;
     if (link.compare(start, key.size() + 1, key + "=") == 0) {
       const std::size_t end = link.find('&', start);
-      return link.substr(start + key.size() + 1, end == std::string::npos ? std::string::npos : end - start - key.size() - 1);
+      return link.substr(start + key.size() + 1,
+                         end == std::string::npos ? std::string::npos : end - start - key.size() - 1);
     }
     at = link.find('&', start);
   }
@@ -182,12 +184,8 @@ std::string queryValue(const std::string& link, const std::string& key) {
 }
 
 const std::string HOSTILE[] = {
-    "Plain",
-    "Ayşe \"Ace\" O'Brien & Co.",
-    "Line one\nLine two\r\nbcc: evil@example.com",
-    "שלום עולם مرحبا",
-    "🪐✨ 50% off + more #1 ?a=b&c=d",
-    "a=b;c/d:e@f~!*'()-_.",
+    "Plain",           "Ayşe \"Ace\" O'Brien & Co.",         "Line one\nLine two\r\nbcc: evil@example.com",
+    "שלום עולם مرحبا", "🪐✨ 50% off + more #1 ?a=b&c=d", "a=b;c/d:e@f~!*'()-_.",
 };
 
 TEST(Links, HostileTextsRoundTrip) {

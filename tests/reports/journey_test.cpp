@@ -18,14 +18,13 @@ const char* const FE0E = "\xEF\xB8\x8E";
 
 Instant day(const char* date) { return *calendarDateMs(date); }
 
-JourneyBirth located(const char* date, const char* time, const char* zone) {
-  return {date, time, zone, 51.5, -0.13};
-}
+JourneyBirth located(const char* date, const char* time, const char* zone) { return {date, time, zone, 51.5, -0.13}; }
 
 // "kind date title" for each event, in order.
 std::vector<std::string> summary(const JourneyData& data) {
   std::vector<std::string> out;
-  for (const auto& e : data.events) out.push_back(std::string(journeyKindName(e.kind)) + " " + e.dateStr + " " + e.title);
+  for (const auto& e : data.events)
+    out.push_back(std::string(journeyKindName(e.kind)) + " " + e.dateStr + " " + e.title);
   return out;
 }
 
@@ -58,9 +57,8 @@ TEST(JourneyDates, CalendarDatesAreRealDaysOnly) {
 TEST(BuildJourney, OrdersEventsWithTiesBySourceThenKind) {
   JourneyInput in;
   // Newest first, as the card holds them; two on one day keep that order.
-  in.sessions = {{"2026-04-28", "Saturn square", "160", "$"},
-                 {"2026-02-10", "Second", "", ""},
-                 {"2026-02-10", "", "130", "€"}};
+  in.sessions = {
+      {"2026-04-28", "Saturn square", "160", "$"}, {"2026-02-10", "Second", "", ""}, {"2026-02-10", "", "130", "€"}};
   in.transits = {{"2026-02-10", "Jupiter trine Venus"}, {"2027-01-05", "Saturn conjunct Sun"}, {"2026-02-31", "Bad"}};
   in.birth = located("1988-02-10", "12:00", "UTC");  // returns on 10 February
   const JourneyData data = buildJourney(in, NOW, "en");
@@ -96,7 +94,10 @@ TEST(BuildJourney, SpanIsPaddedAroundEventsAndNow) {
       {"nothing: now ± 30 days", {}, {}, NOW - pad, NOW + pad},
       {"only the past", {{"2025-01-01", "a", "1", "$"}}, {}, day("2025-01-01") - pad, NOW + pad},
       {"only the future", {}, {{"2027-06-01", "t"}}, NOW - pad, day("2027-06-01") + pad},
-      {"both sides", {{"2020-05-05", "a", "1", "$"}}, {{"2028-01-01", "t"}}, day("2020-05-05") - pad,
+      {"both sides",
+       {{"2020-05-05", "a", "1", "$"}},
+       {{"2028-01-01", "t"}},
+       day("2020-05-05") - pad,
        day("2028-01-01") + pad},
       {"far past and far future",
        {{"9999-12-31", "later", "1", "$"}, {"0001-01-01", "early", "1", "$"}},
@@ -124,23 +125,37 @@ TEST(BuildJourney, ReturnsRunFromTheOldestSessionOrTwoYearsBackToNextYear) {
     std::vector<std::string> dates;
   };
   const Case cases[] = {
-      {"no sessions", {}, located("1990-05-17", "11:30", "UTC"),
+      {"no sessions",
+       {},
+       located("1990-05-17", "11:30", "UTC"),
        {"2024-05-17", "2025-05-17", "2026-05-17", "2027-05-17"}},
       {"oldest session in 2023 (listed last, newest first)",
        {{"2026-01-01", "a", "1", "$"}, {"2023-09-09", "b", "1", "$"}},
        located("1990-05-17", "11:30", "UTC"),
        {"2023-05-17", "2024-05-17", "2025-05-17", "2026-05-17", "2027-05-17"}},
-      {"only a booked session next year", {{"2027-03-03", "a", "1", "$"}}, located("1990-05-17", "11:30", "UTC"),
+      {"only a booked session next year",
+       {{"2027-03-03", "a", "1", "$"}},
+       located("1990-05-17", "11:30", "UTC"),
        {"2026-05-17", "2027-05-17"}},
-      {"late evening west of UTC: the UTC birthday", {}, located("1990-05-17", "23:30", "America/Los_Angeles"),
+      {"late evening west of UTC: the UTC birthday",
+       {},
+       located("1990-05-17", "23:30", "America/Los_Angeles"),
        {"2024-05-18", "2025-05-18", "2026-05-18", "2027-05-18"}},
-      {"early morning east of UTC: the UTC birthday", {}, located("1990-05-17", "01:00", "Asia/Tokyo"),
+      {"early morning east of UTC: the UTC birthday",
+       {},
+       located("1990-05-17", "01:00", "Asia/Tokyo"),
        {"2024-05-16", "2025-05-16", "2026-05-16", "2027-05-16"}},
-      {"an unknown time zone reads the time as UTC", {}, located("1990-05-17", "23:30", "Mars/Olympus"),
+      {"an unknown time zone reads the time as UTC",
+       {},
+       located("1990-05-17", "23:30", "Mars/Olympus"),
        {"2024-05-17", "2025-05-17", "2026-05-17", "2027-05-17"}},
-      {"29 February: 1 March in common years", {}, located("2000-02-29", "12:00", "UTC"),
+      {"29 February: 1 March in common years",
+       {},
+       located("2000-02-29", "12:00", "UTC"),
        {"2024-02-29", "2025-03-01", "2026-03-01", "2027-03-01"}},
-      {"born last year: none before the birth year", {}, located("2025-08-01", "12:00", "UTC"),
+      {"born last year: none before the birth year",
+       {},
+       located("2025-08-01", "12:00", "UTC"),
        {"2025-08-01", "2026-08-01", "2027-08-01"}},
       {"no coordinates: no returns", {}, {"1990-05-17", "11:30", "UTC", std::nullopt, std::nullopt}, {}},
       {"a birth date that does not parse: no returns", {}, located("unknown", "", "UTC"), {}},
@@ -183,16 +198,18 @@ TEST(BuildJourney, EachReturnOpensThatYearsProfection) {
   in.birth = located("2025-08-01", "12:00", "UTC");
   const JourneyData data = buildJourney(in, NOW, "tr");
   ASSERT_FALSE(data.events.empty());
-  const int sign = chart::signOf(chart::computeAngles(*chart::localToUtc("2025-08-01", "12:00", "UTC"), 51.5, -0.13).ascendant);
+  const int sign =
+      chart::signOf(chart::computeAngles(*chart::localToUtc("2025-08-01", "12:00", "UTC"), 51.5, -0.13).ascendant);
   const char* rulerGlyphs[] = {"♂", "♀", "☿", "☽", "☉", "☿", "♀", "♂", "♃", "♄", "♄", "♃"};
   EXPECT_EQ(data.events[0].title, "Güneş Dönüşü");
-  EXPECT_EQ(data.events[0].detail, std::string("ev 1 ") + chart::SIGN_GLYPHS[sign] + FE0E + " · Yılın Yöneticisi " +
-                                       rulerGlyphs[sign] + FE0E);
+  EXPECT_EQ(data.events[0].detail,
+            std::string("ev 1 ") + chart::SIGN_GLYPHS[sign] + FE0E + " · Yılın Yöneticisi " + rulerGlyphs[sign] + FE0E);
 }
 
 TEST(BuildJourney, ListsSplitAtNow) {
   JourneyInput in;
-  in.sessions = {{"2027-02-01", "booked", "1", "$"}, {"2026-12-16", "today", "1", "$"}, {"2026-01-01", "old", "1", "$"}};
+  in.sessions = {
+      {"2027-02-01", "booked", "1", "$"}, {"2026-12-16", "today", "1", "$"}, {"2026-01-01", "old", "1", "$"}};
   in.transits = {{"2026-12-20", "soon"}, {"2026-06-01", "past transit"}};
   const JourneyData data = buildJourney(in, NOW, "en");
   const auto titles = [](const std::vector<const JourneyEvent*>& events) {

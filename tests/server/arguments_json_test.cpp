@@ -16,10 +16,25 @@ std::string large(const std::string& value) {
 
 TEST(ArgumentsJson, LargeBodiesGiveTheJsonLibrarysValue) {
   const char* const values[] = {
-      "0", "5", "-1", "9223372036854775807", "9223372036854775808", "18446744073709551615",
+      "0",
+      "5",
+      "-1",
+      "9223372036854775807",
+      "9223372036854775808",
+      "18446744073709551615",
       "18446744073709551616",  // beyond 64 bits: the JSON library makes it a floating number
-      "1.5", "-0.0", "1e300", "true", "false", "null", R"("")", R"("a \"quoted\" \\ line\nbreak")",
-      R"("\u00e9 \ud83c\udf19 ş 日本")", R"([1, [2, {"a": []}], {}])", R"({"a": 1, "a": 2})", R"({"nested": {"x": [null]}})",
+      "1.5",
+      "-0.0",
+      "1e300",
+      "true",
+      "false",
+      "null",
+      R"("")",
+      R"("a \"quoted\" \\ line\nbreak")",
+      R"("\u00e9 \ud83c\udf19 ş 日本")",
+      R"([1, [2, {"a": []}], {}])",
+      R"({"a": 1, "a": 2})",
+      R"({"nested": {"x": [null]}})",
   };
   for (const char* value : values) {
     const std::string body = large(value);
@@ -52,9 +67,9 @@ TEST(ArgumentsJson, NestingDeeperThanAnyCommandNeedsIsRefused) {
   const Case cases[] = {
       {nested(MAX_ARGUMENT_DEPTH - 1, "[", "]"), false},
       {nested(MAX_ARGUMENT_DEPTH, "[", "]"), true},
-      {nested(100'000, "[", "]"), true},                 // large: simdjson's path
-      {nested(10'000, R"({"a":)", "}"), true},           // objects, small body
-      {nested(100'000, R"({"a":)", "}"), true},          // objects, large body
+      {nested(100'000, "[", "]"), true},                               // large: simdjson's path
+      {nested(10'000, R"({"a":)", "}"), true},                         // objects, small body
+      {nested(100'000, R"({"a":)", "}"), true},                        // objects, large body
       {R"({"name": ")" + std::string(100'000, '[') + R"("})", false},  // brackets inside a string
       {R"({"name": "\"[[[[", "x": [[1]]})", false},
   };

@@ -112,8 +112,8 @@ TEST_F(LoopbackServerTest, ServesEmbeddedPageWithoutToken) {
   EXPECT_NE(root->body.find("<html"), std::string::npos);
   // The page runs only its own files and cannot be framed; no type is guessed.
   const std::string policy = root->get_header_value("Content-Security-Policy");
-  for (const char* part : {"default-src 'self'", "script-src 'self'", "style-src 'self'", "frame-ancestors 'none'",
-                           "object-src 'none'"})
+  for (const char* part :
+       {"default-src 'self'", "script-src 'self'", "style-src 'self'", "frame-ancestors 'none'", "object-src 'none'"})
     EXPECT_NE(policy.find(part), std::string::npos) << part << " in " << policy;
   EXPECT_EQ(policy.find("unsafe"), std::string::npos) << policy;
   EXPECT_EQ(root->get_header_value("X-Content-Type-Options"), "nosniff");

@@ -42,7 +42,7 @@ class RawClient {
   }
 
   struct Answer {
-    std::string bytes;  // everything received
+    std::string bytes;    // everything received
     bool closed = false;  // the server closed (or reset) the connection within the wait
   };
   // Reads until the server closes the connection or `wait` has passed.

@@ -72,10 +72,14 @@ TEST_F(RequestLimits, RefusalsAnswerFromTheHeadAndCloseWithoutReadingTheBody) {
        "forbidden"},
       {"foreign host", "POST /api/echo HTTP/1.1\r\nHost: evil.example\r\n" + big + token, 403, "forbidden"},
       {"too large", "POST /api/echo HTTP/1.1\r\n" + h + big + token, 413, "too_large"},
-      {"one byte over", "POST /api/echo HTTP/1.1\r\n" + h + token + "Content-Length: " +
-                            std::to_string(orbisk::server::kMaxBodyBytes + 1) + "\r\n", 413, "too_large"},
-      {"over a restore's own limit", "POST /api/restoreBackup HTTP/1.1\r\n" + h + token + "Content-Length: " +
-                            std::to_string(orbisk::server::kMaxRestoreBodyBytes + 1) + "\r\n", 413, "too_large"},
+      {"one byte over",
+       "POST /api/echo HTTP/1.1\r\n" + h + token +
+           "Content-Length: " + std::to_string(orbisk::server::kMaxBodyBytes + 1) + "\r\n",
+       413, "too_large"},
+      {"over a restore's own limit",
+       "POST /api/restoreBackup HTTP/1.1\r\n" + h + token +
+           "Content-Length: " + std::to_string(orbisk::server::kMaxRestoreBodyBytes + 1) + "\r\n",
+       413, "too_large"},
       {"length not a number", "POST /api/echo HTTP/1.1\r\n" + h + token + "Content-Length: 12x\r\n", 400,
        "bad_request"},
       {"two lengths", "POST /api/echo HTTP/1.1\r\n" + h + token + "Content-Length: 2\r\nContent-Length: 40\r\n", 400,
@@ -83,8 +87,7 @@ TEST_F(RequestLimits, RefusalsAnswerFromTheHeadAndCloseWithoutReadingTheBody) {
       {"chunked command", "POST /api/echo HTTP/1.1\r\n" + h + token + "Transfer-Encoding: chunked\r\n", 411,
        "bad_request"},
       {"post to a page file", "POST /index.html HTTP/1.1\r\n" + h + big, 405, "bad_request"},
-      {"chunked post to a page file", "POST / HTTP/1.1\r\n" + h + "Transfer-Encoding: chunked\r\n", 405,
-       "bad_request"},
+      {"chunked post to a page file", "POST / HTTP/1.1\r\n" + h + "Transfer-Encoding: chunked\r\n", 405, "bad_request"},
   };
   for (const auto& c : cases) {
     RawClient client(server.port());
@@ -103,20 +106,22 @@ TEST_F(RequestLimits, RefusalsAnswerFromTheHeadAndCloseWithoutReadingTheBody) {
 
 TEST_F(RequestLimits, ABodyAtTheLimitIsServed) {
   const std::string prefix = R"({"text":")", suffix = R"("})";
-  const std::string body = prefix + std::string(orbisk::server::kMaxBodyBytes - prefix.size() - suffix.size(), 'a') + suffix;
+  const std::string body =
+      prefix + std::string(orbisk::server::kMaxBodyBytes - prefix.size() - suffix.size(), 'a') + suffix;
   httplib::Client client("127.0.0.1", server.port());
   const auto res = client.Post("/api/echo", {{"X-Orbisk-Token", kToken}}, body, "application/json");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
-  EXPECT_EQ(Json::parse(res->body)["result"]["text"].get<std::string>().size(), body.size() - prefix.size() - suffix.size());
+  EXPECT_EQ(Json::parse(res->body)["result"]["text"].get<std::string>().size(),
+            body.size() - prefix.size() - suffix.size());
 }
 
 // A backup file larger than any other command's body may be restored from the page.
 TEST_F(RequestLimits, ARestoreMayCarryAFileAboveTheCommandLimit) {
   const std::string text(orbisk::server::kMaxBodyBytes + 1, 'a');
   httplib::Client client("127.0.0.1", server.port());
-  const auto res = client.Post("/api/restoreBackup", {{"X-Orbisk-Token", kToken}}, Json{{"text", text}}.dump(),
-                               "application/json");
+  const auto res =
+      client.Post("/api/restoreBackup", {{"X-Orbisk-Token", kToken}}, Json{{"text", text}}.dump(), "application/json");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
   EXPECT_EQ(Json::parse(res->body)["result"]["received"], text.size());
@@ -134,7 +139,8 @@ TEST_F(RequestLimits, RefusedBodiesCostNoMemory) {
     senders.emplace_back([&] {
       RawClient client(server.port());
       const std::size_t total = 200u << 20;
-      client.send("POST /api/echo HTTP/1.1\r\nHost: " + host() + "\r\nContent-Length: " + std::to_string(total) + "\r\n\r\n");
+      client.send("POST /api/echo HTTP/1.1\r\nHost: " + host() + "\r\nContent-Length: " + std::to_string(total) +
+                  "\r\n\r\n");
       const std::string block(1 << 20, 'a');
       for (std::size_t sent = 0; sent < total && client.send(block); sent += block.size()) {
       }
@@ -143,8 +149,8 @@ TEST_F(RequestLimits, RefusedBodiesCostNoMemory) {
   for (auto& t : senders) t.join();
   EXPECT_EQ(refused, 8);
   const std::size_t peak = residentBytes("VmHWM:");
-  EXPECT_LT(peak, before + (64u << 20)) << "resident memory rose from " << (before >> 20) << " MB to "
-                                        << (peak >> 20) << " MB";
+  EXPECT_LT(peak, before + (64u << 20)) << "resident memory rose from " << (before >> 20) << " MB to " << (peak >> 20)
+                                        << " MB";
 }
 
 // Eight clients each send a request head one line every second and never finish it;

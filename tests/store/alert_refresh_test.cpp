@@ -33,15 +33,17 @@ std::unique_ptr<Database> openAtNow(const DatabaseOptions& options) {
 
 std::string addClient(Database& db, const std::string& name, const std::string& date, const std::string& time,
                       const std::string& status = "active", const Json& zone = nullptr) {
-  return db.query("INSERT INTO clients (name, birth_date, birth_time, birth_place, status, timezone) VALUES ($1, $2, "
-                  "$3, 'Somewhere', $4, $5) RETURNING id",
-                  {name, date, time, status, zone})[0]["id"];
+  return db.query(
+      "INSERT INTO clients (name, birth_date, birth_time, birth_place, status, timezone) VALUES ($1, $2, "
+      "$3, 'Somewhere', $4, $5) RETURNING id",
+      {name, date, time, status, zone})[0]["id"];
 }
 
 // (name, date) of a client's stored alerts.
 std::multiset<std::pair<std::string, std::string>> storedAlerts(Database& db, const std::string& clientId) {
   std::multiset<std::pair<std::string, std::string>> out;
-  for (const Json& r : db.query("SELECT transit_name, target_date FROM transit_alerts WHERE client_id = $1", {clientId}))
+  for (const Json& r :
+       db.query("SELECT transit_name, target_date FROM transit_alerts WHERE client_id = $1", {clientId}))
     out.insert({r["transit_name"].get<std::string>(), r["target_date"].get<std::string>()});
   return out;
 }
@@ -64,9 +66,10 @@ TEST(AlertRefresh, StoresWhatTheScannerFindsForEachActiveClient) {
     EXPECT_EQ(storedAlerts(*db, id), expected) << date;
   }
   // One Solar Return for May, on the UTC date of the exact return.
-  const auto rows = db->query("SELECT target_date, status, dismissed FROM transit_alerts WHERE client_id = $1 AND "
-                              "transit_name = 'Solar Return'",
-                              {may});
+  const auto rows = db->query(
+      "SELECT target_date, status, dismissed FROM transit_alerts WHERE client_id = $1 AND "
+      "transit_name = 'Solar Return'",
+      {may});
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["target_date"], "2026-05-17");
   EXPECT_EQ(rows[0]["status"], "pending");
@@ -107,9 +110,10 @@ TEST(AlertRefresh, RefreshOfChangedClientsEqualsAWholeRefresh) {
   db->query("DELETE FROM clients WHERE id = $1", {leaving});
   // An untouched client's contacted row that a new session turns into a booking, and a
   // row the removal step takes away.
-  db->query("UPDATE transit_alerts SET status = 'contacted', contacted_at = now() - interval '1 day' WHERE id = "
-            "(SELECT id FROM transit_alerts WHERE client_id = $1 LIMIT 1)",
-            {kept});
+  db->query(
+      "UPDATE transit_alerts SET status = 'contacted', contacted_at = now() - interval '1 day' WHERE id = "
+      "(SELECT id FROM transit_alerts WHERE client_id = $1 LIMIT 1)",
+      {kept});
   db->query("INSERT INTO sessions (client_id, session_date) VALUES ($1, '2026-03-02')", {kept});
   db->query("INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, 'Yaş 40', '2026-04-01')",
             {kept});
@@ -163,14 +167,16 @@ TEST(AlertRefresh, ContactedAlertWithALaterSessionBecomesBooked) {
   const std::string booked = addClient(*db, "Booked", "1990-01-02", "03:04:00", "passive");
   const std::string waiting = addClient(*db, "Waiting", "1990-01-02", "03:04:00", "passive");
   for (const auto& id : {booked, waiting})
-    db->query("INSERT INTO transit_alerts (client_id, transit_name, target_date, status, contacted_at) VALUES ($1, "
-              "'Saturn Return', '2026-04-01', 'contacted', now() - interval '2 days')",
-              {id});
+    db->query(
+        "INSERT INTO transit_alerts (client_id, transit_name, target_date, status, contacted_at) VALUES ($1, "
+        "'Saturn Return', '2026-04-01', 'contacted', now() - interval '2 days')",
+        {id});
   // A session created after the contact for one; one created before it for the other.
   db->query("INSERT INTO sessions (client_id, session_date) VALUES ($1, '2026-03-05')", {booked});
-  db->query("INSERT INTO sessions (client_id, session_date, created_at) VALUES ($1, '2026-01-05', now() - interval "
-            "'5 days')",
-            {waiting});
+  db->query(
+      "INSERT INTO sessions (client_id, session_date, created_at) VALUES ($1, '2026-01-05', now() - interval "
+      "'5 days')",
+      {waiting});
   db->refreshAlerts();
   const auto row = [&](const std::string& id) {
     return db->query("SELECT status, dismissed FROM transit_alerts WHERE client_id = $1", {id})[0];
@@ -278,8 +284,8 @@ TEST(AlertRefresh, ConcurrentRefreshesNeitherDuplicateNorCorrupt) {
   const auto options = TestCluster::get().freshDatabase("concurrent");
   auto db = openAtNow(options);
   for (int i = 0; i < 20; ++i)
-    addClient(*db, "C" + std::to_string(i), "19" + std::to_string(50 + i) + "-0" + std::to_string(1 + i % 9) + "-1" +
-                                                std::to_string(i % 10),
+    addClient(*db, "C" + std::to_string(i),
+              "19" + std::to_string(50 + i) + "-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10),
               "0" + std::to_string(i % 10) + ":30:00");
   // Enough clients for several chunks of scanning work, so both of a run's writing
   // connections take part; born in pairs at the same instant, which the runs must still

@@ -29,8 +29,12 @@ const char* const S2 = "44444444-4444-4444-8444-444444444444";
 const char* const P1 = "55555555-5555-4555-8555-555555555555";
 
 Ordered client(const std::string& id, const std::string& name) {
-  return Ordered{{"id", id},          {"name", name},       {"birth_date", "1990-01-02T00:00:00.000Z"},
-                 {"birth_time", "03:04:00"}, {"birth_place", "Paris"}, {"status", "active"},
+  return Ordered{{"id", id},
+                 {"name", name},
+                 {"birth_date", "1990-01-02T00:00:00.000Z"},
+                 {"birth_time", "03:04:00"},
+                 {"birth_place", "Paris"},
+                 {"status", "active"},
                  {"created_at", "2026-01-01T10:00:00.000Z"}};
 }
 Ordered session(const std::string& id, const std::string& clientId) {
@@ -69,8 +73,13 @@ TEST(BackupValues, InstantsInTheFileFormEitherSideOf1970) {
 TEST(BackupValues, TextsAreWrittenAsTheJsonLibraryDumpsThem) {
   std::string controls;
   for (char c = 1; c < 0x20; ++c) controls += c;
-  const std::string cases[] = {"", "plain", std::string("nul \0 inside", 12), controls, "\"quoted\" \\ / \x7f",
-                               "Ä ş 日本 🌙 שלום", "tab\tcr\r\nend"};
+  const std::string cases[] = {"",
+                               "plain",
+                               std::string("nul \0 inside", 12),
+                               controls,
+                               "\"quoted\" \\ / \x7f",
+                               "Ä ş 日本 🌙 שלום",
+                               "tab\tcr\r\nend"};
   for (const std::string& text : cases) {
     std::string out;
     appendJsonString(out, text);
@@ -78,7 +87,8 @@ TEST(BackupValues, TextsAreWrittenAsTheJsonLibraryDumpsThem) {
   }
   // Plain text is skipped eight bytes at a time: each kind of byte that needs a look is
   // placed at every offset of a long plain run, so every position in a word is tried.
-  const std::string special[] = {"\"", "\\", "\n", std::string(1, '\0'), "\x1f", "\x7f", "ş", "🌙", " ", "!", "#", "[", "]"};
+  const std::string special[] = {"\"", "\\", "\n", std::string(1, '\0'), "\x1f", "\x7f", "ş", "🌙", " ", "!",
+                                 "#",  "[",  "]"};
   for (const std::string& odd : special)
     for (std::size_t at = 0; at <= 17; ++at) {
       const std::string text = std::string(at, 'a') + odd + std::string(17 - at, 'b');
@@ -195,15 +205,18 @@ TEST_F(Backup, RestoreBringsBackTheFileWithItsDefaults) {
 TEST_F(Backup, TextsSurviveExportRestoreExportByteForByte) {
   const std::string tricky =
       "O'Brien, \"Ada\"\nline two\r\n\ttab \x01\x1f bell\x07 🌙✨ שלום عربي ‮rtl‬ 日本語 \\ back/slash";
-  db->query("INSERT INTO clients (id, name, birth_date, birth_time, birth_place, referral_source, tags, latitude, "
-            "longitude) VALUES ($1, $2, '0001-01-01', '23:59:59', $2, $2, $2, -89.99999, 179.123456789)",
-            {C1, tricky});
-  db->query("INSERT INTO packages (id, client_id, name, total_sessions, price, currency, purchased_at) "
-            "VALUES ($1, $2, $3, 5, 500, '€', '2026-03-01')",
-            {P1, C1, tricky});
-  db->query("INSERT INTO sessions (id, client_id, session_date, topic, notes, next_session_focus, summary, fee, "
-            "currency, package_id) VALUES ($1, $2, '2999-12-31', $3, $3, $3, $3, -5, '₺', $4)",
-            {S1, C1, tricky, P1});
+  db->query(
+      "INSERT INTO clients (id, name, birth_date, birth_time, birth_place, referral_source, tags, latitude, "
+      "longitude) VALUES ($1, $2, '0001-01-01', '23:59:59', $2, $2, $2, -89.99999, 179.123456789)",
+      {C1, tricky});
+  db->query(
+      "INSERT INTO packages (id, client_id, name, total_sessions, price, currency, purchased_at) "
+      "VALUES ($1, $2, $3, 5, 500, '€', '2026-03-01')",
+      {P1, C1, tricky});
+  db->query(
+      "INSERT INTO sessions (id, client_id, session_date, topic, notes, next_session_focus, summary, fee, "
+      "currency, package_id) VALUES ($1, $2, '2999-12-31', $3, $3, $3, $3, -5, '₺', $4)",
+      {S1, C1, tricky, P1});
   const BackupFile first = exportBackup(*db, MAY_1_2026);
   // The file is written directly; its bytes are the JSON library's two-space dump.
   EXPECT_EQ(Ordered::parse(first.text).dump(2), first.text);
@@ -219,8 +232,10 @@ TEST_F(Backup, RefusedFilesLeaveTheDatabaseAsItWas) {
 
   auto with = [](const char* member, Ordered value) {
     Ordered c = client(C2, "Zoe");
-    if (value.is_null() && std::string(member) != "status") c.erase(member);
-    else c[member] = std::move(value);
+    if (value.is_null() && std::string(member) != "status")
+      c.erase(member);
+    else
+      c[member] = std::move(value);
     return fileOf(Ordered::array({c}), Ordered::array());
   };
   Ordered dangling = session(S1, C2);
@@ -308,13 +323,18 @@ TEST_F(Backup, LongSessionListsAreRefusedAtTheirFirstBadRow) {
     std::map<int, Ordered> changed;
     std::string says;
   } cases[] = {
-      {"an id of the first half again in the second", {{6000, session(sessionId(10), C1)}},
+      {"an id of the first half again in the second",
+       {{6000, session(sessionId(10), C1)}},
        "sessions row 6001 (id " + sessionId(10) + "): the id appears twice"},
       {"that before a bad row of the second half",
        {{6000, session(sessionId(10), C1)}, {7000, badDate}},
        "sessions row 6001 (id " + sessionId(10) + "): the id appears twice"},
-      {"a bad row in each half", {{100, badFee}, {7000, badDate}}, "sessions row 101 (id " + sessionId(100) + "): 'fee'"},
-      {"a bad row in the second half", {{7000, badDate}}, "sessions row 7001 (id " + sessionId(7000) + "): 'session_date'"},
+      {"a bad row in each half",
+       {{100, badFee}, {7000, badDate}},
+       "sessions row 101 (id " + sessionId(100) + "): 'fee'"},
+      {"a bad row in the second half",
+       {{7000, badDate}},
+       "sessions row 7001 (id " + sessionId(7000) + "): 'session_date'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -338,9 +358,10 @@ TEST_F(Backup, FileOverTheSizeLimitIsRefusedBeforeParsing) {
 
 // A row the checks pass but the server refuses: the wipe and the earlier rows are undone.
 TEST_F(Backup, RestoreThatFailsOnItsLastRowChangesNothing) {
-  db->query("INSERT INTO clients (id, name, birth_date, birth_time, birth_place) VALUES ($1, 'Old', '1980-05-05', "
-            "'05:05', 'Rome')",
-            {C2});
+  db->query(
+      "INSERT INTO clients (id, name, birth_date, birth_time, birth_place) VALUES ($1, 'Old', '1980-05-05', "
+      "'05:05', 'Rome')",
+      {C2});
   db->query("INSERT INTO sessions (client_id, session_date, topic) VALUES ($1, '2025-01-01', 'kept')", {C2});
   db->query("ALTER TABLE sessions ADD CONSTRAINT no_boom CHECK (topic IS DISTINCT FROM 'boom')");
   const std::string before = contentOf(*db);
@@ -392,17 +413,19 @@ TEST(BackupScan, RestoreWithItsScanWritesWhatAWholeRefreshWould) {
     const char* status;  // nullptr: none in the file
     const char* date;
     const char* zone;
-  } rows[] = {{"active", "1985-05-17", nullptr},           {"active", "1972-11-03T00:00:00.000Z", "Asia/Tokyo"},
-              {"passive", "1990-01-02", nullptr},          {nullptr, "1961-07-30", "Europe/Paris"},
-              {"active", "1999-12-31", "Not/A_Zone"},      {"active", "2004-02-29", "America/New_York"}};
+  } rows[] = {{"active", "1985-05-17", nullptr},      {"active", "1972-11-03T00:00:00.000Z", "Asia/Tokyo"},
+              {"passive", "1990-01-02", nullptr},     {nullptr, "1961-07-30", "Europe/Paris"},
+              {"active", "1999-12-31", "Not/A_Zone"}, {"active", "2004-02-29", "America/New_York"}};
   int i = 0;
   for (const auto& r : rows) {
     char id[40];
     std::snprintf(id, sizeof id, "%08d-0000-4000-8000-%012d", i, i);
     Ordered c = client(id, "Client " + std::to_string(i++));
     c["birth_date"] = r.date;
-    if (r.status) c["status"] = r.status;
-    else c.erase("status");
+    if (r.status)
+      c["status"] = r.status;
+    else
+      c.erase("status");
     if (r.zone) c["timezone"] = r.zone;
     clients.push_back(c);
   }
@@ -418,8 +441,9 @@ TEST(BackupScan, RestoreWithItsScanWritesWhatAWholeRefreshWould) {
 }
 
 TEST_F(Backup, DemoDataReplacesThePracticeInTheInterfaceLanguage) {
-  db->query("INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ('Old', '1980-05-05', '05:05', "
-            "'Rome')");
+  db->query(
+      "INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ('Old', '1980-05-05', '05:05', "
+      "'Rome')");
   struct Case {
     const char* language;
     const char* firstTopic;
@@ -437,8 +461,8 @@ TEST_F(Backup, DemoDataReplacesThePracticeInTheInterfaceLanguage) {
     EXPECT_EQ(clients[0]["email"], "giulia.ferrante@example.com");
     EXPECT_EQ(clients[2]["referral_source"], c.referral);
     EXPECT_TRUE(clients[0]["latitude"].is_null());
-    const Json sessions = db->query(
-        "SELECT s.*, c.name FROM sessions s JOIN clients c ON c.id = s.client_id ORDER BY session_date DESC");
+    const Json sessions =
+        db->query("SELECT s.*, c.name FROM sessions s JOIN clients c ON c.id = s.client_id ORDER BY session_date DESC");
     ASSERT_EQ(sessions.size(), 4u);
     EXPECT_EQ(sessions[0]["topic"], c.firstTopic);
     EXPECT_EQ(sessions[0]["name"], "Linnea Holloway");

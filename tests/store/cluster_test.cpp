@@ -99,9 +99,10 @@ TEST(CrashChild, DISABLED_CommitThenWaitForTheKill) {
   options.dataDir = dir;
   Database db(options);
   ASSERT_TRUE(db.waitUntilOpened());
-  db.query("INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ($1, '1990-01-02', '03:04', "
-           "'Paris')",
-           {std::getenv("ORBISK_CRASH_ROW")});
+  db.query(
+      "INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ($1, '1990-01-02', '03:04', "
+      "'Paris')",
+      {std::getenv("ORBISK_CRASH_ROW")});
   const char ok[] = "committed\n";
   ASSERT_EQ(::write(3, ok, sizeof ok - 1), static_cast<ssize_t>(sizeof ok - 1));
   for (;;) ::pause();
@@ -159,8 +160,7 @@ TEST(PrivateCluster, KilledRunRestartsCleanlyWithEveryCommittedRow) {
     const char* what;
     bool killServerToo;
   };
-  const std::vector<Case> cases = {{"the program is killed", false},
-                                   {"the program and its server are killed", true}};
+  const std::vector<Case> cases = {{"the program is killed", false}, {"the program and its server are killed", true}};
   // One folder for all cases, each run finding the rows of the runs before it.
   const std::string dir = testing::makeTempDir("crash");
   testing::copyCluster(testing::clusterTemplate(), dir + "/pgdata");

@@ -18,10 +18,10 @@ class Constraints : public ::testing::Test {
     bob = addClient("Bob");
   }
   std::string addClient(const std::string& name) {
-    return db
-        ->query("INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ($1, '1990-01-02', "
-                "'03:04', 'Paris') RETURNING id",
-                {name})[0]["id"];
+    return db->query(
+        "INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ($1, '1990-01-02', "
+        "'03:04', 'Paris') RETURNING id",
+        {name})[0]["id"];
   }
   long long count(const std::string& sql, const Json& params = Json::array()) {
     return db->query(sql, params)[0]["n"].get<long long>();
@@ -47,14 +47,16 @@ TEST_F(Constraints, RefusedWrites) {
        "'00:00', 'Y', 'archived')",
        Json::array(), "check constraint"},
       {"client without a name",
-       "INSERT INTO clients (birth_date, birth_time, birth_place) VALUES ('2000-01-01', '00:00', 'Y')",
-       Json::array(), "not-null"},
+       "INSERT INTO clients (birth_date, birth_time, birth_place) VALUES ('2000-01-01', '00:00', 'Y')", Json::array(),
+       "not-null"},
       {"same client, transit and date twice", alert.c_str(), {ada}, "unique constraint"},
       {"session of a client that does not exist",
        "INSERT INTO sessions (client_id, session_date) VALUES (gen_random_uuid(), '2026-01-01')", Json::array(),
        "foreign key"},
       {"package without a purchase date",
-       "INSERT INTO packages (client_id, name, total_sessions) VALUES ($1, 'Trio', 3)", {ada}, "not-null"},
+       "INSERT INTO packages (client_id, name, total_sessions) VALUES ($1, 'Trio', 3)",
+       {ada},
+       "not-null"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -79,14 +81,15 @@ TEST_F(Constraints, ScanInsertSkipsAnAlertItAlreadyHas) {
 
 TEST_F(Constraints, DeletingAClientTakesItsSessionsPackagesAndAlertsOnly) {
   for (const auto& id : {ada, bob}) {
-    const std::string pkg = db->query("INSERT INTO packages (client_id, name, total_sessions, purchased_at) "
-                                      "VALUES ($1, 'Trio', 3, '2026-01-01') RETURNING id",
-                                      {id})[0]["id"];
-    db->query("INSERT INTO sessions (client_id, session_date, package_id) VALUES ($1, '2026-01-05', $2)",
-              {id, pkg});
-    db->query("INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, 'Solar Return', "
-              "'2026-06-01')",
-              {id});
+    const std::string pkg = db->query(
+        "INSERT INTO packages (client_id, name, total_sessions, purchased_at) "
+        "VALUES ($1, 'Trio', 3, '2026-01-01') RETURNING id",
+        {id})[0]["id"];
+    db->query("INSERT INTO sessions (client_id, session_date, package_id) VALUES ($1, '2026-01-05', $2)", {id, pkg});
+    db->query(
+        "INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, 'Solar Return', "
+        "'2026-06-01')",
+        {id});
   }
   db->query("DELETE FROM clients WHERE id = $1", {ada});
   for (const char* table : {"sessions", "packages", "transit_alerts"}) {
@@ -99,9 +102,10 @@ TEST_F(Constraints, DeletingAClientTakesItsSessionsPackagesAndAlertsOnly) {
 TEST_F(Constraints, SessionsMayPointAtAPackageThatIsGone) {
   // No foreign key on package_id: a package is deleted after unlinking its sessions,
   // and a stale link must never block a write.
-  db->query("INSERT INTO sessions (client_id, session_date, package_id) VALUES ($1, '2026-01-05', "
-            "gen_random_uuid())",
-            {ada});
+  db->query(
+      "INSERT INTO sessions (client_id, session_date, package_id) VALUES ($1, '2026-01-05', "
+      "gen_random_uuid())",
+      {ada});
   EXPECT_EQ(count("SELECT count(*) AS n FROM sessions WHERE package_id IS NOT NULL"), 1);
 }
 

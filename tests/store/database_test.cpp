@@ -34,8 +34,8 @@ TEST(Database, RowsCarryTheValueFormsThePageExpects) {
   EXPECT_EQ(c["latitude"], 48.8566);
   EXPECT_TRUE(c["longitude"].is_null());
   EXPECT_EQ(c["status"], "active");
-  EXPECT_TRUE(std::regex_match(c["created_at"].get<std::string>(),
-                               std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d(\.\d+)?)")))
+  EXPECT_TRUE(
+      std::regex_match(c["created_at"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d(\.\d+)?)")))
       << c["created_at"];
 
   const Json s = db->query("SELECT fee, currency, package_id FROM sessions")[0];
@@ -87,8 +87,9 @@ TEST(Database, LongRefusedValueIsBlankedInTheLogWithoutCrashing) {
 // libpq passes parameters as C strings: without the check "a\0b" would be stored as "a".
 TEST(Database, TextWithTheNulCharacterIsRefusedNotCutShort) {
   auto db = openReady(TestCluster::get().freshDatabase("nul"));
-  const std::string insert = "INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ($1, "
-                             "'2000-01-01', '00:00', $2)";
+  const std::string insert =
+      "INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ($1, "
+      "'2000-01-01', '00:00', $2)";
   for (const std::string& name : {std::string("a\0b", 3), std::string(1, '\0')})
     EXPECT_THROW(db->query(insert, {name, "Paris"}), StoreError);
   EXPECT_THROW(db->query(insert, {"Ada", std::string("Par\0is", 6)}), StoreError);
@@ -137,8 +138,9 @@ TEST(Database, OpeningFailureLeavesTheErrorAndRefusesQueries) {
 TEST(Database, OutreachListHoldsOnlyRowsStillToActOn) {
   auto db = openReady(TestCluster::get().freshDatabase("alerts"));
   // Passive: the scan adds no rows of its own.
-  const std::string id = db->query("INSERT INTO clients (name, birth_date, birth_time, birth_place, status) VALUES "
-                                   "('Ada', '1990-01-02', '03:04', 'Paris', 'passive') RETURNING id")[0]["id"];
+  const std::string id = db->query(
+      "INSERT INTO clients (name, birth_date, birth_time, birth_place, status) VALUES "
+      "('Ada', '1990-01-02', '03:04', 'Paris', 'passive') RETURNING id")[0]["id"];
   const char* add =
       "INSERT INTO transit_alerts (client_id, transit_name, target_date, dismissed, snooze_until) VALUES ($1, "
       "$2, $3, $4, $5)";
@@ -160,10 +162,10 @@ TEST(Database, OutreachListIsLoadedOnceTheDatabaseOpens) {
   const auto options = TestCluster::get().freshDatabase("alerts-open");
   {
     auto db = openReady(options);
-    const std::string id = db->query("INSERT INTO clients (name, birth_date, birth_time, birth_place, status) VALUES "
-                                     "('Ada', '1990-01-02', '03:04', 'Paris', 'passive') RETURNING id")[0]["id"];
-    db->query("INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, 'x', '2026-01-01')",
-              {id});
+    const std::string id = db->query(
+        "INSERT INTO clients (name, birth_date, birth_time, birth_place, status) VALUES "
+        "('Ada', '1990-01-02', '03:04', 'Paris', 'passive') RETURNING id")[0]["id"];
+    db->query("INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, 'x', '2026-01-01')", {id});
   }
   Database db(options);
   ASSERT_TRUE(db.waitUntilOpened());

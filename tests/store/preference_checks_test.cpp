@@ -14,8 +14,8 @@ const Json kAspectDefaults = Json::parse(R"({
   "semisquare": {"orb": 2, "enabled": false}, "quintile": {"orb": 2, "enabled": false},
   "sesquiquadrate": {"orb": 2, "enabled": false}, "quincunx": {"orb": 3, "enabled": false}})");
 
-const Json kTaxDefaults = Json::parse(
-    R"({"enabled":false,"mode":"exclusive","components":[],"taxNumber":"","businessAddress":""})");
+const Json kTaxDefaults =
+    Json::parse(R"({"enabled":false,"mode":"exclusive","components":[],"taxNumber":"","businessAddress":""})");
 
 Json aspectsWith(const char* key, Json entry) {
   Json j = kAspectDefaults;
@@ -43,8 +43,7 @@ TEST(PreferenceChecks, EveryKeyFallsBackOrKeepsItsValue) {
       {"absent astrologer name", PREF_ASTROLOGER_NAME, std::nullopt, ""},
       {"tax: unparsable keeps every default", PREF_TAX_CONFIG, "{enabled: true", kTaxDefaults},
       {"tax: not an object", PREF_TAX_CONFIG, "null", kTaxDefaults},
-      {"tax: INCLUSIVE in capitals loads as exclusive", PREF_TAX_CONFIG,
-       R"({"enabled":true,"mode":"INCLUSIVE"})",
+      {"tax: INCLUSIVE in capitals loads as exclusive", PREF_TAX_CONFIG, R"({"enabled":true,"mode":"INCLUSIVE"})",
        Json::parse(R"({"enabled":true,"mode":"exclusive","components":[],"taxNumber":"","businessAddress":""})")},
       {"tax: full configuration", PREF_TAX_CONFIG,
        R"({"enabled":1,"mode":"inclusive","components":[{"label":"VAT","rate":20,"compound":false}],
@@ -95,17 +94,24 @@ TEST(PreferenceChecks, WrittenValuesAreNormalised) {
       {"name trimmed", PREF_ASTROLOGER_NAME, "  Jane Star \n", "Jane Star"},
       {"model trimmed", PREF_GEMINI_MODEL, " gemini-2.5-pro ", "gemini-2.5-pro"},
       {"language stored as picked", PREF_LANG, "de", "de"},
-      {"empty target amount is 0", PREF_MONTHLY_TARGET, {{"amount", ""}, {"currency", "€"}},
+      {"empty target amount is 0",
+       PREF_MONTHLY_TARGET,
+       {{"amount", ""}, {"currency", "€"}},
        R"({"amount":0,"currency":"€"})"},
-      {"target amount read as base-10 integer", PREF_MONTHLY_TARGET, {{"amount", " 0120.9x"}, {"currency", "$"}},
+      {"target amount read as base-10 integer",
+       PREF_MONTHLY_TARGET,
+       {{"amount", " 0120.9x"}, {"currency", "$"}},
        R"({"amount":120,"currency":"$"})"},
-      {"tax number and address trimmed or dropped", PREF_TAX_CONFIG,
-       {{"enabled", true}, {"mode", "exclusive"}, {"components", Json::array()}, {"taxNumber", "  "},
+      {"tax number and address trimmed or dropped",
+       PREF_TAX_CONFIG,
+       {{"enabled", true},
+        {"mode", "exclusive"},
+        {"components", Json::array()},
+        {"taxNumber", "  "},
         {"businessAddress", " 1 Main St "}},
        R"({"businessAddress":"1 Main St","components":[],"enabled":true,"mode":"exclusive"})"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(preferenceTextToStore(std::string(c.key), c.value), c.want) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(preferenceTextToStore(std::string(c.key), c.value), c.want) << c.what;
 
   EXPECT_THROW(preferenceTextToStore("orbisk-theme", "dark"), std::invalid_argument);
   EXPECT_THROW(preferenceTextToStore(std::string(PREF_LANG), 5), std::invalid_argument);
@@ -116,8 +122,9 @@ TEST(PreferenceChecks, WrittenValuesAreNormalised) {
                                        Json{{"enabled", true}, {"components", {{{"label", "VAT"}, {"rate", rate}}}}}),
                  std::invalid_argument)
         << rate;
-  EXPECT_NO_THROW(preferenceTextToStore(std::string(PREF_TAX_CONFIG),
-                                        Json{{"components", {{{"label", "A"}, {"rate", 0}}, {{"label", "B"}, {"rate", 100}}}}}));
+  EXPECT_NO_THROW(
+      preferenceTextToStore(std::string(PREF_TAX_CONFIG),
+                            Json{{"components", {{{"label", "A"}, {"rate", 0}}, {{"label", "B"}, {"rate", 100}}}}}));
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ TEST_F(PreferencesOnDisk, BrokenFileIsKeptAsideAndDefaultsApply) {
 
 TEST_F(PreferencesOnDisk, FileWithAValueOfTheWrongTypeIsKeptAsideBeforeItIsRewritten) {
   fs::create_directories(dir);
-  const std::string odd = R"({"orbisk-lang": "de", "orbisk-monthly-target": {"amount": "900"}, "orbisk-astrologer-name": 7})";
+  const std::string odd =
+      R"({"orbisk-lang": "de", "orbisk-monthly-target": {"amount": "900"}, "orbisk-astrologer-name": 7})";
   std::ofstream(dir + "/preferences.json") << odd;
 
   Preferences prefs(dir, Json::object(), false);
@@ -109,7 +110,8 @@ TEST_F(PreferencesOnDisk, FileWithAValueOfTheWrongTypeIsKeptAsideBeforeItIsRewri
   prefs.set("orbisk-house-system", "koch");
   std::vector<std::string> aside;
   for (const auto& entry : fs::directory_iterator(dir))
-    if (entry.path().filename().string().rfind("preferences.json.broken-", 0) == 0) aside.push_back(readAll(entry.path()));
+    if (entry.path().filename().string().rfind("preferences.json.broken-", 0) == 0)
+      aside.push_back(readAll(entry.path()));
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(aside[0], odd);
   const Json again = Preferences(dir, Json::object(), false).loadForPage();

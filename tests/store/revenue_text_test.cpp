@@ -17,10 +17,7 @@ TEST(RoundToCents, HalvesGoUpAfterTheEpsilonNudge) {
       {1.005, 1.01},    // 100.49999999999999 without the nudge
       {2.675, 2.68},    // likewise
       {-0.125, -0.12},  // towards +infinity, not away from zero
-      {-1.005, -1.0},
-      {0.0049999, 0.0},
-      {1234.5678, 1234.57},
-      {-2.5, -2.5},
+      {-1.005, -1.0},  {0.0049999, 0.0}, {1234.5678, 1234.57}, {-2.5, -2.5},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(roundToCents(c.in), c.out) << c.in;
   EXPECT_EQ(roundToCents(std::nan("")), 0);
@@ -55,8 +52,7 @@ TEST(AnnualRevenueText, SumsTheCurrentYearPerCurrencyInOrderOfAppearance) {
   const std::vector<Case> cases = {
       {"nothing at all: the form's currency and 0", Json::array(), Json::array(), "$", "en-US", "$0"},
       {"nothing, another form currency", Json::array(), Json::array(), "€", "en-US", "€0"},
-      {"only other years", {session("2025-12-31", 100, "$")}, {package("2027-01-01", 300, "$")}, "$", "en-US",
-       "$0"},
+      {"only other years", {session("2025-12-31", 100, "$")}, {package("2027-01-01", 300, "$")}, "$", "en-US", "$0"},
       {"sessions then packages, grouped digits",
        {session("2026-11-02", 1200, "€"), session("2026-03-04", 300, "$"), session("2026-01-05", 34, "€")},
        {package("2026-02-02", 500, "£"), package("2026-06-01", 100, "$")},
@@ -69,10 +65,18 @@ TEST(AnnualRevenueText, SumsTheCurrentYearPerCurrencyInOrderOfAppearance) {
        "$",
        "en-US",
        "$0"},
-      {"a free package still adds its currency", Json::array(), {package("2026-04-04", 0, "CHF")}, "$", "en-US",
+      {"a free package still adds its currency",
+       Json::array(),
+       {package("2026-04-04", 0, "CHF")},
+       "$",
+       "en-US",
        "CHF0"},
-      {"missing currency counts as $", {session("2026-07-07", 80, nullptr), session("2026-07-08", 20, "")},
-       Json::array(), "€", "en-US", "$100"},
+      {"missing currency counts as $",
+       {session("2026-07-07", 80, nullptr), session("2026-07-08", 20, "")},
+       Json::array(),
+       "€",
+       "en-US",
+       "$100"},
       {"fee stored as text", {session("2026-07-07", "1500", "$")}, Json::array(), "$", "en-US", "$1,500"},
       {"German grouping", {session("2026-07-07", 1234567, "€")}, Json::array(), "$", "de-DE", "€1.234.567"},
   };

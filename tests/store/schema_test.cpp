@@ -137,8 +137,9 @@ TEST(Migration, SecondRunChangesNothing) {
       "SELECT relname, relfilenode FROM pg_class WHERE relnamespace = 'public'::regnamespace ORDER BY relname";
   {
     auto db = openReady(options);
-    db->query("INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ('Ada', '1990-01-02', "
-              "'03:04', 'Paris')");
+    db->query(
+        "INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ('Ada', '1990-01-02', "
+        "'03:04', 'Paris')");
     columns = columnsOf(*db);
     constraints = constraintsOf(*db);
     tables = db->query(kTables);  // a rewritten table would get a new file

@@ -35,12 +35,14 @@ class PopulatedPractice : public ::testing::Test {
     db = openReady(TestCluster::get().freshDatabase("ws"));
     zoe = addClient("Zoe");
     ada = addClient("Ada");
-    pkg = db->query("INSERT INTO packages (client_id, name, total_sessions, price, currency, purchased_at) "
-                    "VALUES ($1, 'Trio', 3, 300, '€', '2026-02-01') RETURNING id",
-                    {ada})[0]["id"];
-    db->query("INSERT INTO packages (client_id, name, total_sessions, price, purchased_at) VALUES ($1, 'Old', 2, "
-              "100, '2025-01-01')",
-              {ada});
+    pkg = db->query(
+        "INSERT INTO packages (client_id, name, total_sessions, price, currency, purchased_at) "
+        "VALUES ($1, 'Trio', 3, 300, '€', '2026-02-01') RETURNING id",
+        {ada})[0]["id"];
+    db->query(
+        "INSERT INTO packages (client_id, name, total_sessions, price, purchased_at) VALUES ($1, 'Old', 2, "
+        "100, '2025-01-01')",
+        {ada});
     const char* addSession =
         "INSERT INTO sessions (client_id, session_date, fee, currency, package_id) VALUES ($1, $2, $3, $4, $5)";
     db->query(addSession, {ada, "2026-03-01", 0, "€", pkg});
@@ -58,10 +60,10 @@ class PopulatedPractice : public ::testing::Test {
     db->query(addAlert, {zoe, "e", "snoozed", nullptr, false});
   }
   std::string addClient(const std::string& name) {
-    return db
-        ->query("INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ($1, '1990-01-02', "
-                "'03:04', 'Paris') RETURNING id",
-                {name})[0]["id"];
+    return db->query(
+        "INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ($1, '1990-01-02', "
+        "'03:04', 'Paris') RETURNING id",
+        {name})[0]["id"];
   }
   std::unique_ptr<Database> db;
   std::string ada, zoe, pkg;
@@ -74,8 +76,8 @@ TEST_F(PopulatedPractice, ListsAndStatistics) {
   std::vector<std::string> order;
   for (const auto& s : data["sessions"])
     order.push_back(s["session_date"].get<std::string>() + " " + s["client_name"].get<std::string>());
-  EXPECT_EQ(order, (std::vector<std::string>{"2026-06-01 Zoe", "2026-05-01 Ada", "2026-04-01 Ada",
-                                             "2026-03-01 Ada", "2025-06-01 Zoe"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"2026-06-01 Zoe", "2026-05-01 Ada", "2026-04-01 Ada", "2026-03-01 Ada",
+                                             "2025-06-01 Zoe"}));
   EXPECT_EQ(data["packages"].size(), 2u);
   EXPECT_EQ(data["stats"], Json::parse(R"({"totalClients":2,"totalSessions":5,"annualRevenue":"$2,150 + €300",
                                            "contacted":3,"booked":1})"));

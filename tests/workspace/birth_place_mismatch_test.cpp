@@ -15,18 +15,18 @@ TEST(BirthPlaceMismatch, CountryNamedInThePlaceOrByAlias) {
     bool mismatch;
   } cases[] = {
       {"Paris, France", "France", false},
-      {"Springfield, USA", "United States", false},          // alias
-      {"Leeds, England", "United Kingdom", false},           // alias
+      {"Springfield, USA", "United States", false},  // alias
+      {"Leeds, England", "United Kingdom", false},   // alias
       {"Dubai, UAE", "United Arab Emirates", false},
       {"Seoul, Korea", "South Korea", false},
       {"London, Ontario", "United Kingdom", true},
       {"London, Ontario, Canada", "United Kingdom", true},
-      {"London", "United Kingdom", false},                   // one part only
-      {"London, ", "Canada", false},                         // the second part is empty
-      {"Toronto, Ontario", nullptr, false},                  // no country
+      {"London", "United Kingdom", false},   // one part only
+      {"London, ", "Canada", false},         // the second part is empty
+      {"Toronto, Ontario", nullptr, false},  // no country
       {"Toronto, Ontario", "", false},
-      {"Köln, DEUTSCHLAND", "Deutschland", false},           // case ignored
-      {"Lyon, Frankreich", "France", true},                  // no alias table for France
+      {"Köln, DEUTSCHLAND", "Deutschland", false},  // case ignored
+      {"Lyon, Frankreich", "France", true},         // no alias table for France
   };
   for (const auto& c : cases) {
     const Json client = {{"birth_place", c.place}, {"country", c.country}};

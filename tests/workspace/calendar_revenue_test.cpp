@@ -15,7 +15,8 @@ namespace testing {
 std::int64_t utcMs(const std::string& when) {
   const auto y = std::stoll(when.substr(0, 4));
   const int m = std::stoi(when.substr(5, 2)), d = std::stoi(when.substr(8, 2));
-  const int hh = when.size() > 11 ? std::stoi(when.substr(11, 2)) : 0, mm = when.size() > 14 ? std::stoi(when.substr(14, 2)) : 0;
+  const int hh = when.size() > 11 ? std::stoi(when.substr(11, 2)) : 0,
+            mm = when.size() > 14 ? std::stoi(when.substr(14, 2)) : 0;
   return chart::daysFromCivil(y, m, d) * DAY_MS + (hh * 60 + mm) * 60'000LL;
 }
 }  // namespace testing
@@ -37,8 +38,8 @@ TEST(UpcomingAppointments, WindowAndWhenAcrossMidnightAndMonthEnds) {
       {"2026-01-31 23:59", "2026-02-01", "confirmed", "tomorrow"},
       {"2026-02-01 00:00", "2026-01-31", "scheduled", nullptr},  // yesterday
       {"2026-12-31 12:00", "2027-01-01", "scheduled", "tomorrow"},
-      {"2026-12-31 12:00", "2027-01-30", "scheduled", "soon"},    // exactly 30 days
-      {"2026-12-31 12:00", "2027-01-31", "scheduled", nullptr},   // 31 days
+      {"2026-12-31 12:00", "2027-01-30", "scheduled", "soon"},   // exactly 30 days
+      {"2026-12-31 12:00", "2027-01-31", "scheduled", nullptr},  // 31 days
       {"2026-03-10 08:00", "2026-03-12", "no_show", nullptr},
   };
   for (const auto& c : cases) {
@@ -96,13 +97,13 @@ TEST(UpcomingBirthdays, LeapDaysYearEndsAgesAndPassiveClients) {
     int days, age, house;
   };
   const Case cases[] = {
-      {"2027-02-20 10:00", "1992-02-29", "active", "2027-03-01", 9, 35, 12},  // common year: 1 March
-      {"2028-02-20 10:00", "1992-02-29", "active", "2028-02-29", 9, 36, 1},   // leap year: 29 February
+      {"2027-02-20 10:00", "1992-02-29", "active", "2027-03-01", 9, 35, 12},   // common year: 1 March
+      {"2028-02-20 10:00", "1992-02-29", "active", "2028-02-29", 9, 36, 1},    // leap year: 29 February
       {"2026-12-20 23:00", "1980-01-05", "active", "2027-01-05", 16, 47, 12},  // across the year end
-      {"2026-06-01 00:00", "2000-06-01", "active", "2026-06-01", 0, 26, 3},   // today
+      {"2026-06-01 00:00", "2000-06-01", "active", "2026-06-01", 0, 26, 3},    // today
       {"2026-06-01 00:00", "2000-07-02", "active", nullptr, 0, 0, 0},          // 31 days
       {"2026-06-01 00:00", "2000-06-02", "passive", nullptr, 0, 0, 0},
-      {"2026-06-02 00:00", "2000-06-01", "active", nullptr, 0, 0, 0},          // yesterday: next year
+      {"2026-06-02 00:00", "2000-06-01", "active", nullptr, 0, 0, 0},  // yesterday: next year
   };
   for (const auto& c : cases) {
     PracticeBuilder b;
@@ -144,7 +145,7 @@ TEST(Revenue, PerCurrencyNeverConverted) {
   b.session(a, "2026-01-10", 120, "$");
   b.session(a, "2026-02-10", 150, "$", std::nullopt, "", true);  // from a package: counted by the package
   b.session(a, "2026-03-05", 260, "€");
-  b.session(a, "2025-12-31", 999, "£");  // last year
+  b.session(a, "2025-12-31", 999, "£");                         // last year
   b.session(a, "2026-03-06", 80, "$", std::string("no_show"));  // every row counts
   b.package(a, "2026-02-01", 400, "$");
   b.package(a, "2026-04-01", 0, "£");  // a free package still adds its currency
@@ -168,7 +169,8 @@ TEST(Revenue, PerCurrencyNeverConverted) {
 }
 
 TEST(Revenue, ChartScale) {
-  const std::pair<double, double> cases[] = {{1234, 2000}, {999, 1000}, {0, 1}, {1, 1}, {1000, 1000}, {1001, 2000}, {45, 50}};
+  const std::pair<double, double> cases[] = {{1234, 2000}, {999, 1000},  {0, 1},  {1, 1},
+                                             {1000, 1000}, {1001, 2000}, {45, 50}};
   for (const auto& [largest, top] : cases) EXPECT_DOUBLE_EQ(chartTop(largest), top) << largest;
 }
 
@@ -195,7 +197,7 @@ TEST(PracticeHealth, TargetProgressAndDormantClients) {
     b.client("Never seen");
     b.session(a, "2026-06-03", 1000, "$");
     b.package(a, "2026-06-01", 250, "$");
-    b.session(old, "2026-02-10", 100, "$");          // 121 days before now: dormant
+    b.session(old, "2026-02-10", 100, "$");  // 121 days before now: dormant
     b.session(booked, "2026-01-01", 50, "$");
     b.session(booked, "2026-06-20", 0, "$", std::string("scheduled"));  // appointment ahead: not dormant
     const PracticeHealth h = practiceHealth(b.data, c.target, c.currency, utcMs("2026-06-11 00:00"));

@@ -25,17 +25,17 @@ TEST(SidebarFilter, SearchStatusAndTagTogether) {
     Ids expected;
   } cases[] = {
       {{"", "all", ""}, {"ada", "bea", "cem", "dan"}},
-      {{"car", "all", ""}, {"ada", "bea"}},            // raw tag text 'Career', place 'Caracas'
-      {{"CAR", "all", ""}, {"ada", "bea"}},            // the search text is lower-cased too
-      {{"example.com", "all", ""}, {"ada"}},           // e-mail
+      {{"car", "all", ""}, {"ada", "bea"}},   // raw tag text 'Career', place 'Caracas'
+      {{"CAR", "all", ""}, {"ada", "bea"}},   // the search text is lower-cased too
+      {{"example.com", "all", ""}, {"ada"}},  // e-mail
       {{"mail.tr", "all", ""}, {"cem"}},
-      {{"çel", "all", ""}, {"cem"}},                   // lower case beyond ASCII (Ç)
-      {{" dan", "all", ""}, {}},                       // not trimmed
+      {{"çel", "all", ""}, {"cem"}},  // lower case beyond ASCII (Ç)
+      {{" dan", "all", ""}, {}},      // not trimmed
       {{"", "active", ""}, {"ada", "cem"}},
       {{"", "passive", ""}, {"bea", "dan"}},
-      {{"", "all", "  VIP "}, {"ada", "cem"}},         // tag trimmed, compared ignoring case
+      {{"", "all", "  VIP "}, {"ada", "cem"}},  // tag trimmed, compared ignoring case
       {{"", "all", "friends"}, {"cem"}},
-      {{"", "all", "fri"}, {}},                        // whole tags only
+      {{"", "all", "fri"}, {}},  // whole tags only
       {{"", "all", "   "}, {"ada", "bea", "cem", "dan"}},
       {{"a", "active", "vip"}, {"ada", "cem"}},
       {{"lovelace", "passive", ""}, {}},

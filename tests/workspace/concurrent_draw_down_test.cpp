@@ -31,11 +31,13 @@ struct TwoPrograms {
     second = testing::openReady(options);
     firstPractice = std::make_unique<workspace::Practice>(*first);
     secondPractice = std::make_unique<workspace::Practice>(*second);
-    client = first->query("INSERT INTO clients (name, birth_date, birth_time, birth_place, status) "
-                          "VALUES ('Ada', '1990-04-05', '07:30', 'London', 'passive') RETURNING id")[0]["id"];
+    client = first->query(
+        "INSERT INTO clients (name, birth_date, birth_time, birth_place, status) "
+        "VALUES ('Ada', '1990-04-05', '07:30', 'London', 'passive') RETURNING id")[0]["id"];
   }
   std::string sell(int sessions, const std::string& purchased) {
-    return rowIdText(firstPractice->sellPackage(*rowIdOf(client), {"Pack", std::to_string(sessions), "300", "$", purchased}).id);
+    return rowIdText(
+        firstPractice->sellPackage(*rowIdOf(client), {"Pack", std::to_string(sessions), "300", "$", purchased}).id);
   }
   // `threads` threads, alternating between the two connections, each running `work` once
   // after all have started.
@@ -65,7 +67,8 @@ TEST(ConcurrentDrawDown, EightSessionsAtOnceTakeExactlyThreeFromAThreeSessionPac
         "SELECT package_id, COUNT(*) AS n FROM sessions WHERE client_id = $1 GROUP BY package_id ORDER BY n DESC",
         Json::array({practice.client}));
     Json byPackage = Json::object();
-    for (const Json& row : used) byPackage[row["package_id"].is_null() ? "none" : row["package_id"].get<std::string>()] = row["n"];
+    for (const Json& row : used)
+      byPackage[row["package_id"].is_null() ? "none" : row["package_id"].get<std::string>()] = row["n"];
     EXPECT_EQ(byPackage, Json({{older, 3}, {newer, 2}, {"none", 3}})) << "round " << round;
   }
 }
@@ -93,7 +96,8 @@ TEST(ConcurrentDrawDown, AFailedStepUndoesTheWholeTransaction) {
   EXPECT_THROW(db.transaction([&] {
     db.query("INSERT INTO packages (client_id, name, total_sessions, purchased_at) VALUES ($1, 'P', 3, '2026-01-01')",
              Json::array({practice.client}));
-    db.query("INSERT INTO sessions (client_id, session_date) VALUES ($1, 'not a date')", Json::array({practice.client}));
+    db.query("INSERT INTO sessions (client_id, session_date) VALUES ($1, 'not a date')",
+             Json::array({practice.client}));
   }),
                store::StoreError);
   EXPECT_EQ(practice.count("SELECT COUNT(*) AS n FROM packages WHERE client_id = $1"), 0);

@@ -27,8 +27,8 @@ std::vector<std::string> names(const ExplorerIndex& index, const ExplorerQuery& 
 TEST(Explorer, ClientSortOrdersPerLanguage) {
   const Json clients = Json::array({client("1", "Zeynep", R"({"phone": "555 0101"})"),
                                     client("2", "Çelik", R"({"status": "passive", "country": "Türkiye"})"),
-                                    client("3", "Cem", R"({"birth_date": "1990-05-01"})"),
-                                    client("4", "Client 10"), client("5", "client 9")});
+                                    client("3", "Cem", R"({"birth_date": "1990-05-01"})"), client("4", "Client 10"),
+                                    client("5", "client 9")});
   const Json sessions = Json::parse(R"([
     {"client_id": "1", "session_date": "2026-03-01", "fee": 100, "topic": "a"},
     {"client_id": "1", "session_date": "2025-01-01", "fee": 50, "topic": "b"},
@@ -92,7 +92,9 @@ TEST(Explorer, MetricsPerCurrencyInFirstMetOrder) {
 TEST(Referrals, NormaliseGroupAndCredit) {
   EXPECT_EQ(normaliseReferral("  My   Friend\tANNA  "), "my friend anna");
   const Json clients = Json::array({
-      client("1", "Al"), client("2", "Anna"), client("3", "Anna Smith"),
+      client("1", "Al"),
+      client("2", "Anna"),
+      client("3", "Anna Smith"),
       client("4", "Bea", R"({"referral_source": "my friend anna smith"})"),
       client("5", "Cy", R"({"referral_source": " Instagram "})"),
       client("6", "Di", R"({"referral_source": "instagram"})"),

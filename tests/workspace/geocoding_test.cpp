@@ -81,7 +81,9 @@ TEST(GeocodePlace, EveryFailureGivesNothingAndOnlyNetworkFailuresAreLogged) {
       {"latitude beyond the pole", {200, R"({"results":[{"name":"X","latitude":1000,"longitude":2}]})"}, false},
       {"longitude beyond 180", {200, R"({"results":[{"name":"X","latitude":1,"longitude":1e308}]})"}, false},
       {"longitude not finite", {200, R"({"results":[{"name":"X","latitude":1,"longitude":-1e999}]})"}, false},
-      {"no answer in time", {200, R"({"results":[{"latitude":1,"longitude":2}]})", std::chrono::milliseconds(1500)}, true},
+      {"no answer in time",
+       {200, R"({"results":[{"latitude":1,"longitude":2}]})", std::chrono::milliseconds(1500)},
+       true},
   };
   for (const auto& c : cases) {
     FakeGeocoder service;
@@ -110,12 +112,14 @@ TEST(GeocodePlace, UnreachableServiceIsLoggedWithoutThePlace) {
 
 TEST(SearchPlaces, RowsLabelsFlagsAndDetailLines) {
   FakeGeocoder service;
-  service.answer("Lo", results({
-                           placeJson("London", 51.50853, -0.12574, "Europe/London", "United Kingdom", "GB", "England") +
-                               R"(,{"name":"no lat","longitude":1},{"name":"off the globe","latitude":91,"longitude":1})",
-                           R"({"name":"Lomé","latitude":6.13748,"longitude":1.21227,"country_code":"tg","population":749700,"country":"Togo"})",
-                           R"({"name":"Atlantis","latitude":-10,"longitude":-20,"country_code":"XYZ"})",
-                       }));
+  service.answer(
+      "Lo",
+      results({
+          placeJson("London", 51.50853, -0.12574, "Europe/London", "United Kingdom", "GB", "England") +
+              R"(,{"name":"no lat","longitude":1},{"name":"off the globe","latitude":91,"longitude":1})",
+          R"({"name":"Lomé","latitude":6.13748,"longitude":1.21227,"country_code":"tg","population":749700,"country":"Togo"})",
+          R"({"name":"Atlantis","latitude":-10,"longitude":-20,"country_code":"XYZ"})",
+      }));
   const auto rows = searchPlaces(service.options(), "  Lo ", "de", "de-DE");
   EXPECT_EQ(service.queries(),
             (std::vector<Query>{{{"name", "Lo"}, {"count", "8"}, {"language", "de"}, {"format", "json"}}}));
@@ -125,7 +129,7 @@ TEST(SearchPlaces, RowsLabelsFlagsAndDetailLines) {
   EXPECT_EQ(rows[0].detail, "51.51, -0.13 · Europe/London");
   EXPECT_EQ(rows[0].pick.timezone, "Europe/London");
   EXPECT_EQ(rows[1].pick.label, "Lomé, Togo");
-  EXPECT_EQ(rows[1].flag, "🇹🇬");  // lower-case code
+  EXPECT_EQ(rows[1].flag, "🇹🇬");                      // lower-case code
   EXPECT_EQ(rows[1].detail, "6.14, 1.21 · 749.700");  // German digit grouping
   EXPECT_EQ(rows[2].pick.label, "Atlantis");
   EXPECT_EQ(rows[2].flag, "🌍");

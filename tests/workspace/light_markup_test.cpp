@@ -45,7 +45,8 @@ TEST(LightMarkup, EachLineBecomesOneBlock) {
       {"   ", {GAP}},
       {"one\n\ntwo", {paragraph({plain("one")}), GAP, paragraph({plain("two")})}},
       {"windows\r\nline", {paragraph({plain("windows")}), paragraph({plain("line")})}},
-      {"# Title\n- a\n1. b\n---", {heading(1, {plain("Title")}), bullet({plain("a")}), numbered("1", {plain("b")}), RULE}},
+      {"# Title\n- a\n1. b\n---",
+       {heading(1, {plain("Title")}), bullet({plain("a")}), numbered("1", {plain("b")}), RULE}},
   };
   for (const auto& c : cases) EXPECT_EQ(parseLightMarkup(c.input), c.blocks) << "input: " << c.input;
 }

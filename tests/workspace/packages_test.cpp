@@ -13,12 +13,22 @@ Json package(const std::string& id, const std::string& purchased, Json total) {
 
 TEST(BaseTenInteger, ReadsTheLeadingWholeNumber) {
   const std::pair<const char*, std::optional<long long>> cases[] = {
-      {"120", 120}, {"12.9", 12}, {" 7 sessions", 7}, {"-3", -3}, {"+4", 4}, {"0", 0},
-      {"", std::nullopt}, {"abc", std::nullopt}, {".5", std::nullopt}, {"- 3", std::nullopt},
+      {"120", 120},
+      {"12.9", 12},
+      {" 7 sessions", 7},
+      {"-3", -3},
+      {"+4", 4},
+      {"0", 0},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {".5", std::nullopt},
+      {"- 3", std::nullopt},
       {"99999999999", std::nullopt},  // beyond the database's integer column
       // The column's ends; it holds one more below zero than above.
-      {"2147483647", 2147483647}, {"-2147483648", -2147483648LL},
-      {"2147483648", std::nullopt}, {"-2147483649", std::nullopt},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483648LL},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(parseBaseTenInteger(text), expected) << text;
 
@@ -38,11 +48,9 @@ TEST(PackageFigures, RemainingCompleteAndBar) {
     double percent;
   };
   const Case cases[] = {
-      {3, 2, 1, false, 200.0 / 3},
-      {3, 3, 0, true, 100},
+      {3, 2, 1, false, 200.0 / 3}, {3, 3, 0, true, 100},
       {5, 7, 0, true, 100},  // more linked than sold (restored data): never below 0, bar full
-      {0, 0, 0, true, 0},
-      {"4", 1, 3, false, 25},  // totals may arrive as text
+      {0, 0, 0, true, 0},          {"4", 1, 3, false, 25},  // totals may arrive as text
       {nullptr, 0, 0, true, 0},
   };
   for (const auto& c : cases) {
@@ -76,10 +84,8 @@ TEST(NextIdealWindow, NearestComingDateOfThisClient) {
   const std::int64_t now = *daysSinceEpoch("2026-03-10") * 86'400'000 + 3'600'000;  // 10 March, 01:00 UTC
   const Json alerts = {
       {{"client_id", "c1"}, {"target_date", "2026-03-10"}},  // began before now: past
-      {{"client_id", "c1"}, {"target_date", "2026-05-02"}},
-      {{"client_id", "c1"}, {"target_date", "2026-03-11"}},
-      {{"client_id", "c2"}, {"target_date", "2026-03-10"}},
-      {{"client_id", "c1"}, {"target_date", "not a date"}},
+      {{"client_id", "c1"}, {"target_date", "2026-05-02"}}, {{"client_id", "c1"}, {"target_date", "2026-03-11"}},
+      {{"client_id", "c2"}, {"target_date", "2026-03-10"}}, {{"client_id", "c1"}, {"target_date", "not a date"}},
   };
   EXPECT_EQ(nextIdealWindow(alerts, "c1", now), "2026-03-11");
   EXPECT_EQ(nextIdealWindow(alerts, "c2", now), std::nullopt);

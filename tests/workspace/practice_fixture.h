@@ -21,7 +21,8 @@ struct PracticeBuilder {
 
   std::string client(const std::string& name, const std::string& birthDate = "1990-01-01",
                      const std::string& status = "active") {
-    ClientEntry c = clientEntryOf({{"id", uuid(next++)}, {"name", name}, {"birth_date", birthDate}, {"status", status}});
+    ClientEntry c =
+        clientEntryOf({{"id", uuid(next++)}, {"name", name}, {"birth_date", birthDate}, {"status", status}});
     data.clientAt[c.id] = data.clients.size();
     data.clients.push_back(c);
     return c.id;
@@ -41,7 +42,8 @@ struct PracticeBuilder {
     data.sessions[*rowIdOf(id)] = s;
     return id;
   }
-  void package(const std::string& clientId, const std::string& date, long long price, const std::string& currency = "$") {
+  void package(const std::string& clientId, const std::string& date, long long price,
+               const std::string& currency = "$") {
     PackageFacts p;
     p.clientId = *rowIdOf(clientId);
     p.purchasedAt = date;

@@ -30,13 +30,14 @@ std::string describe(const PracticeData& p) {
   std::map<std::string, const SessionFacts*> sessions;
   for (const auto& [id, s] : p.sessions) sessions[rowIdText(id)] = &s;
   for (const auto& [id, s] : sessions)
-    out << "session " << id << " " << rowIdText(s->clientId) << " " << s->sessionDate << " " << s->fee.value_or(-1) << " '"
-        << s->currency << "' " << s->fromPackage << " " << s->apptStatus.value_or("-") << " '" << s->sessionTime << "'\n";
+    out << "session " << id << " " << rowIdText(s->clientId) << " " << s->sessionDate << " " << s->fee.value_or(-1)
+        << " '" << s->currency << "' " << s->fromPackage << " " << s->apptStatus.value_or("-") << " '" << s->sessionTime
+        << "'\n";
   std::map<std::string, const PackageFacts*> packages;
   for (const auto& [id, k] : p.packages) packages[rowIdText(id)] = &k;
   for (const auto& [id, k] : packages)
-    out << "package " << id << " " << rowIdText(k->clientId) << " " << k->purchasedAt << " " << k->price.value_or(-1) << " '"
-        << k->currency << "'\n";
+    out << "package " << id << " " << rowIdText(k->clientId) << " " << k->purchasedAt << " " << k->price.value_or(-1)
+        << " '" << k->currency << "'\n";
   // The whole rows too, texts included, in id order.
   std::map<std::string, std::string> records;
   for (const auto& [id, s] : p.sessionRecords) records["session " + rowIdText(id)] = s.toJson().dump();
@@ -79,7 +80,8 @@ class RandomWriter {
       clients_.push_back(db.query(
           "INSERT INTO clients (name, birth_date, birth_time, birth_place, tags, status) VALUES ($1, '1990-01-02', "
           "'03:04', 'Paris', $2, $3) RETURNING id",
-          Json::array({names[pick(9)], tag.empty() ? Json(nullptr) : Json(tag), pick(3) ? "active" : "passive"}))[0]["id"]);
+          Json::array(
+              {names[pick(9)], tag.empty() ? Json(nullptr) : Json(tag), pick(3) ? "active" : "passive"}))[0]["id"]);
       return who + "add client";
     }
     const std::string client = clients_[pick(clients_.size())];
@@ -101,10 +103,11 @@ class RandomWriter {
         const Json package = packages.empty() || pick(2) ? Json(nullptr) : packages[0]["id"];
         static const char* const currencies[] = {"$", "€", "", "₺"};
         const std::string currency = currencies[pick(4)];
-        db.query("INSERT INTO sessions (client_id, session_date, topic, fee, currency, package_id) VALUES ($1, $2, 'T', "
-                 "$3, $4, $5)",
-                 Json::array({client, date, pick(4) ? Json(50 + pick(200)) : Json(nullptr),
-                              currency.empty() ? Json(nullptr) : Json(currency), package}));
+        db.query(
+            "INSERT INTO sessions (client_id, session_date, topic, fee, currency, package_id) VALUES ($1, $2, 'T', "
+            "$3, $4, $5)",
+            Json::array({client, date, pick(4) ? Json(50 + pick(200)) : Json(nullptr),
+                         currency.empty() ? Json(nullptr) : Json(currency), package}));
         return who + "log session";
       }
       case 6:
@@ -113,9 +116,10 @@ class RandomWriter {
         db.query("UPDATE sessions SET summary = 'text' WHERE client_id = $1", Json::array({client}));
         return who + "delete a session, store a model text";
       case 7:
-        db.query("INSERT INTO packages (client_id, name, total_sessions, price, currency, purchased_at) VALUES ($1, "
-                 "'Pack', 3, $2, $3, $4)",
-                 Json::array({client, 100 + pick(500), pick(2) ? "$" : "€", date}));
+        db.query(
+            "INSERT INTO packages (client_id, name, total_sessions, price, currency, purchased_at) VALUES ($1, "
+            "'Pack', 3, $2, $3, $4)",
+            Json::array({client, 100 + pick(500), pick(2) ? "$" : "€", date}));
         return who + "sell package";
       case 8: {
         const Json packages = db.query("SELECT id FROM packages WHERE client_id = $1", Json::array({client}));
@@ -126,9 +130,10 @@ class RandomWriter {
       }
       default: {
         // Outreach rows come in as 'pending' (the scan) and move on by updates.
-        const Json row = db.query("INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, $2, $3) "
-                                  "ON CONFLICT DO NOTHING RETURNING id",
-                                  Json::array({client, "Saturn ☌ Sun " + std::to_string(n), date}));
+        const Json row = db.query(
+            "INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, $2, $3) "
+            "ON CONFLICT DO NOTHING RETURNING id",
+            Json::array({client, "Saturn ☌ Sun " + std::to_string(n), date}));
         const std::string status = std::vector<std::string>{"pending", "contacted", "booked"}[pick(3)];
         if (!row.empty() && status != "pending")
           db.query("UPDATE transit_alerts SET status = $1, contacted_at = now() WHERE id = $2",
@@ -182,8 +187,9 @@ TEST(Practice, OwnWritesAreAppliedAtOnceAndReachTheOtherProgramByNotice) {
   Practice practice(*mine), elsewhere(*other);
   practice.sync();
   elsewhere.sync();
-  const std::string client = mine->query("INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES "
-                                         "('Ada', '1990-01-02', '03:04', 'Paris') RETURNING id")[0]["id"];
+  const std::string client = mine->query(
+      "INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES "
+      "('Ada', '1990-01-02', '03:04', 'Paris') RETURNING id")[0]["id"];
   practice.sync();
   elsewhere.sync();
   const RowId clientId = *rowIdOf(client);
@@ -195,12 +201,18 @@ TEST(Practice, OwnWritesAreAppliedAtOnceAndReachTheOtherProgramByNotice) {
   };
   RowId session, package;
   const std::vector<Write> writes = {
-      {"sell a package", [&] { package = practice.sellPackage(clientId, {"Pack", "2", "300", "$", "2026-01-01"}).id; },
+      {"sell a package",
+       [&] {
+         package = practice.sellPackage(clientId, {"Pack", "2", "300", "$", "2026-01-01"}).id;
+       },
        false, true, false},
-      {"log a session", [&] { session = practice.logSession(clientId, {"2026-02-01", "Saturn", "n", "", "90", "$"}).id; },
+      {"log a session",
+       [&] {
+         session = practice.logSession(clientId, {"2026-02-01", "Saturn", "n", "", "90", "$"}).id;
+       },
        true, false, false},
-      {"store a model text", [&] { practice.setSessionText(session, store::SessionText::Comments, "# c"); }, true, false,
-       false},
+      {"store a model text", [&] { practice.setSessionText(session, store::SessionText::Comments, "# c"); }, true,
+       false, false},
       {"toggle the status", [&] { practice.toggleClientStatus(clientId); }, false, false, true},
       {"delete the package", [&] { practice.deletePackage(package); }, true, true, false},
       {"delete the session", [&] { practice.deleteSession(session); }, true, false, false},
@@ -230,8 +242,9 @@ TEST(Practice, ReportsWhatChangedAndReadsAgainAfterATruncate) {
   EXPECT_TRUE(first.clients && first.sessions && first.packages && first.alerts);
   EXPECT_FALSE(practice.sync().any());
 
-  const std::string id = db->query("INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ('Ada', "
-                                   "'1990-01-02', '03:04', 'Paris') RETURNING id")[0]["id"];
+  const std::string id = db->query(
+      "INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ('Ada', "
+      "'1990-01-02', '03:04', 'Paris') RETURNING id")[0]["id"];
   ChangedTables changed = practice.sync();
   EXPECT_TRUE(changed.clients);
   EXPECT_FALSE(changed.sessions || changed.packages || changed.alerts);
@@ -272,8 +285,9 @@ TEST(Practice, FiguresEqualThoseOfTheFullWorkspaceLoad) {
               tagVocabulary(clients, locale))
         << locale;
   const Json counts = practice.read([](const PracticeData& p) { return statusCounts(p); });
-  const Json rows = db->query("SELECT COUNT(*) AS \"all\", COUNT(*) FILTER (WHERE status = 'active') AS active, "
-                              "COUNT(*) FILTER (WHERE status = 'passive') AS passive FROM clients")[0];
+  const Json rows = db->query(
+      "SELECT COUNT(*) AS \"all\", COUNT(*) FILTER (WHERE status = 'active') AS active, "
+      "COUNT(*) FILTER (WHERE status = 'passive') AS passive FROM clients")[0];
   EXPECT_EQ(counts, Json({{"all", rows["all"]}, {"active", rows["active"]}, {"passive", rows["passive"]}}));
 }
 

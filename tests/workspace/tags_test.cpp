@@ -19,7 +19,7 @@ TEST(ParseTags, SplitsTrimsAndDropsRepeatsIgnoringCase) {
       {" , ,", {}},
       {"VIP, vip, Career,, ", {"VIP", "Career"}},
       {"career,Career,CAREER", {"career"}},
-      {"b, a", {"b", "a"}},  // order kept, not sorted
+      {"b, a", {"b", "a"}},                               // order kept, not sorted
       {"İstanbul, Ärzte, ärzte", {"İstanbul", "Ärzte"}},  // lower case beyond ASCII
       {"\u00A0VIP\u00A0", {"VIP"}},
   };
@@ -34,7 +34,7 @@ TEST(JoinTags, StoredFormAndNullForNothing) {
     std::optional<std::string> stored;
   } cases[] = {
       {{"VIP", "vip", "Career", "", " "}, "VIP, Career"},
-      {{"a,b"}, "a, b"},  // a typed comma makes two tags
+      {{"a,b"}, "a, b"},   // a typed comma makes two tags
       {{}, std::nullopt},  // removing every tag stores NULL, not ""
       {{" ", ","}, std::nullopt},
       {{"<script>alert(1)</script>", "🌙 Moon"}, "<script>alert(1)</script>, 🌙 Moon"},

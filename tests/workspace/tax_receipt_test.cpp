@@ -30,14 +30,44 @@ TEST(TaxBreakdown, ExclusiveAndInclusiveExamples) {
     double totalTax, total;
   };
   const Case cases[] = {
-      {"exclusive GST+QST", 120, config("exclusive", {rate("GST", 5), rate("QST", 9.975)}), 120, {6.00, 11.97}, 17.97, 137.97},
-      {"exclusive compound PST", 120, config("exclusive", {rate("GST", 5), rate("PST", 10, true)}), 120, {6.00, 12.60}, 18.60, 138.60},
+      {"exclusive GST+QST",
+       120,
+       config("exclusive", {rate("GST", 5), rate("QST", 9.975)}),
+       120,
+       {6.00, 11.97},
+       17.97,
+       137.97},
+      {"exclusive compound PST",
+       120,
+       config("exclusive", {rate("GST", 5), rate("PST", 10, true)}),
+       120,
+       {6.00, 12.60},
+       18.60,
+       138.60},
       {"inclusive VAT", 100, config("inclusive", {rate("VAT", 20)}), 83.33, {16.67}, 16.67, 100},
-      {"inclusive remainder moves last line", 100, config("inclusive", {rate("GST", 5), rate("QST", 9.975)}), 86.98, {4.35, 8.67}, 13.02, 100},
-      {"inclusive compound", 100, config("inclusive", {rate("GST", 5), rate("PST", 10, true)}), 86.58, {4.33, 9.09}, 13.42, 100},
+      {"inclusive remainder moves last line",
+       100,
+       config("inclusive", {rate("GST", 5), rate("QST", 9.975)}),
+       86.98,
+       {4.35, 8.67},
+       13.02,
+       100},
+      {"inclusive compound",
+       100,
+       config("inclusive", {rate("GST", 5), rate("PST", 10, true)}),
+       86.58,
+       {4.33, 9.09},
+       13.42,
+       100},
       {"inclusive two 7% on 2", 2, config("inclusive", {rate("A", 7), rate("B", 7)}), 1.75, {0.12, 0.13}, 0.25, 2},
       {"all rates 0", 120, config("exclusive", {rate("Zero", 0)}), 120, {}, 0, 120},
-      {"disabled", 120, Json{{"enabled", false}, {"mode", "exclusive"}, {"components", {rate("GST", 5)}}}, 120, {}, 0, 120},
+      {"disabled",
+       120,
+       Json{{"enabled", false}, {"mode", "exclusive"}, {"components", {rate("GST", 5)}}},
+       120,
+       {},
+       0,
+       120},
       {"negative gross counts as 0", -50, config("exclusive", {rate("GST", 5)}), 0, {0}, 0, 0},
       {"0.1 + 0.2", 0.1 + 0.2, config("exclusive", {}), 0.3, {}, 0, 0.3},
       {"19.999 rounds up", 19.999, config("exclusive", {rate("VAT", 10)}), 20, {2}, 2, 22},
@@ -51,7 +81,8 @@ TEST(TaxBreakdown, ExclusiveAndInclusiveExamples) {
     const TaxBreakdown b = computeTaxBreakdown(c.gross, c.config);
     EXPECT_DOUBLE_EQ(b.subtotal, c.subtotal) << c.name;
     ASSERT_EQ(b.taxLines.size(), c.lines.size()) << c.name;
-    for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_DOUBLE_EQ(b.taxLines[i].amount, c.lines[i]) << c.name << " line " << i;
+    for (std::size_t i = 0; i < c.lines.size(); ++i)
+      EXPECT_DOUBLE_EQ(b.taxLines[i].amount, c.lines[i]) << c.name << " line " << i;
     EXPECT_DOUBLE_EQ(b.totalTax, c.totalTax) << c.name;
     EXPECT_DOUBLE_EQ(b.total, c.total) << c.name;
     // What the receipt prints always adds up.

@@ -33,9 +33,9 @@ struct BodySpec {
   const char* key;
   int swe;
 };
-const BodySpec PLANETS[] = {{"Sun", SE_SUN},         {"Mercury", SE_MERCURY}, {"Venus", SE_VENUS},
-                            {"Mars", SE_MARS},       {"Jupiter", SE_JUPITER}, {"Saturn", SE_SATURN},
-                            {"Uranus", SE_URANUS},   {"Neptune", SE_NEPTUNE}, {"Pluto", SE_PLUTO}};
+const BodySpec PLANETS[] = {{"Sun", SE_SUN},       {"Mercury", SE_MERCURY}, {"Venus", SE_VENUS},
+                            {"Mars", SE_MARS},     {"Jupiter", SE_JUPITER}, {"Saturn", SE_SATURN},
+                            {"Uranus", SE_URANUS}, {"Neptune", SE_NEPTUNE}, {"Pluto", SE_PLUTO}};
 const BodySpec MINOR_BODIES[] = {
     {"Chiron", SE_CHIRON}, {"Ceres", SE_CERES}, {"Pallas", SE_PALLAS}, {"Juno", SE_JUNO}, {"Vesta", SE_VESTA}};
 
@@ -115,8 +115,8 @@ int makeJson(const std::string& epheDir, const std::string& outDir) {
         lat[k] = tenThousandths(x[1], false);
       }
       if (b > 0) out += ',';
-      out += "\n\"" + std::string(file.bodies[b].key) + "\":{\"firstT\":\"1900-Jan-01 00:00\",\"stepDays\":1,\"n\":" +
-             std::to_string(SAMPLES) + ",\n\"lon\":[";
+      out += "\n\"" + std::string(file.bodies[b].key) +
+             "\":{\"firstT\":\"1900-Jan-01 00:00\",\"stepDays\":1,\"n\":" + std::to_string(SAMPLES) + ",\n\"lon\":[";
       for (int k = 0; k < SAMPLES; ++k) {
         if (k > 0) out += ',';
         writeNumber(out, lon[k]);
