@@ -1,4 +1,5 @@
 #include "api/backup_commands.h"
+#include "base/clock.h"
 
 #include <chrono>
 #include <mutex>
@@ -18,11 +19,6 @@
 namespace orbisk::api {
 
 namespace {
-
-std::int64_t nowMillis() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 // The file the page checked before asking to wipe: kept, so the restore that follows the
 // user's yes does not send, parse and check a large file a second time. One at a time,
@@ -72,7 +68,7 @@ void registerBackupCommands(CommandTable& table, Services& services) {
   // large practice's file never travels through the page inside a JSON answer.
   table.add("exportBackup", [state](const Json& args) {
     try {
-      store::BackupFile file = store::exportBackup(state->openedDatabase(), nowMillis());
+      store::BackupFile file = store::exportBackup(state->openedDatabase(), base::nowMs());
       if (args.value("prepare", false))
         return Json{{"fileId", prepareFile(std::move(file.text), file.fileName, "application/json")},
                     {"fileName", file.fileName}};
@@ -140,7 +136,7 @@ void registerBackupCommands(CommandTable& table, Services& services) {
     request.descending = args.value("descending", false);
     request.language = messageLanguage(args);
     request.numberLocale = store::systemNumberLocale();
-    request.nowMs = nowMillis();
+    request.nowMs = base::nowMs();
     const auto index = explorerIndex(request.language);
     try {
       const workspace::CsvFile file = workspace::buildCsv(*index, request);

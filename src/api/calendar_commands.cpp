@@ -13,6 +13,7 @@
 #include <unicode/timezone.h>
 
 #include "api/commands.h"
+#include "base/clock.h"
 #include "api/prepared_files.h"
 #include "chart/timezone.h"
 #include "i18n/strings.h"
@@ -30,11 +31,6 @@
 namespace orbisk::api {
 
 namespace {
-
-std::int64_t nowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 // The user's local date and year: the machine's time zone, as the page's.
 std::tm localNow() {
@@ -331,7 +327,7 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
                  : Json(Json::array_t(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(limit)));
     };
     state->syncPractice();
-    const std::int64_t now = nowMs();
+    const std::int64_t now = base::nowMs();
     return state->practice->read([&](const workspace::PracticeData& p) {
       const auto lists = upcomingLists(p, now, *cache);
       return Json{{"appointments", firstOf(lists->appointments, appointmentLimit)},
@@ -350,7 +346,7 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
     const std::string locale = store::systemNumberLocale();
     const int year = localNow().tm_year + 1900;
     state->syncPractice();
-    const std::int64_t now = nowMs();
+    const std::int64_t now = base::nowMs();
     return state->practice->read([&](const workspace::PracticeData& p) {
       const workspace::RevenueSeries series = workspace::monthlyRevenueSeries(p, year, language);
       Json totals = Json::array();

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "api/chart_requests.h"
+#include "base/clock.h"
 #include "api/commands.h"
 #include "api/prepared_files.h"
 #include "chart/chart_json.h"
@@ -16,11 +17,6 @@
 namespace orbisk::api {
 
 namespace {
-
-chart::Instant nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 std::string prefText(const Json& prefs, const char* key, const std::string& fallback) {
   const auto it = prefs.find(key);
@@ -95,7 +91,8 @@ void registerChartCommands(CommandTable& table, Services& services) {
       const chart::ChartView view = chartViewFrom(*state, args, ctx);
       const reports::ChartReportInput input = reportInputOf(view, ctx, state->preferences->loadForPage());
       try {
-        const reports::ChartReport report = reports::renderChartReport(input, chart::isoUtc(nowMs()).substr(0, 10));
+        const reports::ChartReport report =
+            reports::renderChartReport(input, chart::isoUtc(base::nowMs()).substr(0, 10));
         const std::string id = prepareFile(report.pdf, report.fileName, "application/pdf");
         return Json{{"fileId", id}, {"fileName", report.fileName}};
       } catch (const std::runtime_error& e) {

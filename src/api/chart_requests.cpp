@@ -1,4 +1,5 @@
 #include "api/chart_requests.h"
+#include "base/clock.h"
 
 #include <chrono>
 #include <ctime>
@@ -13,11 +14,6 @@
 namespace orbisk::api {
 
 namespace {
-
-chart::Instant clockNow() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 int localYearOf(chart::Instant t) {
   const std::time_t s = static_cast<std::time_t>(t / 1000);
@@ -43,7 +39,7 @@ chart::ChartClient loadChartClient(Services::State& state, const std::string& id
 
 chart::ChartContext chartContextFrom(Services::State& state, const Json& args) {
   chart::ChartContext ctx;
-  ctx.now = args.contains("now") ? static_cast<chart::Instant>(requireNumber(args, "now")) : clockNow();
+  ctx.now = args.contains("now") ? static_cast<chart::Instant>(requireNumber(args, "now")) : base::nowMs();
   ctx.localYear = localYearOf(ctx.now);
   const Json prefs = state.preferences->loadForPage();
   ctx.language = prefOr(prefs, "orbisk-lang", "en");

@@ -1,5 +1,6 @@
 // buildJourney: the journey window's whole content, computed once when it opens.
 #include "api/journey_commands.h"
+#include "base/clock.h"
 
 #include <chrono>
 
@@ -28,11 +29,6 @@ std::optional<double> number(const Json& row, const char* column) {
     }
   }
   return std::nullopt;
-}
-
-chart::Instant clockNow() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 Json eventJson(const reports::JourneyEvent& e, const reports::JourneyDayFormat& day) {
@@ -87,7 +83,7 @@ void registerJourneyCommands(CommandTable& table, Services& services) {
               const std::string clientId = requireId(args, "clientId");
               // "now" may be pinned by the caller (tests); else the moment of opening.
               const chart::Instant now =
-                  args.contains("now") ? static_cast<chart::Instant>(requireNumber(args, "now")) : clockNow();
+                  args.contains("now") ? static_cast<chart::Instant>(requireNumber(args, "now")) : base::nowMs();
               const ClientJourney journey = loadClientJourney(*state, clientId, now, language, true);
               const reports::JourneyData& data = journey.data;
               const reports::JourneyDayFormat day(language);

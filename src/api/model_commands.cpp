@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "ai/model_client.h"
+#include "base/clock.h"
 #include "ai/practice_prompts.h"
 #include "ai/prompt_text.h"
 #include "ai/session_prompts.h"
@@ -178,9 +179,7 @@ std::string currentProfection(const Json& client) {
   try {
     const auto birth = chart::localToUtc(text(client, "birth_date"), text(client, "birth_time"), zone);
     if (!birth) return "";
-    const auto now =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
+    const auto now = base::nowMs();
     const chart::Angles angles = chart::computeAngles(*birth, lat->get<double>(), lon->get<double>());
     const chart::Profection p = chart::annualProfection(angles.ascendant, *birth, now);
     return "Age " + std::to_string(p.age) + ", house " + std::to_string(p.house) + " in " + chart::SIGN_NAMES[p.sign] +
@@ -282,9 +281,7 @@ Json emailDraft(State& state, const Json& args) {
     break;
   }
   // The next booked appointment of the coming 30 days (one without a time first on its day).
-  const std::string today = chart::dateText(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count());
+  const std::string today = chart::dateText(base::nowMs());
   const std::optional<std::int64_t> firstDay = workspace::daysSinceEpoch(today);
   const store::Session* next = nullptr;
   const std::vector<store::Session> sessions = sessionsOf(state, clientId);
@@ -316,12 +313,8 @@ Json revenueCoaching(State& state, const Json& args) {
   const long long target = workspace::parseBaseTenInteger(optionalArg(args, "targetAmount")).value_or(0);
   const std::string currency = optionalArg(args, "targetCurrency");
   state.syncPractice();
-  const workspace::PracticeHealth h = state.practice->read([&](const workspace::PracticeData& p) {
-    return workspace::practiceHealth(
-        p, target, currency,
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
-  });
+  const workspace::PracticeHealth h = state.practice->read(
+      [&](const workspace::PracticeData& p) { return workspace::practiceHealth(p, target, currency, base::nowMs()); });
   ai::CoachingInput input;
   input.currency = h.currency;
   input.target = h.target;

@@ -13,6 +13,7 @@
 #include <span>
 
 #include "api/commands.h"
+#include "base/clock.h"
 #include "chart/houses.h"
 #include "chart/timezone.h"
 #include "i18n/strings.h"
@@ -30,11 +31,6 @@ namespace orbisk::api {
 namespace {
 
 using State = Services::State;
-
-std::int64_t nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 std::string text(const Json& row, const char* column) {
   const auto it = row.find(column);
@@ -336,7 +332,7 @@ void registerOutreachCommands(CommandTable& table, Services& services) {
     const int offset = optionalInt(args, "offset", 0), limit = optionalInt(args, "limit", 40);
     if (offset < 0 || limit < 1 || limit > 1000)
       throw ApiError("bad_request", "offset must be 0 or more and limit from 1 to 1000");
-    const std::int64_t now = nowMs();
+    const std::int64_t now = base::nowMs();
     const std::shared_ptr<const PanelRows> rows = panelRows(*state, *run, *cache, language, now);
     const std::size_t total = rows->groups.size();
     const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(offset), total);
@@ -360,7 +356,7 @@ void registerOutreachCommands(CommandTable& table, Services& services) {
               return alertWrite(
                   *state, "Failed to snooze alert:",
                   "UPDATE transit_alerts SET status = 'snoozed', snooze_until = $2 WHERE id = $1",
-                  Json::array({requireId(args, "alertId"), outreach::snoozeUntil(nowMs(), days, localZone())}));
+                  Json::array({requireId(args, "alertId"), outreach::snoozeUntil(base::nowMs(), days, localZone())}));
             }));
 
   table.add("dismissOpportunity", writeCommand(state, [state](const Json& args) {
@@ -379,7 +375,7 @@ void registerOutreachCommands(CommandTable& table, Services& services) {
     Json stored;
     {
       std::lock_guard lock(run->mutex);
-      stored = outreach::withDismissal(run->dismissed, key, nowMs());
+      stored = outreach::withDismissal(run->dismissed, key, base::nowMs());
       run->dismissed = outreach::parseDismissedMap(stored);
       ++run->dismissedVersion;
     }
@@ -431,7 +427,7 @@ void registerOutreachCommands(CommandTable& table, Services& services) {
     std::vector<outreach::NearNotification> due;
     {
       std::lock_guard lock(run->mutex);
-      due = outreach::notifyNearOpportunities(alerts, names, nowMs(), language, run->notified);
+      due = outreach::notifyNearOpportunities(alerts, names, base::nowMs(), language, run->notified);
     }
     Json out = Json::array();
     for (const auto& n : due) out.push_back({{"tag", n.tag}, {"title", n.title}, {"body", n.body}});

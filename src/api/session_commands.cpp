@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "api/client_exists.h"
+#include "base/clock.h"
 #include "api/commands.h"
 #include "store/revenue_text.h"
 #include "workspace/next_window.h"
@@ -40,11 +41,6 @@ workspace::AiTextKind aiKind(const Json& args) {
 }
 
 store::RowId idArgument(const Json& args, const char* name) { return *store::rowIdOf(requireId(args, name)); }
-
-std::int64_t nowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 }  // namespace
 
@@ -97,7 +93,7 @@ void registerSessionCommands(CommandTable& table, Services& services) {
   table.add("loadClientPackages", [state](const Json& args) {
     const std::string clientId = requireId(args, "clientId");
     requireClient(*state, clientId);
-    const auto window = workspace::nextIdealWindow(state->database->clientAlerts(clientId), clientId, nowMs());
+    const auto window = workspace::nextIdealWindow(state->database->clientAlerts(clientId), clientId, base::nowMs());
     Json cards = state->practice->read([&](const workspace::PracticeData& practice) {
       return workspace::packageCards(workspace::clientPackages(practice, *store::rowIdOf(clientId)));
     });

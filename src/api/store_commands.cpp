@@ -2,10 +2,10 @@
 // outreach list and the preferences.
 #include <ctime>
 #include <mutex>
-#include <regex>
 
 #include "api/backup_commands.h"
 #include "api/commands.h"
+#include "base/row_id.h"
 #include "store/diagnostic_log.h"
 #include "store/revenue_text.h"
 #include "store/workspace_data.h"
@@ -29,11 +29,6 @@ std::optional<std::string> optionalString(const Json& args, const char* name) {
   if (it == args.end() || it->is_null()) return std::nullopt;
   if (!it->is_string()) throw ApiError("bad_request", std::string("argument '") + name + "' must be a string");
   return it->get<std::string>();
-}
-
-bool isUuid(const std::string& s) {
-  static const std::regex uuid("[0-9a-fA-F]{8}(-[0-9a-fA-F]{4}){3}-[0-9a-fA-F]{12}");
-  return std::regex_match(s, uuid);
 }
 
 // The last revenue text and what it was made from.
@@ -61,7 +56,7 @@ void registerStoreCommands(CommandTable& table, Services& services) {
   table.add("loadWorkspaceData", [state](const Json& args) {
     store::WorkspaceLoadInput input;
     input.selectedClientId = optionalString(args, "selectedClientId");
-    if (input.selectedClientId && !isUuid(*input.selectedClientId))
+    if (input.selectedClientId && !base::isUuid(*input.selectedClientId))
       throw ApiError("bad_request", "argument 'selectedClientId' must be a client id");
     // The currency picked in the new-session form, shown with 0 when there is no revenue.
     input.formCurrency = optionalString(args, "formCurrency").value_or("$");

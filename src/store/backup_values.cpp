@@ -1,4 +1,5 @@
 #include "store/backup_values.h"
+#include "base/civil_date.h"
 
 #include <cctype>
 #include <cstdint>
@@ -28,7 +29,7 @@ int number(std::string_view s, std::size_t pos, std::size_t count) {
 bool realDay(int year, int month, int day) {
   static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (year < 1 || month < 1 || month > 12 || day < 1) return false;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const bool leap = base::isLeapYear(year);
   return day <= lengths[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 

@@ -1,4 +1,5 @@
 #include "workspace/appointments.h"
+#include "base/civil_date.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ constexpr long long DEFAULT_FEE = 120;
 
 int daysInMonth(int year, int month) {
   static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const bool leap = base::isLeapYear(year);
   return month == 2 && leap ? 29 : DAYS[(month - 1) % 12];
 }
 

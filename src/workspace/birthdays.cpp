@@ -1,4 +1,5 @@
 #include "workspace/birthdays.h"
+#include "base/civil_date.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,7 +23,7 @@ const std::string& textOf(const Json& row, const char* column) {
   return (it != row.end() && it->is_string()) ? it->get_ref<const std::string&>() : none;
 }
 
-bool leapYear(long long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leapYear(long long y) { return base::isLeapYear(y); }
 
 // The birthday in `year`: 29 February moves to 1 March in a common year.
 std::int64_t birthdayIn(long long year, int month, int day) {

@@ -1,4 +1,5 @@
 #include "workspace/practice.h"
+#include "base/civil_date.h"
 
 #include <algorithm>
 #include <functional>
@@ -42,7 +43,7 @@ bool parseDate(const std::string& s, int& year, int& month, int& day) {
   day = (s[8] - '0') * 10 + (s[9] - '0');
   static constexpr int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return month >= 1 && month <= 12 && day >= 1 && day <= DAYS[month - 1] &&
-         !(month == 2 && day == 29 && !(year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)));
+         !(month == 2 && day == 29 && !base::isLeapYear(year));
 }
 
 SessionFacts factsOf(const store::Session& s) {
