@@ -10,6 +10,7 @@
 #include "chart/chart_view.h"
 #include "chart/derived_charts.h"
 #include "chart/time_map.h"
+#include "presentation/wheel.h"
 #include "i18n/strings.h"
 #include "presentation/time_map_svg.h"
 #include "reports/chart_report.h"
@@ -35,6 +36,7 @@ reports::ChartReportInput reportInputOf(const chart::ChartView& view, const char
   input.subtitle = view.subtitle;
   input.nameA = view.nameA;
   input.nameB = view.nameB;
+  input.angles = presentation::viewHasAngles(view);
   input.houseSystemValue = i18n::text(lang, reports::houseSystemLabelKey(view.chart.houseSystem));
   std::string astrologer = prefText(prefs, "orbisk-astrologer-name", "");
   const auto first = astrologer.find_first_not_of(" \t\r\n");

@@ -108,6 +108,7 @@ Json chartWheelOf(const chart::ChartView& view, const chart::ChartContext& ctx, 
   o.title = args.contains("title") ? requireString(args, "title") : view.title;
   if (view.transits) o.transits = *view.transits;
   o.aspectSettings = ctx.orbs;
+  o.angles = presentation::viewHasAngles(view);
   if (args.contains("idPrefix")) o.idPrefix = requireString(args, "idPrefix");
   if (args.contains("size")) {
     o.size = requireNumber(args, "size");
@@ -129,6 +130,7 @@ Json chartWheelOf(const chart::ChartView& view, const chart::ChartContext& ctx, 
   return Json{{"title", view.title},
               {"svg", presentation::renderChartWheel(view.chart, o)},
               {"chart", chart::toJson(view.chart)},
+              {"hasAngles", o.angles},
               {"transits", transits}};
 }
 

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <numeric>
 #include <sstream>
+#include <tuple>
 
 #include "chart/zodiac.h"
 #include "presentation/palette.h"
@@ -28,6 +29,10 @@ constexpr const char* WHITE = palette::PAPER_CARD;
 constexpr const char* STYLE =
     ".cw-body{cursor:pointer}.cw-asp-hit{cursor:pointer}.cw-body,.cw-asp{transition:opacity .15s ease}"
     ".cw-dim{opacity:.13}.cw-asp.cw-dim{opacity:.05}.cw-body:focus{outline:none}";
+
+// The page's sans stack with its symbol font, carried by the drawing itself so that the
+// printed report sets the wheel as the screen does.
+constexpr const char* FONT = "Inter, Helvetica, Arial, 'Noto Sans Symbols', sans-serif";
 
 constexpr const char* TEXT_ATTRS = R"( text-anchor="middle" dominant-baseline="central" aria-hidden="true")";
 
@@ -53,8 +58,10 @@ struct Frame {
   }
   double rel(double longitude) const { return normalize360(longitude - asc); }
 
+  // Unfilled: a PDF of the drawing fills before it strokes, and some viewers paint a filled
+  // line as a solid hairline over its dashes.
   std::string line(double rel1, double r1, double rel2, double r2) const {
-    return "<line" + at(rel1, r1, "x1", "y1") + at(rel2, r2, "x2", "y2");
+    return "<line" + at(rel1, r1, "x1", "y1") + at(rel2, r2, "x2", "y2") + " fill=\"none\"";
   }
 };
 
@@ -76,11 +83,18 @@ struct RingStyle {
   const char* color;
 };
 
-void drawRing(std::ostringstream& out, const Frame& f, const std::vector<BodyPosition>& bodies, const RingStyle& s) {
+// Where a ring's glyphs stand, as angles from the Ascendant, pushed apart where crowded.
+std::vector<double> ringAngles(const Frame& f, const std::vector<BodyPosition>& bodies, const RingStyle& s) {
   const double m = std::clamp(1.25 * s.fontSize / s.glyphRadius * 180.0 / std::numbers::pi, 4.0, 14.0);
   std::vector<double> raw;
   for (const auto& b : bodies) raw.push_back(f.rel(b.longitude));
-  const std::vector<double> adjusted = spreadGlyphs(raw, m);
+  return spreadGlyphs(raw, m);
+}
+
+void drawRing(std::ostringstream& out, const Frame& f, const std::vector<BodyPosition>& bodies, const RingStyle& s,
+              const std::vector<double>& adjusted) {
+  std::vector<double> raw;
+  for (const auto& b : bodies) raw.push_back(f.rel(b.longitude));
   for (std::size_t k = 0; k < bodies.size(); ++k) {
     const BodyPosition& b = bodies[k];
     out << bodyGroupOpen("cw-body", std::string(s.ring) + ":" + b.key, b.key);
@@ -97,6 +111,73 @@ void drawRing(std::ostringstream& out, const Frame& f, const std::vector<BodyPos
         << ">" << degreeText(b.degInSign) << (b.retro ? retroMark("7") : "") << "</text>";
     out << "</g>";
   }
+}
+
+// A text drawn on the wheel, seen as a disc: its angle from the Ascendant, its distance
+// from the centre and about half its size.
+struct Mark {
+  double rel, radius, half;
+};
+
+std::vector<Mark> ringMarks(const RingStyle& s, const std::vector<double>& adjusted) {
+  std::vector<Mark> marks;
+  for (double a : adjusted) {
+    marks.push_back({a, s.glyphRadius, 0.55 * s.fontSize});
+    marks.push_back({a, s.labelRadius, 9});
+  }
+  return marks;
+}
+
+// The dash pattern that breaks an angle's cusp line (from the hub outwards, `length` long)
+// where a glyph or a degree label sits on it; empty when nothing does.
+std::string gapsAround(double cuspRel, double hub, double length, const std::vector<Mark>& marks) {
+  constexpr double PAD = 2;
+  std::vector<std::pair<double, double>> gaps;
+  for (const Mark& m : marks) {
+    const double d = (m.rel - cuspRel) * std::numbers::pi / 180.0;
+    const double along = m.radius * std::cos(d), across = std::abs(m.radius * std::sin(d));
+    if (along <= 0 || across >= m.half) continue;
+    const double w = std::sqrt(m.half * m.half - across * across) + PAD;
+    const double from = std::max(0.0, along - w - hub), to = std::min(length, along + w - hub);
+    if (from < to) gaps.emplace_back(from, to);
+  }
+  if (gaps.empty()) return "";
+  std::sort(gaps.begin(), gaps.end());
+  std::vector<std::pair<double, double>> merged{gaps.front()};
+  for (const auto& g : gaps) {
+    if (g.first <= merged.back().second)
+      merged.back().second = std::max(merged.back().second, g.second);
+    else
+      merged.push_back(g);
+  }
+  std::string dashes;
+  double drawnTo = 0;
+  for (const auto& [from, to] : merged) {
+    dashes += svgNumber(from - drawnTo) + " " + svgNumber(to - from) + " ";
+    drawnTo = to;
+  }
+  return dashes + svgNumber(length - drawnTo) + " " + svgNumber(length);
+}
+
+// Where an angle's label stands, as an angle from the Ascendant: on the angle, unless its
+// box would touch the glyph of the sign it falls in; then stepped along the band, away
+// from the glyph, until it clears. Sizes are the drawing's units (label 10, glyphs 20).
+double labelRel(const Frame& f, double angle, double labelRadius, double glyphRadius, double halfWidth) {
+  constexpr double HALF_HEIGHT = 6, GLYPH_HALF = 11, STEP = 0.5, MOST = 12;
+  const double rel = f.rel(angle);
+  const double glyphRel = f.rel(std::floor(normalize360(angle) / 30.0) * 30.0 + 15.0);
+  const double side = wrap180(rel - glyphRel) < 0 ? -1 : 1;
+  const auto xy = [](double r, double radius) {
+    const double a = (180.0 + r) * std::numbers::pi / 180.0;
+    return std::pair{radius * std::cos(a), -radius * std::sin(a)};
+  };
+  const auto [gx, gy] = xy(glyphRel, glyphRadius);
+  for (double step = 0; step <= MOST; step += STEP) {
+    const auto [lx, ly] = xy(rel + side * step, labelRadius);
+    if (std::abs(lx - gx) >= halfWidth + GLYPH_HALF || std::abs(ly - gy) >= HALF_HEIGHT + GLYPH_HALF)
+      return rel + side * step;
+  }
+  return rel + side * MOST;
 }
 
 void aspectLine(std::ostringstream& out, const Frame& f, double hub, double lonA, double lonB, const std::string& idA,
@@ -119,15 +200,17 @@ std::string placements(const std::vector<BodyPosition>& bodies) {
   return s;
 }
 
-std::string description(const Chart& chart, const std::vector<BodyPosition>& transits) {
+std::string description(const Chart& chart, const std::vector<BodyPosition>& transits, bool angles) {
   std::string d = transits.empty() ? "Natal chart. " : "Bi-wheel chart. ";
-  d += std::string("Ascendant in ") + SIGN_NAMES[signOf(chart.angles.ascendant)] + ". ";
+  if (angles) d += std::string("Ascendant in ") + SIGN_NAMES[signOf(chart.angles.ascendant)] + ". ";
   d += placements(chart.planets) + ".";
   if (!transits.empty()) d += " Transit: " + placements(transits) + ".";
   return d;
 }
 
 }  // namespace
+
+bool viewHasAngles(const chart::ChartView& view) { return view.frame != "heliocentric"; }
 
 std::vector<double> spreadGlyphs(const std::vector<double>& angles, double m) {
   const std::size_t n = angles.size();
@@ -170,9 +253,10 @@ std::string renderChartWheel(const Chart& chart, const WheelOptions& o) {
 
   std::ostringstream out;
   out << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 )" << size << " " << size << "\" width=\"" << size
-      << "\" height=\"" << size << "\" role=\"img\" aria-labelledby=\"" << p << "-title " << p << "-desc\">";
+      << "\" height=\"" << size << "\" font-family=\"" << FONT << "\" role=\"img\" aria-labelledby=\"" << p << "-title "
+      << p << "-desc\">";
   out << "<title id=\"" << p << "-title\">" << svgEscape(title) << "</title>";
-  out << "<desc id=\"" << p << "-desc\">" << svgEscape(description(chart, o.transits)) << "</desc>";
+  out << "<desc id=\"" << p << "-desc\">" << svgEscape(description(chart, o.transits, o.angles)) << "</desc>";
   out << "<style>" << STYLE << "</style>";
   out << "<rect x=\"0\" y=\"0\" width=\"" << size << "\" height=\"" << size << "\" fill=\"" << PAPER << "\"/>";
 
@@ -190,11 +274,26 @@ std::string renderChartWheel(const Chart& chart, const WheelOptions& o) {
         << TEXT_ATTRS << ">" << SIGN_GLYPHS[j] << TEXT_PRESENTATION << "</text>";
   }
 
+  // The rings' places come first: an angle's cusp line leaves room for what sits on it.
+  const RingStyle natalStyle{"natal", G, tickEnd, tickEnd - 8, G - 18, 18, INK};
+  const RingStyle outerStyle{"transit", Z - 20, Z, Z - 10, Z - 33, 15, GOLD};
+  const std::vector<double> natalAngles = ringAngles(f, chart.planets, natalStyle);
+  const std::vector<double> outerAngles = ringAngles(f, o.transits, outerStyle);
+  std::vector<Mark> marks = ringMarks(natalStyle, natalAngles);
+  for (const Mark& m : ringMarks(outerStyle, outerAngles)) marks.push_back(m);
+  for (const auto& x : o.extras) {
+    marks.push_back({f.rel(x.longitude), E, 7});
+    marks.push_back({f.rel(x.longitude), E - 11, 6});
+  }
+
   for (int i = 0; i < 12; ++i) {
     const double cusp = chart.cusps[i];
-    const bool angular = i % 3 == 0;
+    // A chart without angles (heliocentric) has no angular houses to stress.
+    const bool angular = o.angles && i % 3 == 0;
+    const std::string gaps = angular ? gapsAround(f.rel(cusp), H, Z - H, marks) : "";
     out << f.line(f.rel(cusp), H, f.rel(cusp), Z)
-        << (angular ? std::string(" stroke=\"") + INK + "\" stroke-width=\"1.6\"/>"
+        << (angular ? std::string(" stroke=\"") + INK + "\" stroke-width=\"1.6\"" +
+                          (gaps.empty() ? "" : " stroke-dasharray=\"" + gaps + "\"") + "/>"
                     : std::string(" stroke=\"") + RULE + "\" stroke-width=\"0.75\" stroke-dasharray=\"2 3\"/>");
     const double middle = cusp + normalize360(chart.cusps[(i + 1) % 12] - cusp) / 2;
     out << "<text" << f.at(f.rel(middle), H + 18) << " font-size=\"11\" fill=\"" << GREY << "\"" << TEXT_ATTRS << ">"
@@ -206,10 +305,13 @@ std::string renderChartWheel(const Chart& chart, const WheelOptions& o) {
         << "\" fill=\"none\" stroke=\"" << RULE << "\" stroke-width=\"1\"/>";
   }
 
-  for (const auto& [label, lon] : {std::pair{"ASC", chart.angles.ascendant}, std::pair{"MC", chart.angles.mc}}) {
+  // Half the width of each label ("ASC" bold at size 10 is about 20 units wide).
+  for (const auto& [label, lon, halfWidth] :
+       {std::tuple{"ASC", chart.angles.ascendant, 10.0}, std::tuple{"MC", chart.angles.mc, 8.0}}) {
+    if (!o.angles) break;
     out << "<circle" << f.at(f.rel(lon), R, "cx", "cy") << " r=\"2.5\" fill=\"" << GOLD << "\"/>";
-    out << "<text" << f.at(f.rel(lon), R - 14) << " font-size=\"10\" font-weight=\"700\" fill=\"" << GOLD << "\""
-        << TEXT_ATTRS << ">" << label << "</text>";
+    out << "<text" << f.at(labelRel(f, lon, R - 14, (R + Z) / 2, halfWidth), R - 14)
+        << " font-size=\"10\" font-weight=\"700\" fill=\"" << GOLD << "\"" << TEXT_ATTRS << ">" << label << "</text>";
   }
 
   const OrbSettings* settings = o.aspectSettings ? &*o.aspectSettings : nullptr;
@@ -242,8 +344,8 @@ std::string renderChartWheel(const Chart& chart, const WheelOptions& o) {
   }
   out << "</g>";
 
-  drawRing(out, f, natal, {"natal", G, tickEnd, tickEnd - 8, G - 18, 18, INK});
-  if (bi) drawRing(out, f, o.transits, {"transit", Z - 20, Z, Z - 10, Z - 33, 15, GOLD});
+  drawRing(out, f, natal, natalStyle, natalAngles);
+  if (bi) drawRing(out, f, o.transits, outerStyle, outerAngles);
 
   for (const auto& x : o.extras) {
     const double rel = f.rel(x.longitude);

@@ -9,6 +9,7 @@
 #include "chart/aspects.h"
 #include "chart/chart.h"
 #include "chart/chart_extras.h"
+#include "chart/chart_view.h"
 
 namespace orbisk::presentation {
 
@@ -19,7 +20,13 @@ struct WheelOptions {
   std::optional<chart::OrbSettings> aspectSettings;  // none: every aspect with its default orb
   std::vector<chart::ChartExtra> extras;
   std::string title;  // empty: "Bi-wheel chart" or "Natal chart wheel"
+  // False for a chart seen from no place on Earth (heliocentric): its angles are zeros that
+  // must not show as an Ascendant and a Midheaven, and no house is angular.
+  bool angles = true;
 };
+
+// Whether a view's chart has angles to show: every view but the heliocentric one.
+bool viewHasAngles(const chart::ChartView& view);
 
 // Pushes angles (degrees) apart until neighbours are at least minSeparation apart, across
 // 0/360 too; at most 80 passes. The result is in the input order, each in [0, 360).

@@ -27,6 +27,7 @@ struct ChartReportInput {
   std::string houseSystemValue;
   std::optional<std::string> astrologerName;
   std::optional<std::string> nameA, nameB;
+  bool angles = true;  // false: a heliocentric chart, drawn without an Ascendant and a Midheaven
   ChartReportLabels labels;
 };
 

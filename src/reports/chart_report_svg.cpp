@@ -91,6 +91,7 @@ std::string renderChartReportSvg(const ChartReportInput& in, const std::string& 
   presentation::WheelOptions wheel;
   wheel.title = in.title;
   wheel.idPrefix = "pdf";
+  wheel.angles = in.angles;
   if (in.transits) wheel.transits = *in.transits;
   out << nestedWheel(presentation::renderChartWheel(in.chart, wheel), 190, y, 860);
   y += 890;

@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <sstream>
+#include <tuple>
 
 #include "chart/chart.h"
+#include "chart/chart_view.h"
 #include "chart/houses.h"
 #include "chart/positions.h"
 #include "chart/zodiac.h"
@@ -117,6 +120,8 @@ TEST(ChartWheel, SingleWheelStructure) {
   EXPECT_EQ(root.attrs.at("viewBox"), "0 0 620 620");
   EXPECT_EQ(root.attrs.at("width"), "620");
   EXPECT_EQ(root.attrs.at("role"), "img");
+  // The drawing carries its own sans font, so that the printed report sets it as the screen does.
+  EXPECT_NE(root.attrs.at("font-family").find("sans-serif"), std::string::npos);
   EXPECT_EQ(root.attrs.at("aria-labelledby"), "cw-title cw-desc");
   EXPECT_EQ(doc.one("/s:svg/s:title[@id='cw-title']").text, "Natal chart wheel");
   const std::string desc = doc.one("/s:svg/s:desc[@id='cw-desc']").text;
@@ -162,6 +167,9 @@ TEST(ChartWheel, SingleWheelStructure) {
     EXPECT_NEAR(distanceFromCentre(l.num("x2"), l.num("y2")), 138, 0.01);
   }
   EXPECT_EQ(doc.all("//s:line[@class='cw-asp-hit'][@stroke-width='11']").size(), pairs.size());
+  // Lines are not filled: the report's PDF would fill them, and a viewer then draws the dashed
+  // cusps as solid hairlines.
+  EXPECT_TRUE(doc.all("//s:line[not(@fill='none')]").empty());
 }
 
 TEST(ChartWheel, BiWheelDrawsOnlyCrossLines) {
@@ -305,6 +313,128 @@ TEST(ChartWheel, ExtrasAndRetrogradeMarks) {
   const SvgNode visible = doc.one("//s:g[@data-a='extra:fortune']/s:line[not(@class)]");
   EXPECT_EQ(visible.attrs.at("stroke-dasharray"), "3 3");
   EXPECT_EQ(visible.attrs.at("opacity"), "0.45");
+}
+
+// Where a text of the wheel stands, as an angle from the Ascendant and a distance from the centre.
+std::pair<double, double> polarOf(const SvgNode& n, const char* x = "x", const char* y = "y") {
+  return {relativeAngle(n.num(x), n.num(y)), distanceFromCentre(n.num(x), n.num(y))};
+}
+
+TEST(ChartWheel, AngleLabelsKeepClearOfTheSignGlyphs) {
+  // Ascendants in the middle of a sign, beside it, at a sign's edge; the MC of chartWith is
+  // the Ascendant + 270, at the same place within its sign.
+  struct Case {
+    double asc;
+    bool onTheAngle;  // nothing to clear: both labels stay on their angles
+  };
+  for (const auto& [asc, onTheAngle] : std::vector<Case>{
+           {15, false}, {14.2, false}, {17.5, false}, {45, false}, {3, true}, {29.9, true}, {344.9, false}}) {
+    SCOPED_TRACE(asc);
+    const Chart chart = chartWith(asc, {200});
+    const SvgDoc doc(renderChartWheel(chart));
+    ASSERT_TRUE(doc.ok());
+    const auto signs = doc.all("/s:svg/s:text[@font-size='20']");
+    ASSERT_EQ(signs.size(), 12u);
+    const auto dots = doc.all("/s:svg/s:circle[@r='2.5']");
+    ASSERT_EQ(dots.size(), 2u);
+    int k = 0;
+    // Boxes about as large as the texts: "ASC" 20 × 10 and "MC" 16 × 10, a sign glyph 20 × 20.
+    for (const auto& [label, angle, halfWidth] :
+         {std::tuple{"ASC", chart.angles.ascendant, 10.0}, std::tuple{"MC", chart.angles.mc, 8.0}}) {
+      const SvgNode text = doc.one(std::string("//s:text[.='") + label + "']");
+      for (const auto& sign : signs) {
+        const bool apart = std::abs(text.num("x") - sign.num("x")) >= halfWidth + 10 ||
+                           std::abs(text.num("y") - sign.num("y")) >= 5 + 10;
+        EXPECT_TRUE(apart) << label << " on the glyph " << sign.text;
+      }
+      // The dot marks the angle itself, the label stands near it.
+      const double rel = normalize360(angle - asc);
+      EXPECT_NEAR(wrap180(polarOf(dots[k++], "cx", "cy").first - rel), 0, 0.01) << label;
+      const double off = std::abs(wrap180(polarOf(text).first - rel));
+      EXPECT_LE(off, 12.01) << label;
+      if (onTheAngle) {
+        EXPECT_LT(off, 0.01) << label;
+      }
+    }
+  }
+}
+
+// The stretches of a cusp line (measured from its inner end) its dash pattern leaves bare.
+std::vector<std::pair<double, double>> bareStretches(const SvgNode& line) {
+  std::vector<std::pair<double, double>> bare;
+  if (!line.has("stroke-dasharray")) return bare;
+  std::istringstream in(line.attrs.at("stroke-dasharray"));
+  double at = 0, dash = 0, gap = 0;
+  while (in >> dash >> gap) {
+    bare.emplace_back(at + dash, at + dash + gap);
+    at += dash + gap;
+  }
+  return bare;
+}
+
+TEST(ChartWheel, AngularCuspLinesStopShortOfWhatSitsOnThem) {
+  struct Case {
+    const char* name;
+    double asc;
+    std::vector<double> natal, outer;
+  };
+  const Case cases[] = {
+      {"a planet on the Ascendant", 100, {100.4, 250}, {}},
+      {"planets either side of the MC, pushed apart", 100, {9, 10.5, 11.5, 250}, {}},
+      {"an outer body on the Descendant", 100, {140, 250}, {280.2, 40}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Chart chart = chartWith(c.asc, c.natal);
+    WheelOptions o;
+    for (double lon : c.outer) o.transits.push_back(makeBodyPosition("Mars", "♂", lon));
+    const SvgDoc doc(renderChartWheel(chart, o));
+    ASSERT_TRUE(doc.ok());
+    const auto angular = doc.all("/s:svg/s:line[@stroke-width='1.6']");
+    ASSERT_EQ(angular.size(), 4u);
+    const auto texts = doc.all("//s:g[contains(@class,'cw-body')]/s:text");
+    int crossings = 0;
+    for (const auto& line : angular) {
+      const auto [lineAngle, inner] = polarOf(line, "x1", "y1");
+      EXPECT_NEAR(inner, 138, 0.01);
+      const auto bare = bareStretches(line);
+      for (const auto& t : texts) {
+        const auto [angle, radius] = polarOf(t);
+        const double d = (angle - lineAngle) * std::numbers::pi / 180;
+        if (std::cos(d) <= 0 || std::abs(radius * std::sin(d)) > 4) continue;
+        const double along = radius * std::cos(d) - inner;
+        if (along < 0 || along > 262 - 138) continue;
+        ++crossings;
+        const bool inGap = std::any_of(bare.begin(), bare.end(),
+                                       [&](auto s) { return along - 4 >= s.first && along + 4 <= s.second; });
+        EXPECT_TRUE(inGap) << "\"" << t.text << "\" at " << along << " on the line at " << lineAngle;
+      }
+    }
+    EXPECT_GT(crossings, 0);
+  }
+  // Nothing on the lines: each is drawn whole.
+  const SvgDoc clear(renderChartWheel(chartWith(100, {140, 250})));
+  for (const auto& line : clear.all("/s:svg/s:line[@stroke-width='1.6']")) EXPECT_FALSE(line.has("stroke-dasharray"));
+}
+
+TEST(ChartWheel, AHeliocentricViewShowsNoAngles) {
+  const ChartClient ada{"Ada", "1990-05-17", "14:30", "Istanbul", "Europe/Istanbul", 41.01, 28.97};
+  const ChartContext ctx{BIRTH + 1000 * DAY_MS, 1993};
+  EXPECT_TRUE(viewHasAngles(natalView(ada, ctx)));
+  EXPECT_TRUE(viewHasAngles(draconicView(ada, ctx)));
+  const ChartView helio = heliocentricView(ada, ctx);
+  ASSERT_FALSE(viewHasAngles(helio));
+
+  WheelOptions o;
+  o.angles = viewHasAngles(helio);
+  const SvgDoc doc(renderChartWheel(helio.chart, o));
+  ASSERT_TRUE(doc.ok());
+  EXPECT_TRUE(doc.all("//s:text[.='ASC' or .='MC']").empty());
+  EXPECT_TRUE(doc.all("/s:svg/s:circle[@r='2.5']").empty());
+  EXPECT_TRUE(doc.all("/s:svg/s:line[@stroke-width='1.6']").empty());  // no angular house stressed
+  EXPECT_EQ(doc.all("/s:svg/s:line").size(), 12u);
+  EXPECT_EQ(doc.one("//s:desc").text.find("Ascendant"), std::string::npos);
+  EXPECT_EQ(doc.all("//s:g[@class='cw-body']").size(), 9u);
 }
 
 TEST(SvgText, NumbersRoundHalvesUpward) {

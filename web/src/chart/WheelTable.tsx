@@ -9,6 +9,7 @@ export interface WheelBody {
 // The parts of a wheel answer the table reads.
 export interface WheelTableSource {
   chart: { angles: { ascendantSignName: string; mcSignName: string }; planets: WheelBody[] };
+  hasAngles?: boolean; // false for a heliocentric chart: no Ascendant, no Midheaven
   transits?: WheelBody[] | null;
 }
 
@@ -21,14 +22,18 @@ export function WheelTable({ title, data }: { title: string; data: WheelTableSou
     <table className="visually-hidden">
       <caption>{title}</caption>
       <tbody>
-        <tr>
-          <th scope="row">Ascendant</th>
-          <td>{data.chart.angles.ascendantSignName}</td>
-        </tr>
-        <tr>
-          <th scope="row">Midheaven</th>
-          <td>{data.chart.angles.mcSignName}</td>
-        </tr>
+        {data.hasAngles !== false && (
+          <>
+            <tr>
+              <th scope="row">Ascendant</th>
+              <td>{data.chart.angles.ascendantSignName}</td>
+            </tr>
+            <tr>
+              <th scope="row">Midheaven</th>
+              <td>{data.chart.angles.mcSignName}</td>
+            </tr>
+          </>
+        )}
         {data.chart.planets.map((b) => (
           <tr key={`n-${b.key}`}>
             <th scope="row">{b.key}</th>

@@ -32,6 +32,7 @@ export interface WheelAnswer {
   title: string;
   svg: string;
   chart: { angles: { ascendantSignName: string; mcSignName: string }; planets: WheelBodyAnswer[]; cusps?: number[] };
+  hasAngles?: boolean;
   transits: WheelBodyAnswer[] | null;
 }
 
