@@ -31,7 +31,10 @@ ModelRequest elementRequest(const ChartNames& names, const std::string& elementL
   return {elementSystem(languageCode), lines.withTask(task), CHART_SETTINGS};
 }
 
-std::string ringName(const ElementFacts& e) { return (e.transiting ? "transiting " : "") + e.name; }
+std::string ringName(const ElementFacts& e) {
+  if (!e.owner.empty()) return e.owner + "'s " + e.name;
+  return (e.transiting ? "transiting " : "") + e.name;
+}
 
 }  // namespace
 

@@ -24,6 +24,9 @@ struct ElementFacts {
   bool retrograde = false;
   std::optional<int> house;
   std::string dignity;  // empty when not given
+  // Whose body it is when a chart holds two people's (synastry): "Ben" gives "Ben's Venus",
+  // never "transiting Venus".
+  std::string owner;
 };
 
 ModelRequest placementPrompt(const ChartNames& names, const ElementFacts& element, std::string_view languageCode);

@@ -76,13 +76,18 @@ FocusedElement elementOf(const chart::ChartView& view, const std::string& id) {
     if (const chart::BodyPosition* p = findIn(*view.transits, key)) {
       FocusedElement e{factsAt(p->longitude, p->retro), p->longitude};
       e.facts.name = key;
-      e.facts.transiting = true;
+      // A synastry's outer ring is the partner's birth chart, not the sky of a later day.
+      if (view.kind == "synastry" && view.nameB)
+        e.facts.owner = *view.nameB;
+      else
+        e.facts.transiting = true;
       return e;
     }
   } else if (ring == "natal") {
     if (const chart::BodyPosition* p = findIn(view.chart.planets, key)) {
       FocusedElement e{factsAt(p->longitude, p->retro), p->longitude};
       e.facts.name = key;
+      if (view.kind == "synastry" && view.nameA) e.facts.owner = *view.nameA;
       if (!framed) {
         e.facts.house = chart::houseOf(p->longitude, view.chart.cusps);
         e.facts.dignity = chart::essentialDignity(p->key, p->sign).value_or("");

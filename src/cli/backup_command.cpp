@@ -94,6 +94,11 @@ bool readBackupFile(const std::string& path, std::string& text, std::string& err
   return true;
 }
 
+// "1 package", "3 packages".
+std::string counted(std::size_t n, const std::string& noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 // Asks on the terminal; anything but "y"/"yes" keeps the practice.
 bool confirmOnTerminal(const std::string& path) {
   std::cerr << "This replaces every client, session and package with those in " << path << ". Continue? [y/N] "
@@ -186,8 +191,8 @@ int runRestore(const std::vector<std::string>& args) {
     db->releaseRefreshes();
     db->refreshAlerts();
   }
-  std::cout << "Restored " << counts.clients << " clients, " << counts.sessions << " sessions and " << counts.packages
-            << " packages.\n";
+  std::cout << "Restored " << counted(counts.clients, "client") << ", " << counted(counts.sessions, "session")
+            << " and " << counted(counts.packages, "package") << ".\n";
   return 0;
 }
 

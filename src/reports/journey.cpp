@@ -1,6 +1,7 @@
 #include "reports/journey.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/civil_date.h"
 #include "chart/bodies.h"
@@ -67,6 +68,22 @@ void appendReturns(const JourneyInput& input, Instant now, std::string_view lang
   }
 }
 
+// The outreach list names a birthday "Solar Return" (its stored name) on the return's exact
+// day, which may be a day off the birthday; the computed return of that year already shows
+// it, with its profection, so the outreach copy goes. Without coordinates it stays.
+void dropOutreachReturnsShownAsReturns(std::vector<Dated>& dated) {
+  constexpr Instant NEAR = 2 * chart::DAY_MS;
+  std::vector<Instant> returns;
+  for (const auto& d : dated)
+    if (d.kind == JourneyKind::Return)
+      if (const auto ms = calendarDateMs(d.date)) returns.push_back(*ms);
+  std::erase_if(dated, [&](const Dated& d) {
+    if (d.kind != JourneyKind::Transit || d.title != "Solar Return") return false;
+    const auto ms = calendarDateMs(d.date);
+    return ms && std::any_of(returns.begin(), returns.end(), [&](Instant r) { return std::abs(r - *ms) <= NEAR; });
+  });
+}
+
 }  // namespace
 
 const char* journeyKindName(JourneyKind kind) {
@@ -122,6 +139,7 @@ JourneyData buildJourney(const JourneyInput& input, Instant now, std::string_vie
   for (const auto& t : input.transits)
     dated.push_back({t.targetDate, JourneyKind::Transit, t.transitName, std::nullopt});
   appendReturns(input, now, language, dated);
+  dropOutreachReturnsShownAsReturns(dated);
 
   JourneyData data;
   data.nowMs = now;

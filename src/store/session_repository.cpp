@@ -82,14 +82,17 @@ std::optional<Session> SessionRepository::find(const RowId& id) {
 }
 
 std::vector<Session> SessionRepository::forClient(const RowId& clientId, SessionOrder order) {
+  // Equal dates and entry times (a restored backup) fall back on the id, so that every
+  // reading gives the same order.
   static const std::string byDate = SELECT_FROM + " WHERE " + CLIENT_ID + " = $1 ORDER BY " + SESSION_DATE + " DESC";
-  static const std::string byDateThenEntry = byDate + ", " + CREATED_AT + " DESC";
-  return read(order == SessionOrder::NewestDate ? byDate : byDateThenEntry, Json::array({rowIdText(clientId)}));
+  static const std::string byDateThenEntry = byDate + ", " + CREATED_AT + " DESC, " + ID;
+  return read(order == SessionOrder::NewestDate ? byDate + ", " + ID : byDateThenEntry,
+              Json::array({rowIdText(clientId)}));
 }
 
 std::vector<Session> SessionRepository::onDay(const std::string& ymd) {
   static const std::string sql = SELECT_FROM + " WHERE " + SESSION_DATE + " = $1::date ORDER BY " + SESSION_TIME +
-                                 " ASC NULLS LAST, " + CREATED_AT + " ASC";
+                                 " ASC NULLS LAST, " + CREATED_AT + " ASC, " + ID;
   return read(sql, Json::array({ymd}));
 }
 

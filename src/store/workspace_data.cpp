@@ -29,7 +29,7 @@ Json loadWorkspaceData(Database& db, const WorkspaceLoadInput& input) {
     out["clients"] = db.query("SELECT * FROM clients ORDER BY name ASC");
     out["sessions"] = db.query(
         "SELECT s.*, c.name as client_name FROM sessions s JOIN clients c ON s.client_id = c.id "
-        "ORDER BY s.session_date DESC");
+        "ORDER BY s.session_date DESC, s.created_at DESC, s.id");  // sessions of one day: newest entered first
     out["packages"] = db.query("SELECT * FROM packages");
     const Json count = firstRow(db.query("SELECT COUNT(*) as count FROM sessions"));
 
@@ -49,7 +49,8 @@ Json loadWorkspaceData(Database& db, const WorkspaceLoadInput& input) {
       for (const auto& c : out["clients"])
         if (c.value("id", "") == *input.selectedClientId) out["selectedClient"] = c;
       const Json id = Json::array({*input.selectedClientId});
-      out["selectedSessions"] = db.query("SELECT * FROM sessions WHERE client_id = $1 ORDER BY session_date DESC", id);
+      out["selectedSessions"] =
+          db.query("SELECT * FROM sessions WHERE client_id = $1 ORDER BY session_date DESC, created_at DESC, id", id);
       out["selectedPackages"] = db.query("SELECT * FROM packages WHERE client_id = $1 ORDER BY purchased_at ASC", id);
       Json used = Json::object();
       for (const auto& row : db.query("SELECT package_id, COUNT(*) as used FROM sessions "

@@ -25,6 +25,26 @@ bool isTimeOfDay(const std::string& text) {
   return text.size() == 5 || (text[5] == ':' && digits(6, 59));
 }
 
+std::size_t characters(const std::string& utf8) {
+  std::size_t n = 0;
+  for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// One "@" with text before it and a dotted domain after it, no spaces: enough to catch a
+// typing slip without refusing an unusual but real address.
+bool looksLikeEmail(const std::string& text) {
+  const auto at = text.find('@');
+  if (at == std::string::npos || at == 0 || text.find('@', at + 1) != std::string::npos) return false;
+  if (text.find_first_of(" \t\r\n,;<>") != std::string::npos) return false;
+  const std::string domain = text.substr(at + 1);
+  const auto dot = domain.find('.');
+  return dot != std::string::npos && dot > 0 && domain.back() != '.';
+}
+
+// Enough for any real full name; a longer one (a paste gone wrong) would fill the card.
+constexpr std::size_t MAX_NAME_CHARACTERS = 120;
+
 }  // namespace
 
 // The mandatory fields, then what the charts need: a birth date the engine computes and
@@ -32,6 +52,9 @@ bool isTimeOfDay(const std::string& text) {
 void checkClientForm(const ClientForm& form) {
   if (form.name.empty() || form.birthDate.empty() || form.birthTime.empty() || form.birthPlace.empty())
     throw MissingMandatoryFields();
+  if (characters(form.name) > MAX_NAME_CHARACTERS)
+    throw Refusal("clientNameTooLong", {{"n", std::to_string(MAX_NAME_CHARACTERS)}});
+  if (!form.email.empty() && !looksLikeEmail(form.email)) throw Refusal("emailInvalid");
   if (!isTimeOfDay(form.birthTime)) throw Refusal("timeOfDayHint");
   if (!chart::isChartableBirthDate(form.birthDate))
     throw Refusal("birthDateOutOfRange", {{"first", chart::firstBirthDate()}, {"last", chart::lastBirthDate()}});

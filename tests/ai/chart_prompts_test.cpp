@@ -56,6 +56,18 @@ TEST(ChartPrompts, PlacementAndAspectBodies) {
                                "Pisces (orb 0.0°)."),
             std::string::npos);
   EXPECT_EQ(noElementPrompt(NAMES, "en").userText, head + "\nTASK: No element was provided.");
+
+  // In a synastry both rings are people: each body is named by its owner, neither is "transiting".
+  ElementFacts bens = saturn, adas = venus;
+  bens.owner = "Ben";
+  adas.owner = "Ada";
+  EXPECT_NE(placementPrompt(NAMES, bens, "en").userText.find("PLACEMENT TO INTERPRET: Ben's Saturn in Pisces at 3°."),
+            std::string::npos);
+  const std::string line = aspectPrompt(NAMES, bens, adas, "sextile", 0.74, "en").userText;
+  EXPECT_NE(line.find("ASPECT TO INTERPRET: Ben's Saturn in Pisces sextile Ada's Venus in Taurus (orb 0.7°)."),
+            std::string::npos)
+      << line;
+  EXPECT_EQ(line.find("transiting"), std::string::npos);
 }
 
 TEST(ChartPrompts, SynthesisSendsTheFourteenTightestAspectsAndTheFraming) {

@@ -411,6 +411,45 @@ TEST_F(ClientCommands, BirthTimesOffTheTwentyFourHourClockAreRefused) {
         << time;
 }
 
+TEST_F(ClientCommands, AMistypedEmailOrAnOverlongNameIsRefusedWithItsReason) {
+  const std::string id = addClient(form("Ada", "London", {{"pick", LONDON_PICK}}));
+  const std::string email = "Please enter a valid e-mail address, for example name@example.com.";
+  const std::string tooLong = "The name is too long: at most 120 characters.";
+  const std::string longest(120, 'x');
+  std::string longCyrillic;
+  for (int i = 0; i < 121; ++i) longCyrillic += "Ж";
+  struct Case {
+    std::string name, email, refusal;  // an empty refusal: saved
+  };
+  const Case cases[] = {
+      {"Bea", "not-an-email", email},
+      {"Bea", "bea@", email},
+      {"Bea", "@example.com", email},
+      {"Bea", "bea@example", email},
+      {"Bea", "bea @example.com", email},
+      {"Bea", "bea@@example.com", email},
+      {"Bea", "bea@example.com", ""},
+      {"Bea", "b.o'neil+astro@mail.example.co.uk", ""},
+      {"Bea", "", ""},
+      {longest, "", ""},  // 120 characters are kept
+      {longest + "x", "", tooLong},
+      {longCyrillic, "", tooLong},  // counted in characters, not bytes
+  };
+  for (const auto& c : cases) {
+    for (const char* command : {"addClient", "updateClient"}) {
+      SCOPED_TRACE(std::string(command) + " " + c.name.substr(0, 8) + " <" + c.email + ">");
+      const Json reply = call(command, form(c.name, "London", {{"email", c.email}, {"pick", LONDON_PICK}, {"id", id}}));
+      if (c.refusal.empty()) {
+        EXPECT_EQ(reply["result"]["client"]["name"], c.name);
+      } else {
+        EXPECT_EQ(errorOf(reply), Json({{"code", "bad_request"}, {"message", c.refusal}}));
+      }
+    }
+  }
+  // The refused edits after the last saved one left its row as it was.
+  EXPECT_EQ(row(id)["name"], longest);
+}
+
 TEST_F(ClientCommands, CoordinatesOffTheGlobeAreRefusedWhereverTheyEnter) {
   const std::string id = addClient(form("Ada", "London", {{"pick", LONDON_PICK}}));
   const Json stored = placeColumns(id);

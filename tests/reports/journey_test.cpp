@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "chart/houses.h"
 #include "chart/timezone.h"
 #include "chart/zodiac.h"
@@ -166,6 +168,23 @@ TEST(BuildJourney, ReturnsRunFromTheOldestSessionOrTwoYearsBackToNextYear) {
     in.birth = c.birth;
     EXPECT_EQ(returnDates(buildJourney(in, NOW, "en")), c.dates) << c.name;
   }
+}
+
+TEST(BuildJourney, ABirthdayOnTheOutreachListShowsOnceAsTheSolarReturn) {
+  JourneyInput in;
+  // The outreach list dates the return on its exact day, a day after the UTC birthday here;
+  // another outreach row on a birthday is a transit and stays.
+  in.transits = {{"2026-05-18", "Solar Return"}, {"2027-05-17", "Jupiter trine Sun"}};
+  in.birth = located("1990-05-17", "11:30", "UTC");
+  const auto events = summary(buildJourney(in, NOW, "en"));
+  EXPECT_EQ(std::count(events.begin(), events.end(), "return 2026-05-17 Solar Return"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "transit 2026-05-18 Solar Return"), 0);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "transit 2027-05-17 Jupiter trine Sun"), 1);
+
+  // Without coordinates no return is computed: the outreach row is the only one, and stays.
+  in.birth = {"1990-05-17", "11:30", "UTC", std::nullopt, std::nullopt};
+  EXPECT_EQ(summary(buildJourney(in, NOW, "en")),
+            (std::vector<std::string>{"transit 2026-05-18 Solar Return", "transit 2027-05-17 Jupiter trine Sun"}));
 }
 
 TEST(BuildJourney, EachReturnOpensThatYearsProfection) {
