@@ -57,9 +57,10 @@ async function book(page, { client, time, topic, fee }) {
   const form = page.locator('form.booking-form');
   await form.getByRole('searchbox').fill(client.slice(0, 3).toLowerCase());
   await form.locator('.booking-found button', { hasText: client }).click();
-  await form.locator('input[type="time"]').fill(time);
+  // The 24-hour field of the client form, whatever the browser's locale.
+  await form.getByLabel('Session Time').fill(time);
   await form.getByPlaceholder('Scheduled Session').fill(topic);
-  await form.locator('input[name="fee"]').fill(fee);
+  await form.getByLabel('Ücret / Fee').fill(fee);
   await form.locator('select[name="currency"]').selectOption('€');
   await form.getByRole('button', { name: 'Schedule Session' }).click();
 }
@@ -127,7 +128,7 @@ for (const timeZone of ['America/Los_Angeles', 'Asia/Tokyo']) {
       await page.getByRole('dialog').getByRole('button', { name: 'Close' }).click();
       const cell = page.locator(`.calendar-day[data-day="${tomorrow.key}"]`);
       assert.match(await cell.getAttribute('class'), /is-coming/);
-      assert.equal(await cell.getAttribute('title'), '1 sessions');
+      assert.equal(await cell.getAttribute('title'), '1 session');
 
       await openDay(page, dayIn(timeZone, 3));
       await book(page, { client: 'Ada Lovelace', time: '16:00', topic: 'Venus', fee: '100' });

@@ -11,16 +11,10 @@ import { requireCommands } from '../lib/orbiskServer.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
 import { settled, until } from '../lib/wait.mjs';
 import { chooseLanguage, expectNoPageErrors, openWorkspace } from '../lib/workspace.mjs';
+import { ISTANBUL } from '../lib/picks.mjs';
 
 const ADA = 'Ada Lovelace';
 const BO = 'Bo Berg';
-const ISTANBUL = {
-  label: 'Istanbul, Turkey',
-  latitude: 41.01,
-  longitude: 28.97,
-  timezone: 'Europe/Istanbul',
-  country: 'Turkey',
-};
 
 const MENU = [
   ['Draw Birth Chart', 'Draw Birth Chart'],

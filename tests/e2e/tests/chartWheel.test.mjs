@@ -101,7 +101,13 @@ describe('chart wheel on the client card', () => {
       threeYears,
     );
     assert.ok((await years()) <= 1);
-    assert.equal(await map.locator('h4').textContent(), 'Exact transits in range');
+    // As written (innerText shows what the styles make of it), over a grid of two or three columns.
+    assert.equal(await map.locator('h4').evaluate((h) => h.innerText), 'Exact transits in range');
+    const list = map.locator('.time-map-hit-list');
+    if ((await list.count()) > 0) {
+      const columns = await list.evaluate((l) => getComputedStyle(l).gridTemplateColumns.split(' ').length);
+      assert.ok(columns >= 2 && columns <= 3, `${columns} columns`);
+    }
     await screenshot(page, 'chart-time-map');
     await expectNoPageErrors(browser);
   });

@@ -331,15 +331,27 @@ describe('clients and birth places', () => {
     await page.getByRole('dialog').getByRole('button', { name: 'Cancel' }).click();
   });
 
-  it('stores and shows a hostile name exactly as typed', async () => {
+  it('stores and shows a hostile name exactly as typed; an overlong name or a mistyped e-mail is refused', async () => {
     await openWorkspace(page, server);
-    const hostile = ` "Zoë" <script>window.__pwned=1</script> ' OR 1=1 -- שלום 🌙✨ ${'X'.repeat(10000)} `;
+    const hostile = ` "Zoë" <script>window.__pwned=1</script> ' OR 1=1 -- שלום 🌙✨ ${'X'.repeat(40)} `;
     const modal = await fillNewClient({
-      name: hostile,
+      name: `${hostile}${'X'.repeat(10000)}`,
       date: '2000-02-29',
       time: '23:59',
       placeTyped: '<img src=x onerror=window.__pwned=2>',
     });
+    // What the form refuses it says, and keeps what was typed.
+    for (const [field, value, message] of [
+      ['e.g. Jane Smith', null, 'The name is too long: at most 120 characters.'],
+      ['e.g. jane@example.com', 'not-an-email', 'Please enter a valid e-mail address, for example name@example.com.'],
+    ]) {
+      if (value !== null) await modal.getByPlaceholder(field).fill(value);
+      const said = nextDialog();
+      await modal.getByRole('button', { name: 'Save Client' }).click();
+      assert.equal(await said, message);
+      if (value === null) await modal.getByPlaceholder(field).fill(hostile);
+      else await modal.getByPlaceholder(field).fill('');
+    }
     await modal.getByRole('button', { name: 'Save Client' }).click();
     await page.getByRole('dialog').waitFor({ state: 'detached' });
     const shown = sidebar().locator('.client-entry-name', { hasText: 'Zoë' });

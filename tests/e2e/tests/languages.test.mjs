@@ -1,5 +1,5 @@
 // The thirteen interface languages in the browser: each one picked from the language
-// menu relabels the dashboard and the settings panel from its own table, without text
+// menu relabels the dashboard, the settings panel and the calendar from its own tables, without text
 // cut off or pushed out of its area (long German and Russian labels), and leaves a
 // screenshot of both views to look at (Thai, Devanagari and CJK glyphs, no tofu boxes).
 import assert from 'node:assert/strict';
@@ -53,6 +53,11 @@ describe('interface languages', () => {
       // The table itself is fetched when the language is picked; its texts replace the English ones.
       await page.getByRole('button', { name: table.aiSettingsBtn, exact: true }).waitFor();
       await page.getByText(table.registeredClients, { exact: true }).first().waitFor();
+      // The sidebar calendar is headed by the language's own weekday names and month name.
+      const weekdays = await page.locator('.calendar-weekday').allTextContents();
+      assert.deepEqual(weekdays, language.weekdaysShort, `${language.code} weekdays`);
+      const month = await page.getByTestId('calendar-month').textContent();
+      assert.ok(language.months.includes(month.replace(/ \d+$/, '')), `${language.code} month: ${month}`);
       await screenshot(page, `language-${language.code}-dashboard`);
       assert.deepEqual(await page.evaluate(layoutProblems), [], `${language.code} dashboard`);
 

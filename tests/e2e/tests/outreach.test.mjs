@@ -9,6 +9,7 @@ import { after, before, describe, it } from 'node:test';
 import { requireCommands, startServer } from '../lib/orbiskServer.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
 import { expectNoPageErrors, openWorkspace } from '../lib/workspace.mjs';
+import { ISTANBUL } from '../lib/picks.mjs';
 
 const NEEDED = [
   'outreachPanel',
@@ -20,13 +21,6 @@ const NEEDED = [
   'emailLinks',
   'nearOpportunityNotifications',
 ];
-const ISTANBUL = {
-  label: 'Istanbul, Turkey',
-  latitude: 41.01,
-  longitude: 28.97,
-  timezone: 'Europe/Istanbul',
-  country: 'Turkey',
-};
 
 // A birth date in 1990 whose birthday is `days` from today (UTC).
 function birthdayIn(days) {

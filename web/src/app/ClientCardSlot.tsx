@@ -1,5 +1,5 @@
 // Where the client card goes once a client is selected; the card itself (header band,
-// chart preview, packages, session history, session form) is built with the clients and sessions views,
+// packages, session history, chart preview, session form) is built with the clients and sessions views,
 // each fetching its own part and fetching it again when the data it shows changes.
 import type { ReactNode } from 'react';
 import { ChartPreview } from '../chart/ChartPreview';
@@ -23,9 +23,9 @@ export function ClientCardSlot({ client, header, onReturn }: ClientCardSlotProps
       {header}
       <div className="client-card-columns">
         <section className="client-card-left">
-          <ChartPreview clientId={client.id} />
           <PackagesBlock clientId={client.id} clientName={client.name} />
           <SessionHistory clientId={client.id} />
+          <ChartPreview clientId={client.id} />
         </section>
         <aside className="client-card-right">
           <SessionForm clientId={client.id} />

@@ -55,7 +55,7 @@ export function Sidebar(props: SidebarProps) {
   const loadDemoData = useCallback(() => void loadDemo(), [loadDemo]);
 
   return (
-    <aside className="sidebar">
+    <aside className="sidebar" aria-label={t('explorerTabClients')}>
       <header className="sidebar-header">
         <div className="sidebar-title-row">
           <h1 className="serif product-name">Orbisk</h1>
@@ -115,6 +115,18 @@ export function Sidebar(props: SidebarProps) {
         onLoadDemoData={loadDemoData}
         demoBusy={files.busy === 'demo'}
       />
+      {/* From an entry, one Tab and Enter lead past the sidebar and the card to the form. */}
+      {selectedClientId && (
+        <a
+          className="skip-link"
+          href="#session-form"
+          onClick={(event) => {
+            event.preventDefault();
+            document.querySelector<HTMLElement>('#session-form input[name="topic"]')?.focus();
+          }}>
+          {t('skipToSessionForm')}
+        </a>
+      )}
 
       <div className="sidebar-actions">
         <button type="button" className="button-primary wide" onClick={props.onNewClient}>

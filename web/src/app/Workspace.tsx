@@ -24,7 +24,7 @@ import { useSelectedClient } from './useSelectedClient';
 import { useWorkspaceData } from './useWorkspaceData';
 
 export function Workspace() {
-  const { language, switchLanguage } = useI18n();
+  const { t, language, switchLanguage } = useI18n();
   const { summary, versions, write, summarySettled, refreshSummaryIfCurrencyChanged, loadFailure, reloadEverything } =
     useWorkspaceData();
   const { selectedClient, select: selectClient, close: closeCard } = useSelectedClient(versions.clients);
@@ -105,6 +105,15 @@ export function Workspace() {
         <ChartViewerProvider>
           <OutreachProvider astrologerName={settings.astrologerName} onSelectClient={selectClient}>
             <div className="workspace" lang={language.code} data-preferences={preferencesState}>
+              <a
+                className="skip-link"
+                href="#main-area"
+                onClick={(event) => {
+                  event.preventDefault();
+                  mainRef.current?.focus();
+                }}>
+                {t('skipToMain')}
+              </a>
               <Sidebar
                 selectedClientId={selectedClient?.id ?? null}
                 onSelectClient={selectClient}
@@ -119,7 +128,7 @@ export function Workspace() {
                 onReviewBirthPlaces={() => openModal('birthPlaceReview')}
                 onPracticeReplaced={practiceReplaced}
               />
-              <main className="main-area" ref={mainRef}>
+              <main className="main-area" id="main-area" tabIndex={-1} ref={mainRef}>
                 <DatabaseProblem loadFailure={loadFailure} onRecovered={reloadEverything} />
                 {selectedClient ? (
                   <ClientCardSlot

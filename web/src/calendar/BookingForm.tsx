@@ -1,10 +1,12 @@
 // "Schedule Future Session": pick a client by name, time, topic, fee and currency. The
 // core checks the booking (a past day, a fee or time that is not one) and says why.
-import { useEffect, useState, type KeyboardEvent } from 'react';
+import { useEffect, useId, useState, type KeyboardEvent } from 'react';
 import { call } from '../data/api';
 import { useI18n } from '../i18n/I18nContext';
 import { todayLocalDate } from '../shared/calendarDay';
 import { CurrencyField } from '../ui/CurrencyField';
+import { TimeOfDayInput } from '../ui/TimeOfDayInput';
+import { fixedText } from '../shared/fixedTexts';
 import { DEFAULT_CURRENCY } from '../shared/currencies';
 import { PlusIcon } from '../ui/icons';
 import { useSaveAction } from '../ui/useSaveAction';
@@ -40,6 +42,7 @@ export function BookingForm({ date }: { date: string }) {
   const [fee, setFee] = useState('120');
   const [currency, setCurrency] = useState(DEFAULT_CURRENCY);
   const [error, setError] = useState('');
+  const formId = useId();
 
   useEffect(() => {
     if (!search) {
@@ -145,7 +148,7 @@ export function BookingForm({ date }: { date: string }) {
       <div className="booking-row">
         <label className="form-field">
           <span>{t('sessionTime')}</span>
-          <input type="time" value={time} onChange={(event) => setTime(event.target.value)} />
+          <TimeOfDayInput id={`${formId}-time`} value={time} onChange={setTime} />
         </label>
         <label className="form-field">
           <span>{t('sessionTopic')}</span>
@@ -159,7 +162,7 @@ export function BookingForm({ date }: { date: string }) {
       </div>
       <div className="booking-row">
         <label className="form-field">
-          <span>{t('colFee')}</span>
+          <span>{fixedText('bookingFeeLabel', language.code)}</span>
           <input type="number" name="fee" value={fee} onChange={(event) => setFee(event.target.value)} />
         </label>
         <CurrencyField value={currency} onChange={setCurrency} />

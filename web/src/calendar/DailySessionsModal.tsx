@@ -80,13 +80,14 @@ export function DailySessionsModal({ year, month, day, onClose, onOpenClient }: 
   return (
     <Modal
       id="dailySessions"
-      width={560}
+      width={448}
+      enlargedWidth={768}
       enlargeable
       closeOnBackdrop={false}
       closeLabel={t('dismiss')}
       onClose={onClose}
       onEnlargedChange={setEnlarged}
-      title={`${day} ${monthName(year, month, language.localeTag)} ${year} - ${t('dailySessions')}`}>
+      title={`${day} ${monthName(month, language)} ${year} - ${t('dailySessions')}`}>
       <div className="daily-list" style={{ maxHeight: enlarged ? '70vh' : 220 }}>
         {failure && (
           <p role="alert" className="calendar-failure">

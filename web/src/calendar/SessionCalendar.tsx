@@ -85,7 +85,7 @@ export const SessionCalendar = memo(function SessionCalendar({
             ←
           </button>
           <span className="calendar-month" data-testid="calendar-month">
-            {monthName(shown.year, shown.month, language.localeTag)} {shown.year}
+            {monthName(shown.month, language)} {shown.year}
           </span>
           <button
             type="button"
@@ -103,7 +103,7 @@ export const SessionCalendar = memo(function SessionCalendar({
         </p>
       )}
       <div className="calendar-grid" role="grid">
-        {shortWeekdays(language.localeTag).map((name, i) => (
+        {shortWeekdays(language).map((name, i) => (
           <span key={`w${i}`} className="calendar-weekday">
             {name}
           </span>
@@ -121,7 +121,11 @@ export const SessionCalendar = memo(function SessionCalendar({
               className={`calendar-day ${state}`}
               data-day={key}
               title={
-                count > 0 ? t('calendarDaySessions', { n: count }) : fixedText('scheduleSessionTooltip', language.code)
+                count === 1
+                  ? t('calendarDayOneSession')
+                  : count > 1
+                    ? t('calendarDaySessions', { n: count })
+                    : fixedText('scheduleSessionTooltip', language.code)
               }
               onClick={() => setSelectedDay(day)}>
               {day}

@@ -339,10 +339,10 @@ export function UpcomingPanels({ onOpenClient }: { onOpenClient: (client: Client
       {brief && (
         <Modal
           id="brief"
-          width={620}
+          width={672}
           closeLabel={t('dismiss')}
           onClose={() => setBrief(null)}
-          title={`${t('briefTitle')} — ${brief.name}`}>
+          title={`${brief.name} · ${t('briefTitle')}`}>
           <div className="brief-text">{brief.text}</div>
         </Modal>
       )}

@@ -1,23 +1,14 @@
-// Month and weekday names of the UI language for the calendar's header and grid.
-// The calendar's days are calendar dates: formatted as UTC, the same day everywhere.
-const cache = new Map<string, Intl.DateTimeFormat>();
-function fmt(localeTag: string, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
-  const key = `${localeTag}|${JSON.stringify(options)}`;
-  let f = cache.get(key);
-  if (!f) {
-    f = new Intl.DateTimeFormat(localeTag, { ...options, timeZone: 'UTC' });
-    cache.set(key, f);
-  }
-  return f;
+// The calendar's month and weekday names are the UI language's own table (the language
+// list beside the string tables), not the browser's: "Вс", "อา" as written there.
+import type { Language } from '../i18n/strings';
+
+export function monthName(month: number, language: Language): string {
+  return language.months[month - 1] ?? '';
 }
 
-export function monthName(year: number, month: number, localeTag: string): string {
-  return fmt(localeTag, { month: 'long' }).format(Date.UTC(year, month - 1, 1));
-}
-
-// Sunday first: 1 January 2023 was a Sunday.
-export function shortWeekdays(localeTag: string): string[] {
-  return Array.from({ length: 7 }, (_, i) => fmt(localeTag, { weekday: 'short' }).format(Date.UTC(2023, 0, 1 + i)));
+// Sunday first.
+export function shortWeekdays(language: Language): string[] {
+  return language.weekdaysShort;
 }
 
 export const pad2 = (n: number) => String(n).padStart(2, '0');

@@ -1,5 +1,6 @@
-// The client card's chart block: a small natal wheel, the transit time-map behind a
-// toggle, and "Draw Birth Chart" opening the chart dialog with its panels.
+// The client card's chart block, under the packages and the history: a small natal wheel,
+// the transit time-map behind a toggle, and "Draw Birth Chart" opening the chart dialog
+// with its panels.
 import { useEffect, useId, useState } from 'react';
 import { ApiError, call } from '../data/api';
 import { useI18n } from '../i18n/I18nContext';
@@ -24,7 +25,15 @@ function useNatalWheel(clientId: string, size: number) {
   const [problem, setProblem] = useState<string | null>(null);
   useEffect(() => {
     let cancelled = false;
-    call<WheelAnswer>('chartWheel', { kind: 'natal', clientId, idPrefix, size })
+    const ask = () => call<WheelAnswer>('chartWheel', { kind: 'natal', clientId, idPrefix, size });
+    // A place without coordinates is looked up once, as the Charts menu does, before the
+    // card says "Resolve Client Locations".
+    ask()
+      .catch(async (error) => {
+        if (cancelled || !(error instanceof ApiError) || error.code !== 'missing_coordinates') throw error;
+        await call('ensureClientCoordinates', { id: clientId }).catch(() => undefined);
+        return ask();
+      })
       .then((r) => {
         if (!cancelled) {
           setAnswer(r);

@@ -15,7 +15,7 @@ export function RelocationDialog({ onDraw, onClose }: Props) {
   const [text, setText] = useState('');
   const [pick, setPick] = useState<PlacePick | null>(null);
   return (
-    <Modal id="relocation" title={t('relocationTitle')} width={520} closeLabel={t('cancel')} onClose={onClose}>
+    <Modal id="relocation" title={t('relocationTitle')} width={448} closeLabel={t('cancel')} onClose={onClose}>
       <div className="relocation-dialog">
         <p className="chart-panel-note">{t('relocationHint')}</p>
         <PlaceSearch

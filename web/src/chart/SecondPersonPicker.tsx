@@ -45,7 +45,7 @@ export function SecondPersonPicker({ first, mode, onChoose, onClose }: Props) {
 
   const title = `${t('synastryPick')} · ${mode === 'composite' ? t('compositeBtn') : t('synastryBtn')}`;
   return (
-    <Modal id="secondPerson" title={title} width={440} closeLabel={t('dismiss')} onClose={onClose}>
+    <Modal id="secondPerson" title={title} width={384} closeLabel={t('dismiss')} onClose={onClose}>
       <div className="second-person">
         <p className="second-person-first">{first.name} ✦ ?</p>
         {problem && (

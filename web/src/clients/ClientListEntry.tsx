@@ -2,7 +2,7 @@
 // with an e-mail address, the status badge, birth date, birth place and tag chips. An
 // entry has one of two fixed heights (with or without tags; listEntryHeights.ts), so the
 // core can place a window of the list without the page measuring anything.
-import { memo } from 'react';
+import { memo, useId } from 'react';
 import { useI18n } from '../i18n/I18nContext';
 import { useOutreach } from '../outreach/OutreachProvider';
 import { formatCalendarDate } from '../i18n/dates';
@@ -34,12 +34,17 @@ export const ClientListEntry = memo(function ClientListEntry({
   const { t, language } = useI18n();
   const { openComposer } = useOutreach();
   const tags = parseStoredTags(client.tags);
+  // Named by the client's name alone (not by the envelope button inside), described by the rest.
+  const nameId = useId();
+  const detailsId = useId();
   return (
     <li className={tags.length > 0 ? 'has-tags' : undefined}>
       <div
         role="button"
         tabIndex={0}
         data-index={index}
+        aria-labelledby={nameId}
+        aria-describedby={detailsId}
         className={`client-entry${selected ? ' is-selected' : ''}`}
         onClick={() => onSelect(client)}
         onKeyDown={(event) => {
@@ -49,7 +54,9 @@ export const ClientListEntry = memo(function ClientListEntry({
           }
         }}>
         <span className="client-entry-top">
-          <span className="client-entry-name">{client.name}</span>
+          <span className="client-entry-name" id={nameId}>
+            {client.name}
+          </span>
           {client.status === 'passive' && client.email && (
             <button
               type="button"
@@ -68,7 +75,7 @@ export const ClientListEntry = memo(function ClientListEntry({
             {client.status === 'active' ? t('active') : t('passive')}
           </span>
         </span>
-        <span className="client-entry-details">
+        <span className="client-entry-details" id={detailsId}>
           {client.birth_date && (
             <span>
               <CalendarIcon size={12} /> {formatCalendarDate(client.birth_date, language.localeTag, BIRTH_DATE_FORMAT)}

@@ -168,7 +168,7 @@ export function ExplorerModal({
   );
 
   return (
-    <Modal id="explorer" title={tabs} width={1100} enlargeable closeLabel={t('dismiss')} onClose={onClose}>
+    <Modal id="explorer" title={tabs} width={1152} enlargeable closeLabel={t('dismiss')} onClose={onClose}>
       <div className="explorer-bar">
         <input
           type="search"

@@ -54,7 +54,7 @@ export function ReferralsModal({ onClose }: { onClose: () => void }) {
     <Modal
       id="referrals"
       title={t('referralsTitle')}
-      width={640}
+      width={576}
       enlargeable
       closeLabel={t('dismiss')}
       onClose={onClose}>

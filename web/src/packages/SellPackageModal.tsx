@@ -46,12 +46,8 @@ export function SellPackageModal({ clientName, fields, onChange, saving, onSubmi
       enlargeable
       closeLabel={t('dismiss')}
       onClose={onClose}
-      title={
-        <>
-          {t('sellPackageTitle')}
-          <span className="modal-subtitle">{clientName}</span>
-        </>
-      }>
+      title={t('sellPackageTitle')}
+      subtitle={clientName}>
       <form className="sell-package-form" onSubmit={submit}>
         <div className="package-presets">
           {PRESETS.map((p) => (

@@ -105,18 +105,12 @@ export function RevenueModal({ onClose }: { onClose: () => void }) {
   return (
     <Modal
       id="revenue"
-      width={780}
+      width={768}
       enlargeable
       closeLabel={t('dismiss')}
       onClose={onClose}
-      title={
-        <>
-          {t('revenueModalTitle')}
-          <span className="revenue-subtitle">
-            {t('revenueMonthly')} · {data?.year ?? ''}
-          </span>
-        </>
-      }>
+      title={t('revenueModalTitle')}
+      subtitle={`${t('revenueMonthly')} · ${data?.year ?? ''}`}>
       {failure && (
         <p className="calendar-failure" role="alert">
           {t('revenueLoadFailed', { reason: failure })}

@@ -1,6 +1,6 @@
 // The "Add New Session Note" form of the client card. The core picks the package the
 // session draws from and reads the fee; the page only holds what is typed.
-import { useState, type FormEvent } from 'react';
+import { useId, useRef, useState, type FormEvent } from 'react';
 import './sessions.css';
 import { NEXT_FOCUS_FAILURE, requireAccessKey, runModelRequest } from '../ai/modelAction';
 import { call } from '../data/api';
@@ -48,6 +48,8 @@ export function SessionForm({ clientId }: SessionFormProps) {
   const [saving, runSave] = useSaveAction();
   const set = (name: keyof typeof fields) => (value: string) => setFields((f) => ({ ...f, [name]: value }));
   const [suggesting, setSuggesting] = useState(false);
+  const topicRef = useRef<HTMLInputElement>(null);
+  const headingId = useId();
 
   // "✨ Suggest": the model proposes the next-session focus from the typed note; the
   // answer replaces the field and is saved only with the session.
@@ -99,12 +101,17 @@ export function SessionForm({ clientId }: SessionFormProps) {
         language: language.code,
       });
       resetAfterSave();
+      // The pressed button is disabled while saving and lets the focus fall to the page:
+      // it goes back to the topic, ready for the next note.
+      topicRef.current?.focus();
     });
   };
 
   return (
-    <form className="session-form" onSubmit={submit}>
-      <h3 className="serif">{t('addNewSession')}</h3>
+    <form className="session-form" id="session-form" aria-labelledby={headingId} onSubmit={submit}>
+      <h3 className="serif" id={headingId}>
+        {t('addNewSession')}
+      </h3>
       <label className="form-field">
         <span>{t('sessionDateLabel')}</span>
         <input
@@ -118,6 +125,7 @@ export function SessionForm({ clientId }: SessionFormProps) {
       <label className="form-field">
         <span>{t('sessionTopicLabel')}</span>
         <input
+          ref={topicRef}
           type="text"
           name="topic"
           required

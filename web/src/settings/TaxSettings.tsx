@@ -16,17 +16,14 @@ export function rateOf(typed: string): number | null {
 
 export function TaxSettings({ tax, onChange }: { tax: Tax; onChange: (tax: Tax) => void }) {
   const { t } = useI18n();
-  // Rates typed but refused, by row: the field keeps the text and says why; the setting
-  // keeps its last good rate.
-  const [refused, setRefused] = useState<Record<number, string>>({});
-  const typeRate = (index: number, typed: string) => {
-    const rate = rateOf(typed);
-    setRefused((r) => {
-      const next = { ...r };
-      if (rate === null) next[index] = typed;
-      else delete next[index];
-      return next;
-    });
+  // What is typed in each rate field, kept as typed: an emptied field stays empty (the rate
+  // counts as 0) until the next digit, and a refused text stays to say why while the
+  // setting keeps its last good rate.
+  const [typed, setTyped] = useState<Record<number, string>>({});
+  const refused = (index: number) => index in typed && rateOf(typed[index]) === null;
+  const typeRate = (index: number, text: string) => {
+    setTyped((r) => ({ ...r, [index]: text }));
+    const rate = rateOf(text);
     if (rate !== null) setComponent(index, { rate });
   };
   const setComponent = (index: number, change: Partial<TaxComponent>) =>
@@ -70,8 +67,8 @@ export function TaxSettings({ tax, onChange }: { tax: Tax; onChange: (tax: Tax) 
                 min={0}
                 max={100}
                 step={0.1}
-                value={refused[index] ?? component.rate}
-                aria-invalid={index in refused}
+                value={typed[index] ?? component.rate}
+                aria-invalid={refused(index)}
                 onChange={(event) => typeRate(index, event.target.value)}
               />
               <span>%</span>
@@ -86,14 +83,15 @@ export function TaxSettings({ tax, onChange }: { tax: Tax; onChange: (tax: Tax) 
               <button
                 type="button"
                 className="icon-button"
-                aria-label="×"
+                aria-label={t('removeTaxRate')}
+                title={t('removeTaxRate')}
                 onClick={() => {
-                  setRefused({});
+                  setTyped({});
                   onChange({ ...tax, components: tax.components.filter((_, i) => i !== index) });
                 }}>
                 <CloseIcon size={14} />
               </button>
-              {index in refused && (
+              {refused(index) && (
                 <p className="form-error tax-rate-error" role="alert">
                   {t('taxRateInvalid')}
                 </p>

@@ -8,6 +8,7 @@ import { EnlargeIcon, ShrinkIcon } from './icons';
 interface ModalProps {
   id: ModalId;
   title: ReactNode;
+  subtitle?: ReactNode; // a line under the title (the client's name, the year)
   width: number; // px, when not enlarged
   enlargedWidth?: number; // px; without it an enlarged modal takes 96% of the window
   enlargeable?: boolean;
@@ -25,6 +26,7 @@ const FOCUSABLE =
 export function Modal({
   id,
   title,
+  subtitle,
   width,
   enlargedWidth,
   enlargeable = false,
@@ -100,9 +102,12 @@ export function Modal({
         ref={panelRef}
         style={panelStyle}>
         <header className="modal-header">
-          <h2 className="modal-title" id={titleId}>
-            {title}
-          </h2>
+          <div className="modal-heading">
+            <h2 className="modal-title" id={titleId}>
+              {title}
+            </h2>
+            {subtitle && <p className="modal-subtitle">{subtitle}</p>}
+          </div>
           <div className="modal-header-actions">
             {enlargeable && (
               <button
