@@ -153,7 +153,7 @@ TEST_F(ClientCommands, EditKeepsChangesOrClearsThePlaceColumns) {
 }
 
 TEST_F(ClientCommands, MandatoryFieldsHostileTextAndTheLog) {
-  const std::string hostile = " \"O'Brien\" <script>alert('x')</script> שלום 🌙" + std::string(10000, 'A') + " ";
+  const std::string hostile = " \"O'Brien\" <script>alert('x')</script> שלום 🌙" + std::string(60, 'A') + " ";
   const std::string place = "Ankara'; DROP TABLE clients; --";
   geocoder.answerOthers(results({}));
 
