@@ -100,12 +100,17 @@ describe('client card and modals at 1280 × 800', () => {
   });
 
   it('a client whose place was never looked up gets a wheel: the card looks the place up', async () => {
-    const { page } = suite;
+    const { page, server } = suite;
+    const stored = async () =>
+      (await server.call('loadWorkspaceData')).result.clients.find((c) => c.name === 'Bea Lookup');
+    const unresolved = (await stored()).latitude === null;
     const asked = geocoder.queries.length;
     await page.locator('.client-entry', { hasText: 'Bea Lookup' }).click();
     const preview = page.locator('.client-card .chart-preview');
     await preview.locator('svg[role="img"]').waitFor();
-    assert.ok(geocoder.queries.slice(asked).some((q) => q.name === 'London'));
+    // Unless a background refresh found the place first, the card asked for it.
+    if (unresolved) assert.ok(geocoder.queries.slice(asked).some((q) => q.name === 'London'));
+    assert.notEqual((await stored()).latitude, null);
     assert.equal(await preview.getByRole('button', { name: 'Draw Birth Chart' }).isEnabled(), true);
   });
 
