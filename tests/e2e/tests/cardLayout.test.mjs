@@ -8,7 +8,7 @@ import { screenshot } from '../lib/browser.mjs';
 import { startFakeGeocoder } from '../lib/fakeGeocoder.mjs';
 import { requireCommands } from '../lib/orbiskServer.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
-import { expectNoPageErrors, openSettings, openWorkspace } from '../lib/workspace.mjs';
+import { chooseLanguage, expectNoPageErrors, openSettings, openWorkspace } from '../lib/workspace.mjs';
 import { ISTANBUL } from '../lib/picks.mjs';
 
 // The top and bottom of an element on the page, in pixels.
@@ -191,6 +191,29 @@ describe('client card and modals at 1280 × 800', () => {
       await modal.getByRole('button', { name: id === 'relocation' ? 'Cancel' : 'Close', exact: true }).click();
       await modal.waitFor({ state: 'detached' });
     }
+  });
+
+  it("date fields are written in the UI language's order", async () => {
+    const { page } = suite;
+    await page.locator('.client-entry', { hasText: 'Ada Wheel' }).click();
+    const field = page.locator('.session-form input[name="session_date"]');
+    const cases = [
+      ['Русский 🇷🇺', 'ru', 'DD.MM.YYYY', '05.03.2026'],
+      ['हिन्दी 🇮🇳', 'hi', 'DD/MM/YYYY', '05/03/2026'],
+      ['日本語 🇯🇵', 'ja', 'YYYY/MM/DD', '2026/03/05'],
+      ['English 🇺🇸', 'en', 'MM/DD/YYYY', '03/05/2026'],
+    ];
+    for (const [menuLabel, code, placeholder, shown] of cases) {
+      await chooseLanguage(page, menuLabel, code);
+      assert.equal(await field.getAttribute('placeholder'), placeholder, code);
+      await field.fill('2026-03-05'); // the year-month-day form is read in every language
+      await field.blur();
+      assert.equal(await field.inputValue(), shown, code);
+      await field.fill(shown);
+      assert.equal(await field.getAttribute('aria-invalid'), null, code);
+    }
+    await field.fill('31/02/2026');
+    assert.equal(await field.getAttribute('aria-invalid'), 'true', 'no 31 February');
   });
 
   it('a tax rate can be emptied and retyped, and its remove button says what it does', async () => {

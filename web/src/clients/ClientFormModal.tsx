@@ -3,6 +3,7 @@
 import { useI18n } from '../i18n/I18nContext';
 import { PlaceSearch } from '../places/PlaceSearch';
 import { Modal } from '../ui/Modal';
+import { CalendarDateInput } from '../ui/CalendarDateInput';
 import { TimeOfDayInput } from '../ui/TimeOfDayInput';
 import { useSaveAction } from '../ui/useSaveAction';
 import { useWrite } from '../data/dataContext';
@@ -76,12 +77,7 @@ export function ClientFormModal({
         {field(
           'client-birth-date',
           t('birthDate'),
-          <input
-            id="client-birth-date"
-            type="date"
-            value={fields.birth_date}
-            onChange={(e) => set('birth_date', e.target.value)}
-          />,
+          <CalendarDateInput id="client-birth-date" value={fields.birth_date} onChange={(v) => set('birth_date', v)} />,
         )}
         {field(
           'client-birth-time',

@@ -5,6 +5,7 @@ import type { FormEvent } from 'react';
 import { useI18n } from '../i18n/I18nContext';
 import type { StringKey } from '../i18n/strings';
 import { CurrencyField } from '../ui/CurrencyField';
+import { CalendarDateInput } from '../ui/CalendarDateInput';
 import { Modal } from '../ui/Modal';
 import { CheckIcon } from '../ui/icons';
 
@@ -85,13 +86,7 @@ export function SellPackageModal({ clientName, fields, onChange, saving, onSubmi
           </label>
           <label className="form-field">
             <span>{t('packagePurchasedLabel')}</span>
-            <input
-              type="date"
-              name="purchased_at"
-              required
-              value={fields.purchased}
-              onChange={(e) => set('purchased')(e.target.value)}
-            />
+            <CalendarDateInput name="purchased_at" required value={fields.purchased} onChange={set('purchased')} />
           </label>
         </div>
         <div className="session-form-row">

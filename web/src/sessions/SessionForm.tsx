@@ -5,6 +5,7 @@ import './sessions.css';
 import { NEXT_FOCUS_FAILURE, requireAccessKey, runModelRequest } from '../ai/modelAction';
 import { call } from '../data/api';
 import { useI18n } from '../i18n/I18nContext';
+import { CalendarDateInput } from '../ui/CalendarDateInput';
 import { CurrencyField } from '../ui/CurrencyField';
 import { useSaveAction } from '../ui/useSaveAction';
 import { useWrite } from '../data/dataContext';
@@ -114,13 +115,7 @@ export function SessionForm({ clientId }: SessionFormProps) {
       </h3>
       <label className="form-field">
         <span>{t('sessionDateLabel')}</span>
-        <input
-          type="date"
-          name="session_date"
-          required
-          value={fields.date}
-          onChange={(e) => set('date')(e.target.value)}
-        />
+        <CalendarDateInput name="session_date" required value={fields.date} onChange={set('date')} />
       </label>
       <label className="form-field">
         <span>{t('sessionTopicLabel')}</span>
