@@ -108,7 +108,7 @@ void registerBackupCommands(CommandTable& table, Services& services) {
           store::logDiagnostic("Yedek yüklenirken hata:", e.what());
           if (e.formatInvalid)
             throw ApiError("bad_request", i18n::englishOrTurkish("invalidBackupFile", messageLanguage(args)));
-          throw workspace::Refusal("backupRefused", {{"reason", e.what()}});
+          throw workspace::Refusal("backupRefused", {{"reason", e.message(messageLanguage(args))}});
         } catch (const ApiError&) {
           throw;
         } catch (const std::exception& e) {

@@ -98,9 +98,9 @@ std::string text(std::string_view code, std::string_view key) {
 }
 
 const std::vector<std::string>& knownPlaceholders() {
-  static const std::vector<std::string> names = {"age",   "amount", "astrologer", "chart", "date",  "dir",
-                                                 "first", "house",  "last",       "lord",  "n",     "name",
-                                                 "path",  "reason", "sign",       "time",  "total", "transit"};
+  static const std::vector<std::string> names = {
+      "age", "amount", "astrologer", "chart",  "date", "dir",   "first", "house", "id",      "last", "lord",
+      "n",   "name",   "path",       "reason", "sign", "table", "time",  "total", "transit", "value"};
   return names;
 }
 

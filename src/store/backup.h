@@ -7,7 +7,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <string_view>
 
 #include "store/store_error.h"
@@ -33,10 +35,19 @@ std::string exportBackup(Database& db, std::int64_t nowMs, const BackupSink& sin
 // twice the text's size in memory.
 inline constexpr std::size_t MAX_BACKUP_BYTES = 256u * 1024 * 1024;
 
-// A file that cannot be restored; what() says why in English, naming the row and member.
-// `formatInvalid` marks the Part's "invalid format" case (clients or sessions missing).
+// A file that cannot be restored. The reason is a string-table key with its values (and,
+// for a row, the key and values naming the row), so a page can say it in its language;
+// what() says it in English, as the command line and the log show it. `formatInvalid`
+// marks the Part's "invalid format" case (clients or sessions missing).
 struct BackupRefusal : StoreError {
-  BackupRefusal(const std::string& why, bool formatInvalid = false) : StoreError(why), formatInvalid(formatInvalid) {}
+  using Values = std::map<std::string, std::string>;
+  BackupRefusal(std::string key, Values values, std::string whereKey = "", Values whereValues = {},
+                bool formatInvalid = false);
+  // The reason in the language of `code`: "clients row 3: 'name' is missing".
+  std::string message(std::string_view code) const;
+
+  std::string key, whereKey;
+  Values values, whereValues;
   bool formatInvalid;
 };
 

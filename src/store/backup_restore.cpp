@@ -20,8 +20,32 @@
 #include "store/backup_values.h"
 #include "store/database.h"
 #include "store/diagnostic_log.h"
+#include "i18n/strings.h"
 
 namespace orbisk::store {
+
+namespace {
+
+std::string refusalText(std::string_view code, const std::string& key, const BackupRefusal::Values& values,
+                        const std::string& whereKey, const BackupRefusal::Values& whereValues) {
+  const std::string why = i18n::substitute(i18n::text(code, key), values);
+  return whereKey.empty() ? why : i18n::substitute(i18n::text(code, whereKey), whereValues) + ": " + why;
+}
+
+}  // namespace
+
+BackupRefusal::BackupRefusal(std::string key, Values values, std::string whereKey, Values whereValues,
+                             bool formatInvalid)
+    : StoreError(refusalText("en", key, values, whereKey, whereValues)),
+      key(std::move(key)),
+      whereKey(std::move(whereKey)),
+      values(std::move(values)),
+      whereValues(std::move(whereValues)),
+      formatInvalid(formatInvalid) {}
+
+std::string BackupRefusal::message(std::string_view code) const {
+  return refusalText(code, key, values, whereKey, whereValues);
+}
 
 namespace {
 
@@ -115,7 +139,7 @@ class RowReader {
             CopyLine& line)
       : members_(members), line_(line), table_(table), index_(index) {
     simdjson::dom::object object;
-    if (row.get_object().get(object)) refuse("is not an object");
+    if (row.get_object().get(object)) refuse("backupWhyNotObject");
     // A member named twice counts with its last value, as a JSON document reader keeps it.
     for (const auto field : object) {
       std::string_view id;
@@ -128,10 +152,13 @@ class RowReader {
     }
   }
 
-  [[noreturn]] void refuse(const std::string& why) const {
-    std::string where = std::string(table_) + " row " + std::to_string(index_ + 1);
-    if (!id_.empty()) where += " (id " + std::string(id_) + ")";
-    throw BackupRefusal(where + ": " + why);
+  [[noreturn]] void refuse(const char* key, BackupRefusal::Values values = {}) const {
+    BackupRefusal::Values where{{"table", table_}, {"n", std::to_string(index_ + 1)}};
+    if (!id_.empty()) where["id"] = std::string(id_);
+    throw BackupRefusal(key, std::move(values), id_.empty() ? "backupWhere" : "backupWhereId", std::move(where));
+  }
+  [[noreturn]] void refuse(const char* key, const char* field, std::string_view value = {}) const {
+    refuse(key, {{"name", field}, {"value", std::string(value)}});
   }
 
   // The member's value; none when it is missing or null.
@@ -144,13 +171,12 @@ class RowReader {
   std::optional<std::string_view> text(const char* name, bool required = false) const {
     const auto v = member(name);
     if (!v) {
-      if (required) refuse(std::string("'") + name + "' is missing");
+      if (required) refuse("backupWhyMissing", name);
       return std::nullopt;
     }
     std::string_view s;
-    if (v->get_string().get(s)) refuse(std::string("'") + name + "' must be text");
-    if (s.find('\0') != std::string_view::npos)
-      refuse(std::string("'") + name + "' holds the NUL character, which cannot be stored");
+    if (v->get_string().get(s)) refuse("backupWhyNotText", name);
+    if (s.find('\0') != std::string_view::npos) refuse("backupWhyNul", name);
     return s;
   }
 
@@ -165,7 +191,7 @@ class RowReader {
 
   std::optional<Id> putUuid(const char* name, bool required) {
     const auto v = text(name, required);
-    if (v && !isUuidText(*v)) refuse(std::string("'") + name + "' is not an id");
+    if (v && !isUuidText(*v)) refuse("backupWhyNotId", name);
     put(v);
     return v ? std::optional<Id>(idOf(*v)) : std::nullopt;
   }
@@ -174,7 +200,7 @@ class RowReader {
     const auto v = text(name, required);
     if (!v) return std::nullopt;
     auto d = parseBackupDate(*v);
-    if (!d) refuse(std::string("'") + name + "' is not a date: " + std::string(*v));
+    if (!d) refuse("backupWhyNotDate", name, *v);
     return d;
   }
 
@@ -187,7 +213,7 @@ class RowReader {
     const auto v = text(name);
     if (!v) return line_.null();
     const auto t = parseBackupTimestamp(*v);
-    if (!t) refuse(std::string("'") + name + "' is not a date and time: " + std::string(*v));
+    if (!t) refuse("backupWhyNotDateTime", name, *v);
     line_.text(*t);
   }
 
@@ -196,13 +222,13 @@ class RowReader {
     const auto v = member(name);
     std::int64_t n = 0;
     if (!v) {
-      if (!fallback) refuse(std::string("'") + name + "' is missing");
+      if (!fallback) refuse("backupWhyMissing", name);
       n = *fallback;
     } else {
       double d = 0;
-      if (v->get_double().get(d) || std::floor(d) != d) refuse(std::string("'") + name + "' must be a whole number");
+      if (v->get_double().get(d) || std::floor(d) != d) refuse("backupWhyNotWhole", name);
       if (d < std::numeric_limits<std::int32_t>::min() || d > std::numeric_limits<std::int32_t>::max())
-        refuse(std::string("'") + name + "' is out of range");
+        refuse("backupWhyOutOfRange", name);
       n = static_cast<std::int64_t>(d);
     }
     line_.text(std::to_string(n));
@@ -212,10 +238,11 @@ class RowReader {
     const auto v = member(name);
     if (!v) return line_.null();
     double d = 0;
-    if (v->get_double().get(d)) refuse(std::string("'") + name + "' must be a number");
+    if (v->get_double().get(d)) refuse("backupWhyNotNumber", name);
     if (!(d >= -limit && d <= limit))
-      refuse(std::string("'") + name + "' must lie between " + std::to_string(static_cast<int>(-limit)) + " and " +
-             std::to_string(static_cast<int>(limit)));
+      refuse("backupWhyBetween", {{"name", name},
+                                  {"first", std::to_string(static_cast<int>(-limit))},
+                                  {"last", std::to_string(static_cast<int>(limit))}});
     // The shortest text that reads back as the same number.
     std::int64_t whole = 0;
     line_.text(v->get_int64().get(whole) ? Json(d).dump() : std::to_string(whole));
@@ -227,7 +254,7 @@ class RowReader {
     if (!v || v->empty()) return line_.text("$");
     std::size_t chars = 0;
     for (unsigned char c : *v) chars += (c & 0xC0) != 0x80;
-    if (chars > 10) refuse("'currency' is longer than 10 characters");
+    if (chars > 10) refuse("backupWhyCurrencyLong");
     line_.text(*v);
   }
 
@@ -243,11 +270,11 @@ class RowReader {
 };
 
 void keepUnique(IdSet& seen, const std::optional<Id>& id, const RowReader& r) {
-  if (!seen.insert(*id).second) r.refuse("the id appears twice in the file");
+  if (!seen.insert(*id).second) r.refuse("backupWhyIdTwice");
 }
 
 void requireClient(const IdSet& clientIds, const std::optional<Id>& id, const RowReader& r) {
-  if (!clientIds.count(*id)) r.refuse("'client_id' names no client in the file");
+  if (!clientIds.count(*id)) r.refuse("backupWhyNoClient");
 }
 
 // Each check writes the row's COPY line, columns in the order of its member list. An
@@ -257,17 +284,17 @@ std::optional<Id> checkClient(RowReader& r, Json& active) {
   r.putText("name", true);
   const auto birth = r.date("birth_date", true);
   if (!chart::isChartableBirthDate(*birth))
-    r.refuse("'birth_date' must lie between " + chart::firstBirthDate() + " and " + chart::lastBirthDate());
+    r.refuse("backupWhyBetween",
+             {{"name", "birth_date"}, {"first", chart::firstBirthDate()}, {"last", chart::lastBirthDate()}});
   r.put(*birth);
   const auto time = r.text("birth_time", true);
   const auto clock = parseBackupTime(*time);
-  if (!clock) r.refuse("'birth_time' is not a clock time: " + std::string(*time));
+  if (!clock) r.refuse("backupWhyNotClock", "birth_time", *time);
   r.put(*clock);
   r.putText("birth_place", true);
   for (const char* name : {"email", "phone", "referral_source", "timezone", "country", "tags"}) r.putText(name);
   const auto status = r.text("status");
-  if (status && *status != "active" && *status != "passive")
-    r.refuse("'status' must be 'active' or 'passive', not '" + std::string(*status) + "'");
+  if (status && *status != "active" && *status != "passive") r.refuse("backupWhyStatus", "status", *status);
   r.put(status);
   if (status == "active") {
     const auto zone = r.text("timezone");
@@ -344,10 +371,10 @@ class ParsedBackup {
  public:
   explicit ParsedBackup(const std::string& text) {
     if (text.size() > MAX_BACKUP_BYTES)
-      throw BackupRefusal("the file is larger than " + std::to_string(MAX_BACKUP_BYTES / (1024 * 1024)) + " MB");
+      throw BackupRefusal("backupWhyTooLarge", {{"n", std::to_string(MAX_BACKUP_BYTES / (1024 * 1024))}});
     element doc;
     if (const auto error = parser_.parse(text).get(doc))
-      throw BackupRefusal(std::string("the file is not valid JSON (") + simdjson::error_message(error) + ")");
+      throw BackupRefusal("backupWhyNotJson", {{"reason", simdjson::error_message(error)}});
     simdjson::dom::object object;
     std::optional<element> clients, sessions, packages;
     if (!doc.get_object().get(object)) {
@@ -361,12 +388,12 @@ class ParsedBackup {
       }
     }
     if (!doc.is_object() || falsy(clients) || falsy(sessions))
-      throw BackupRefusal("the file has no 'clients' or no 'sessions'", true);
-    if (clients->get_array().get(clients_)) throw BackupRefusal("'clients' must be a list of rows");
-    if (sessions->get_array().get(sessions_)) throw BackupRefusal("'sessions' must be a list of rows");
+      throw BackupRefusal("backupWhyNoLists", {}, "", {}, true);
+    if (clients->get_array().get(clients_)) throw BackupRefusal("backupWhyNotList", {{"name", "clients"}});
+    if (sessions->get_array().get(sessions_)) throw BackupRefusal("backupWhyNotList", {{"name", "sessions"}});
     if (packages && !packages->is_null()) {
       packages_.emplace();
-      if (packages->get_array().get(*packages_)) throw BackupRefusal("'packages' must be a list of rows");
+      if (packages->get_array().get(*packages_)) throw BackupRefusal("backupWhyNotList", {{"name", "packages"}});
     }
   }
 

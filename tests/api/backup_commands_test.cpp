@@ -81,6 +81,23 @@ TEST_F(BackupCommands, EmptyAndRefusedFilesChangeNothing) {
       EXPECT_EQ(answer.value("/error/message"_json_pointer, std::string()).rfind(c.message, 0), 0u) << answer.dump();
     }
   }
+  // The reason is said in the UI's language too, the row and member names as the file writes them.
+  const std::pair<const char*, const char*> reasons[] = {
+      {"ru", "clients, строка 1: 'id' должно быть текстом"},
+      {"tr", "clients satır 1: 'id' metin olmalı"},
+      {"ja", "clients の 1 行目: 「id」はテキストである必要があります"},
+      {"en", "clients row 1: 'id' must be text"},
+  };
+  for (const auto& [language, reason] : reasons) {
+    const Json answer =
+        call(app, "restoreBackup", {{"text", R"({"clients": [{"id": 1}], "sessions": []})"}, {"language", language}});
+    const std::string message = answer.value("/error/message"_json_pointer, std::string());
+    EXPECT_NE(message.find(reason), std::string::npos) << language << ": " << message;
+  }
+  const Json german = call(app, "restoreBackup", {{"text", "{\"clients\": ["}, {"language", "de"}});
+  EXPECT_NE(german.value("/error/message"_json_pointer, std::string()).find("die Datei ist kein gültiges JSON ("),
+            std::string::npos)
+      << german.dump();
   EXPECT_EQ(result(app, "loadWorkspaceData")["clients"], before["clients"]);
 }
 

@@ -43,6 +43,18 @@ describe('interface languages', () => {
   before(async () => ({ home, server, browser, page } = await openSuite()));
   after(() => closeSuite({ home, server, browser }));
 
+  it('the language menu shows every label whole, flags included', async () => {
+    await openWorkspace(page, server);
+    await page.locator('.language-button').click();
+    const cut = await page
+      .locator('.language-list button')
+      .evaluateAll((buttons) =>
+        buttons.filter((b) => b.scrollWidth > b.clientWidth + 1).map((b) => b.textContent.trim()),
+      );
+    assert.deepEqual(cut, []);
+    await page.locator('.language-button').click();
+  });
+
   for (const language of languages) {
     it(`${language.code}: dashboard and settings in ${language.modelName}`, async () => {
       const table = readJson(`${language.code}.json`);
