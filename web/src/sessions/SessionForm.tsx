@@ -160,10 +160,12 @@ export function SessionForm({ clientId }: SessionFormProps) {
       <div className="form-field">
         <div className="form-field-head">
           <label htmlFor="session-focus">{t('nextSessionReminder')}</label>
-          <button type="button" className="suggest-button" disabled={suggesting} onClick={() => void suggestFocus()}>
-            {suggesting ? t('interpreting') : t('suggestFocusBtn')}
-          </button>
-          <DictationButton field="focus" listening={dictation.listening} onToggle={dictation.toggle} />
+          <span className="form-field-actions">
+            <button type="button" className="suggest-button" disabled={suggesting} onClick={() => void suggestFocus()}>
+              {suggesting ? t('interpreting') : t('suggestFocusBtn')}
+            </button>
+            <DictationButton field="focus" listening={dictation.listening} onToggle={dictation.toggle} />
+          </span>
         </div>
         <textarea
           id="session-focus"
