@@ -251,11 +251,8 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
               form.fee = textArg(args, "fee");
               form.currency = textArg(args, "currency", "$");
               if (form.currency.size() > 10) throw ApiError("bad_request", "argument 'currency' is too long");
-              // "Today" is the user's: the page's own date when it sends one (its zone may differ).
-              std::string today = textArg(args, "today");
-              if (!workspace::daysSinceEpoch(today)) today = localToday();
               state->openedDatabase();
-              return Json{{"session", state->practice->bookAppointment(form, today, messageLanguage(args)).toJson()}};
+              return Json{{"session", state->practice->bookAppointment(form, messageLanguage(args)).toJson()}};
             }));
 
   table.add("setAppointmentStatus", writeCommand(state, [state](const Json& args) {

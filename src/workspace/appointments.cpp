@@ -105,11 +105,9 @@ nlohmann::json daySessions(const PracticeData& practice, const std::string& ymd)
   return out;
 }
 
-store::Session Practice::bookAppointment(const BookingForm& form, const std::string& todayYmd,
-                                         const std::string& language) {
+store::Session Practice::bookAppointment(const BookingForm& form, const std::string& language) {
   if (form.clientId.empty()) throw Refusal("bookingNoClient");
   if (!daysSinceEpoch(form.date)) throw Refusal("bookingNoDay");
-  if (form.date.substr(0, 10) < todayYmd.substr(0, 10)) throw Refusal("bookingPastDay");
   const std::string time = form.time.empty() ? "12:00" : form.time;
   if (!isClockTime(time)) throw Refusal("timeOfDayHint");
   long long fee = DEFAULT_FEE;

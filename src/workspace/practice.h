@@ -154,8 +154,9 @@ class Practice {
   store::Session logSession(const RowId& clientId, const SessionForm& form);
   void deleteSession(const RowId& id);
   void setSessionText(const RowId& id, store::SessionText kind, const std::optional<std::string>& text);
-  // Appointments (appointments.cpp).
-  store::Session bookAppointment(const BookingForm& form, const std::string& todayYmd, const std::string& language);
+  // Appointments (appointments.cpp). Any day may be booked: past days log an appointment
+  // after the fact.
+  store::Session bookAppointment(const BookingForm& form, const std::string& language);
   bool setAppointmentStatus(const RowId& id, const std::string& status);
   // Packages (packages.cpp): deleting unlinks its sessions first, in one transaction.
   store::Package sellPackage(const RowId& clientId, const PackageForm& form);

@@ -23,14 +23,16 @@ std::string textOf(const Json& row, const char* column) {
 
 store::Session Practice::logSession(const RowId& clientId, const SessionForm& form) {
   if (form.sessionDate.empty() || form.topic.empty() || form.fee.empty()) throw MissingSessionFields();
-  if (integerOutOfRange(form.fee)) throw Refusal("sessionFeeOutOfRange");
+  // A fee below zero is a slip: it would lower the revenue and print as a negative receipt.
+  const std::optional<long long> fee = parseBaseTenInteger(form.fee);
+  if (integerOutOfRange(form.fee) || (fee && *fee < 0)) throw Refusal("sessionFeeOutOfRange");
   store::SessionValues values;
   values.clientId = clientId;
   values.sessionDate = form.sessionDate;
   values.topic = form.topic;
   values.notes = form.notes;
   values.nextSessionFocus = form.nextSessionFocus;
-  values.fee = parseBaseTenInteger(form.fee).value_or(0);
+  values.fee = fee.value_or(0);
   values.currency = form.currency.empty() ? "$" : form.currency;
   std::lock_guard writing(syncMutex_);
   std::optional<store::Session> written;

@@ -57,7 +57,7 @@ TEST_F(CalendarCommands, BookingIsCheckedAndWritesNothingWhenRefused) {
   };
   const Case refused[] = {
       {"no client", {{"date", localDay(1)}}},
-      {"past day", {{"clientId", client}, {"date", localDay(-2)}}},
+      {"fee below zero", {{"clientId", client}, {"date", localDay(1)}, {"fee", "-50"}}},
       {"fee not a number", {{"clientId", client}, {"date", localDay(1)}, {"fee", "12abc"}}},
       {"fee too large", {{"clientId", client}, {"date", localDay(1)}, {"fee", "99999999999"}}},
       {"time not HH:MM", {{"clientId", client}, {"date", localDay(1)}, {"time", "9.30"}}},
@@ -80,6 +80,17 @@ TEST_F(CalendarCommands, BookingIsCheckedAndWritesNothingWhenRefused) {
   EXPECT_EQ(row["session_time"].get<std::string>().substr(0, 5), "12:00");
   const Json tr = call("bookAppointment", {{"date", localDay(1)}, {"language", "tr"}});
   EXPECT_EQ(tr["error"]["message"], "Önce bir danışan seçin.");
+
+  // A past day is booked too: an appointment logged after the fact, whatever day the page
+  // says it is.
+  for (const Json& today : {Json(), Json(localDay(0))}) {
+    Json args = {{"clientId", client}, {"date", localDay(-2)}, {"time", "10:00"}, {"fee", "80"}};
+    if (!today.is_null()) args["today"] = today;
+    const Json past = result("bookAppointment", args)["session"];
+    EXPECT_EQ(past["session_date"].get<std::string>().substr(0, 10), localDay(-2));
+    EXPECT_EQ(past["appt_status"], "scheduled");
+  }
+  EXPECT_EQ(sessionCount(), 3);
 }
 
 // The birthday rows carry their profection, whether the page asks for a few rows or all.

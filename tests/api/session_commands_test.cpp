@@ -198,9 +198,10 @@ TEST_F(SessionCommands, FeeIsReadAsAWholeNumberAndRequired) {
     form.erase(missing);
     EXPECT_EQ(call("logSession", form)["error"]["code"], "missing_fields") << missing;
   }
-  // A fee outside the column's range is refused saying the range, not stored as 0.
-  const std::string range = "The fee must be a whole number from −2,147,483,648 to 2,147,483,647.";
-  for (const char* fee : {"99999999999", "2147483648", "-2147483649"})
+  // A fee below zero or outside the column's range is refused saying the range, not
+  // stored (a negative fee would lower the revenue and print a negative receipt).
+  const std::string range = "The fee must be a whole number from 0 to 2,147,483,647.";
+  for (const char* fee : {"99999999999", "2147483648", "-2147483649", "-50", "-1", " -0012"})
     EXPECT_EQ(call("logSession",
                    {{"clientId", client}, {"session_date", thisYear("04-01")}, {"topic", "T"}, {"fee", fee}})["error"],
               Json({{"code", "bad_request"}, {"message", range}}))
@@ -209,8 +210,8 @@ TEST_F(SessionCommands, FeeIsReadAsAWholeNumberAndRequired) {
   log("abc");
   EXPECT_EQ(direct->query("SELECT fee FROM sessions ORDER BY created_at DESC LIMIT 1")[0]["fee"], 0);
   EXPECT_EQ(direct->query("SELECT COUNT(*) AS n FROM sessions")[0]["n"], 2);
-  // Both ends of the column are stored as they are.
-  for (const char* fee : {"-2147483648", "2147483647"}) {
+  // Both ends of the allowed range are stored as they are; "-0" is zero.
+  for (const char* fee : {"0", "-0", "2147483647"}) {
     log(fee);
     EXPECT_EQ(direct->query("SELECT fee FROM sessions ORDER BY created_at DESC LIMIT 1")[0]["fee"], std::stoll(fee));
   }

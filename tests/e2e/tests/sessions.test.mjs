@@ -239,15 +239,21 @@ describe('sessions and packages', () => {
       await openWorkspace(page, server);
       await openCard(page, name);
 
-      // A price the number field lets through but the column cannot hold.
+      // A price below zero: the field (minimum 0) refuses it and nothing is sold.
       await page.getByRole('button', { name: 'Sell Package' }).click();
       const modal = page.getByRole('dialog');
       await modal.getByRole('button', { name: '5-Session Pack' }).click();
-      await modal.locator('input[name="price"]').fill('99999999999');
+      const price = modal.locator('input[name="price"]');
+      await price.fill('-50');
+      await modal.getByRole('button', { name: 'Save Package' }).click();
+      assert.equal(await price.evaluate((el) => el.validity.rangeUnderflow), true);
+      assert.notEqual(await price.evaluate((el) => el.validationMessage), '');
+      // A price the number field lets through but the column cannot hold.
+      await price.fill('99999999999');
       await modal.getByRole('button', { name: 'Save Package' }).click();
       await until(() => messages.length > 0);
       assert.deepEqual(messages, ['The price must be a whole number from 0 to 2,147,483,647.']);
-      assert.equal(await modal.locator('input[name="price"]').inputValue(), '99999999999');
+      assert.equal(await price.inputValue(), '99999999999');
       assert.equal(await modal.locator('input[name="name"]').inputValue(), '5-Session Pack');
       await modal.getByRole('button', { name: 'Close' }).click();
       await page.getByText('No packages yet. Sell a prepaid bundle to lock in future sessions.').waitFor();
@@ -256,12 +262,18 @@ describe('sessions and packages', () => {
       const form = page.locator('form.session-form');
       await form.locator('input[name="session_date"]').fill(`${YEAR}-03-01`);
       await form.locator('input[name="topic"]').fill('Too dear');
-      await form.locator('input[name="fee"]').fill('2147483648');
-      await form.getByRole('button', { name: 'Add Session to Journal' }).click();
-      await until(() => messages.length > 0);
-      assert.deepEqual(messages, ['The fee must be a whole number from −2,147,483,648 to 2,147,483,647.']);
-      assert.equal(await form.locator('input[name="topic"]').inputValue(), 'Too dear');
-      assert.equal(await page.locator('.session-entry').count(), 0);
+      // A fee below zero (which would lower the revenue and print a negative receipt) and one
+      // too large for the column.
+      for (const fee of ['-50', '2147483648']) {
+        messages.length = 0;
+        await form.locator('input[name="fee"]').fill(fee);
+        await form.getByRole('button', { name: 'Add Session to Journal' }).click();
+        await until(() => messages.length > 0);
+        assert.deepEqual(messages, ['The fee must be a whole number from 0 to 2,147,483,647.']);
+        assert.equal(await form.locator('input[name="topic"]').inputValue(), 'Too dear');
+        assert.equal(await form.locator('input[name="fee"]').inputValue(), fee);
+        assert.equal(await page.locator('.session-entry').count(), 0);
+      }
       assert.deepEqual(b.errors, []);
     } finally {
       await b.close();
