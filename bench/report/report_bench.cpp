@@ -28,7 +28,7 @@ reports::ChartReportInput input(const std::string& title, const std::string& pos
 
 void BM_ReportDrawing(benchmark::State& state) {
   const auto in = input("Zeynep Kaya · Transit Chart (2026-12-16)", "Planet Positions");
-  for (auto _ : state) benchmark::DoNotOptimize(reports::renderChartReportSvg(in, "2026-12-16"));
+  for (auto _ : state) benchmark::DoNotOptimize(reports::renderChartReportPages(in, "2026-12-16"));
 }
 BENCHMARK(BM_ReportDrawing)->Unit(benchmark::kMillisecond);
 

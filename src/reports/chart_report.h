@@ -1,5 +1,5 @@
-// The one-page chart report: the page as one drawing (1240 x 1754, the A4 proportion) and
-// that drawing as a PDF page.
+// The chart report: each page as one drawing (1240 x 1754, the A4 proportion) and the
+// drawings as the pages of a PDF.
 #pragma once
 
 #include <optional>
@@ -43,8 +43,9 @@ std::vector<std::string> wrapWords(const std::string& text, double fontSize, dou
 // "_", trimmed of "_" ("Chart" when nothing is left) + ".pdf".
 std::string chartReportFileName(const std::string& title);
 
-// The page drawing; `today` is the footer's date (YYYY-MM-DD, UTC).
-std::string renderChartReportSvg(const ChartReportInput& input, const std::string& today);
+// The page drawings, one per page: one page unless the synastry aspects would run into the
+// footer, then they continue on a second. `today` is the footer's date (YYYY-MM-DD, UTC).
+std::vector<std::string> renderChartReportPages(const ChartReportInput& input, const std::string& today);
 
 struct ChartReport {
   std::string pdf;  // the document's bytes

@@ -1,4 +1,4 @@
-// The report page as one vector A4 page.
+// The report pages as vector A4 pages.
 #include "reports/chart_report.h"
 #include "reports/svg_pdf.h"
 
@@ -6,7 +6,7 @@ namespace orbisk::reports {
 
 ChartReport renderChartReport(const ChartReportInput& input, const std::string& today) {
   ChartReport report;
-  report.pdf = svgToPdf(renderChartReportSvg(input, today));
+  report.pdf = svgToPdf(renderChartReportPages(input, today));
   report.fileName = chartReportFileName(input.title);
   return report;
 }

@@ -1,5 +1,6 @@
-// The report page as one SVG drawing: title block, wheel, positions, synastry aspects and
-// a footer at a fixed place.
+// The report pages as SVG drawings: title block, wheel, positions, synastry aspects and a
+// footer at a fixed place. An aspect list that would run into the footer continues on a
+// further page.
 #include <cmath>
 #include <sstream>
 
@@ -29,6 +30,36 @@ std::string positionLine(const chart::BodyPosition& b) {
   return svgEscape(b.glyph) + TEXT_PRESENTATION + "  " + std::to_string(static_cast<int>(std::floor(b.degInSign))) +
          "° " + chart::SIGN_GLYPHS[b.sign % 12] + TEXT_PRESENTATION +
          (b.retro ? std::string(" ℞") + TEXT_PRESENTATION : "");
+}
+
+// The lowest baseline of a content line: its descenders stay clear of the footer's rule.
+constexpr double CONTENT_BOTTOM = 1660;
+constexpr double PAGE_TOP = 110;
+constexpr double ASPECT_ROW = 28;
+
+void openPage(std::ostringstream& out) {
+  out << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1240" height="1754" viewBox="0 0 1240 1754">)";
+  out << R"(<rect x="0" y="0" width="1240" height="1754" fill=")" << PAPER << R"("/>)";
+}
+
+// The footer, then the page goes into `pages` and `out` starts empty.
+void closePage(std::ostringstream& out, std::vector<std::string>& pages, const ChartReportInput& in,
+               const std::string& today) {
+  out << R"(<line x1="80" y1="1682" x2="1160" y2="1682" stroke=")" << RULE << R"(" stroke-width="1"/>)";
+  std::string footer = in.labels.generatedBy + " · " + today;
+  if (in.astrologerName && !in.astrologerName->empty()) footer += " · " + *in.astrologerName;
+  text(out, 80, 1700, 15, SECONDARY, svgEscape(footer));
+  out << "</svg>";
+  pages.push_back(out.str());
+  out.str("");
+}
+
+std::string aspectLine(const chart::AspectHit& a) {
+  char orb[32];
+  std::snprintf(orb, sizeof orb, "%.1f°", a.orb);
+  return svgEscape(a.aGlyph) + TEXT_PRESENTATION + " <tspan fill=\"" + svgEscape(a.color) + "\" font-weight=\"700\">" +
+         svgEscape(a.symbol) + TEXT_PRESENTATION + "</tspan> " + svgEscape(a.bGlyph) + TEXT_PRESENTATION +
+         "  <tspan font-size=\"14\" fill=\"" + SECONDARY + "\">" + orb + "</tspan>";
 }
 
 // The wheel's own document placed as a nested drawing, scaled from its 620 view box.
@@ -67,11 +98,11 @@ std::vector<std::string> wrapWords(const std::string& textIn, double fontSize, d
 
 std::string chartReportFileName(const std::string& title) { return pdfFileName("Orbisk_", title, "Chart"); }
 
-std::string renderChartReportSvg(const ChartReportInput& in, const std::string& today) {
+std::vector<std::string> renderChartReportPages(const ChartReportInput& in, const std::string& today) {
+  std::vector<std::string> pages;
   std::ostringstream out;
-  out << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1240" height="1754" viewBox="0 0 1240 1754">)";
-  out << R"(<rect x="0" y="0" width="1240" height="1754" fill=")" << PAPER << R"("/>)";
-  double y = 110;
+  openPage(out);
+  double y = PAGE_TOP;
   for (const auto& line : wrapWords(in.title, 38, 1080)) {
     text(out, 80, y, 38, INK, svgEscape(line), true, SERIF);
     y += 48;
@@ -118,29 +149,36 @@ std::string renderChartReportSvg(const ChartReportInput& in, const std::string& 
   }
 
   if (in.aspects && !in.aspects->empty()) {
-    text(out, 80, y, 22, ACCENT, svgEscape(in.labels.aspects), true, SERIF);
-    y += 30;
+    // Two columns, the first half on the left, as many rows as fit above the footer; what
+    // is left continues the same way on a further page under the report's title.
     const std::size_t n = std::min<std::size_t>(in.aspects->size(), 24);
-    const std::size_t half = (n + 1) / 2;
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto& a = (*in.aspects)[i];
-      char orb[32];
-      std::snprintf(orb, sizeof orb, "%.1f°", a.orb);
-      const std::string body = svgEscape(a.aGlyph) + TEXT_PRESENTATION + " <tspan fill=\"" + svgEscape(a.color) +
-                               "\" font-weight=\"700\">" + svgEscape(a.symbol) + TEXT_PRESENTATION + "</tspan> " +
-                               svgEscape(a.bGlyph) + TEXT_PRESENTATION + "  <tspan font-size=\"14\" fill=\"" +
-                               SECONDARY + "\">" + orb + "</tspan>";
-      text(out, i < half ? 80 : 630, y + 28.0 * (i < half ? i : i - half), 19, INK, body);
+    std::size_t next = 0;
+    while (next < n) {
+      const double firstRow = y + 30;
+      if (firstRow > CONTENT_BOTTOM) {
+        closePage(out, pages, in, today);
+        openPage(out);
+        text(out, 80, PAGE_TOP, 17, SECONDARY, svgEscape(in.title));
+        y = PAGE_TOP + 40;
+        continue;
+      }
+      const auto fit = static_cast<std::size_t>(std::floor((CONTENT_BOTTOM - firstRow) / ASPECT_ROW)) + 1;
+      text(out, 80, y, 22, ACCENT, svgEscape(in.labels.aspects), true, SERIF);
+      y = firstRow;
+      const std::size_t left = n - next;
+      const std::size_t half = std::min((left + 1) / 2, fit);
+      const std::size_t count = std::min(left, 2 * half);
+      for (std::size_t i = 0; i < count; ++i)
+        text(out, i < half ? 80 : 630, y + ASPECT_ROW * (i < half ? i : i - half), 19, INK,
+             aspectLine((*in.aspects)[next + i]));
+      y += ASPECT_ROW * half + 10;
+      next += count;
+      if (next < n) y = CONTENT_BOTTOM + 1;  // the rest goes on the next page
     }
-    y += 28.0 * half + 10;
   }
 
-  out << R"(<line x1="80" y1="1682" x2="1160" y2="1682" stroke=")" << RULE << R"(" stroke-width="1"/>)";
-  std::string footer = in.labels.generatedBy + " · " + today;
-  if (in.astrologerName && !in.astrologerName->empty()) footer += " · " + *in.astrologerName;
-  text(out, 80, 1700, 15, SECONDARY, svgEscape(footer));
-  out << "</svg>";
-  return out.str();
+  closePage(out, pages, in, today);
+  return pages;
 }
 
 }  // namespace orbisk::reports

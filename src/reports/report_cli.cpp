@@ -53,7 +53,7 @@ int runReportCommand(const std::vector<std::string>& args) {
     const auto now = base::nowMs();
     const std::string today = chart::isoUtc(now).substr(0, 10);
     if (svgOnly) {
-      std::cout << renderChartReportSvg(input, today) << "\n";
+      for (const std::string& page : renderChartReportPages(input, today)) std::cout << page << "\n";
       return 0;
     }
     const ChartReport report = renderChartReport(input, today);

@@ -21,27 +21,32 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 
 }  // namespace
 
-std::string svgToPdf(const std::string& svg) {
-  GError* error = nullptr;
-  RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
-  if (!handle) {
-    if (error) g_error_free(error);
-    throw std::runtime_error("svg rasterize failed");
-  }
+std::string svgToPdf(const std::vector<std::string>& pages) {
   std::string pdf;
   cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendBytes, &pdf, A4_W, A4_H);
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, A4_W / PAGE_W, A4_H / PAGE_H);
-  cairo_set_source_rgb(cr, 0xFA / 255.0, 0xF8 / 255.0, 0xF5 / 255.0);
-  cairo_paint(cr);
-  const RsvgRectangle viewport{0, 0, PAGE_W, PAGE_H};
-  const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
+  bool drawn = true;
+  for (const std::string& svg : pages) {
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+    if (handle) {
+      cairo_set_source_rgb(cr, 0xFA / 255.0, 0xF8 / 255.0, 0xF5 / 255.0);
+      cairo_paint(cr);
+      const RsvgRectangle viewport{0, 0, PAGE_W, PAGE_H};
+      drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
+      g_object_unref(handle);
+      cairo_show_page(cr);
+    } else {
+      drawn = false;
+    }
+    if (error) g_error_free(error);
+    if (!drawn) break;
+  }
   cairo_destroy(cr);
   cairo_surface_finish(surface);
   const cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
-  g_object_unref(handle);
-  if (error) g_error_free(error);
   if (!drawn || status != CAIRO_STATUS_SUCCESS) throw std::runtime_error("svg rasterize failed");
   return pdf;
 }
