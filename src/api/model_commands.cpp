@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include "ai/model_client.h"
@@ -55,15 +56,27 @@ std::string optionalArg(const Json& args, const char* name) {
   return it->get<std::string>();
 }
 
-// The service as the user set it up: the stored key and model, the address from the
-// environment (tests) or the real one.
-ai::ModelService modelService(State& state, const std::string& language) {
+// The service as the user set it up: the key and model the settings panel holds (typed,
+// perhaps not saved yet: they are in use until Save), else the stored ones; the address
+// from the environment (tests) or the real one.
+ai::ModelService modelService(State& state, const std::string& language, const Json& args) {
   ai::ModelService service = ai::modelServiceFromEnvironment();
-  service.accessKey = ai::trimmed(state.preferences->accessKey());
+  const auto typed = [&](const char* name) -> std::optional<std::string> {
+    const auto it = args.find(name);
+    if (it == args.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) throw ApiError("bad_request", std::string("argument '") + name + "' must be a string");
+    return ai::trimmed(it->get<std::string>());
+  };
+  const std::optional<std::string> key = typed("accessKey");
+  service.accessKey = key ? *key : ai::trimmed(state.preferences->accessKey());
   if (service.accessKey.empty()) throw ApiError("missing_key", i18n::text(language, "apiKeyMissing"));
-  const Json prefs = state.preferences->loadForPage();
-  const auto model = prefs.find(std::string(store::PREF_GEMINI_MODEL));
-  if (model != prefs.end() && model->is_string()) service.model = ai::trimmed(model->get<std::string>());
+  if (const std::optional<std::string> model = typed("model")) {
+    service.model = *model;
+  } else {
+    const Json prefs = state.preferences->loadForPage();
+    const auto stored = prefs.find(std::string(store::PREF_GEMINI_MODEL));
+    if (stored != prefs.end() && stored->is_string()) service.model = ai::trimmed(stored->get<std::string>());
+  }
   return service;
 }
 
@@ -105,7 +118,7 @@ std::string ask(const char* logLabel, Call&& call) {
 Json analyseSession(State& state, const Json& args, ai::SessionAnalysisKind kind, workspace::AiTextKind column) {
   const std::string language = messageLanguage(args);
   const std::string sessionId = requireId(args, "sessionId");
-  const ai::ModelService service = modelService(state, language);
+  const ai::ModelService service = modelService(state, language, args);
   state.syncPractice();
   const std::optional<store::Session> session =
       state.practice->read([&](const workspace::PracticeData& p) -> std::optional<store::Session> {
@@ -138,7 +151,7 @@ Json analyseSession(State& state, const Json& args, ai::SessionAnalysisKind kind
 // The next-session focus for the form being filled in; nothing is stored.
 Json suggestNextFocus(State& state, const Json& args) {
   const std::string language = messageLanguage(args);
-  const ai::ModelService service = modelService(state, language);
+  const ai::ModelService service = modelService(state, language, args);
   ai::NextFocusInput input;
   input.notes = optionalArg(args, "notes");
   if (ai::trimmed(input.notes).empty())
@@ -192,7 +205,7 @@ std::string currentProfection(const Json& client) {
 // The brief the astrologer reads before an appointment; shown, not stored.
 Json preSessionBrief(State& state, const Json& args) {
   const std::string language = messageLanguage(args);
-  const ai::ModelService service = modelService(state, language);
+  const ai::ModelService service = modelService(state, language, args);
   const std::string clientId = requireId(args, "clientId");
   requireClient(state, clientId);
   const Json client = clientNamed(state, clientId).toJson();
@@ -215,7 +228,7 @@ Json preSessionBrief(State& state, const Json& args) {
 // ("nowMs"), from the stored place (no lookup; opening the journey already tried one).
 Json journeyStory(State& state, const Json& args) {
   const std::string language = messageLanguage(args);
-  const ai::ModelService service = modelService(state, language);
+  const ai::ModelService service = modelService(state, language, args);
   const auto now = static_cast<chart::Instant>(requireNumber(args, "nowMs"));
   const ClientJourney journey = loadClientJourney(state, requireId(args, "clientId"), now, language, false);
   std::vector<ai::JourneyEvent> past, upcoming;
@@ -230,7 +243,7 @@ Json journeyStory(State& state, const Json& args) {
 // The chart dialog's Interpret actions: the answer is shown under its button, not stored.
 Json interpretChart(State& state, const Json& args) {
   const std::string language = messageLanguage(args);
-  const ai::ModelService service = modelService(state, language);
+  const ai::ModelService service = modelService(state, language, args);
   const std::string kind = requireString(args, "kind");
   const ai::ModelRequest request = chartPrompt(state, kind, args, language);
   const char* label = kind == "chartElement"      ? "Interpretation error:"
@@ -245,7 +258,7 @@ Json interpretChart(State& state, const Json& args) {
 // split into subject and body (the subject as it was when the answer has none).
 Json emailDraft(State& state, const Json& args) {
   const std::string language = messageLanguage(args);
-  const ai::ModelService service = modelService(state, language);
+  const ai::ModelService service = modelService(state, language, args);
   const std::string clientId = requireId(args, "clientId");
   requireClient(state, clientId);
   const Json client = clientNamed(state, clientId).toJson();
@@ -309,7 +322,7 @@ Json emailDraft(State& state, const Json& args) {
 // the dormant clients; shown, not stored.
 Json revenueCoaching(State& state, const Json& args) {
   const std::string language = messageLanguage(args);
-  const ai::ModelService service = modelService(state, language);
+  const ai::ModelService service = modelService(state, language, args);
   const long long target = workspace::parseBaseTenInteger(optionalArg(args, "targetAmount")).value_or(0);
   const std::string currency = optionalArg(args, "targetCurrency");
   state.syncPractice();
@@ -333,7 +346,7 @@ Json revenueCoaching(State& state, const Json& args) {
 // client's sessions; shown, not stored.
 Json talkingPoints(State& state, const Json& args) {
   const std::string language = messageLanguage(args);
-  const ai::ModelService service = modelService(state, language);
+  const ai::ModelService service = modelService(state, language, args);
   const std::string clientId = requireId(args, "clientId");
   requireClient(state, clientId);
   ai::TalkingPointsInput input;

@@ -102,6 +102,56 @@ TEST_F(ModelCommands, ASessionAnalysisStoresTheAnswerAsReturnedInItsOwnColumn) {
   EXPECT_EQ(body["generationConfig"]["temperature"], 0.7);
 }
 
+// The key and model typed in the settings but not saved are the ones in use: sent with
+// the request, they take the place of the stored ones (or of none stored); a typed empty
+// key is no key.
+TEST_F(ModelCommands, TypedButUnsavedKeyAndModelAreTheOnesInUse) {
+  const Json nextFocus = {{"kind", "nextFocus"}, {"clientId", client}, {"notes", "n"}, {"language", "en"}};
+  struct Case {
+    const char* what;
+    bool stored;
+    Json typed;
+    const char* key;  // what the service received; null: refused before any request
+    const char* model;
+  };
+  const Case cases[] = {
+      {"nothing stored, key and model typed",
+       false,
+       {{"accessKey", " TYPED-1 "}, {"model", "gemini-3.5-pro "}},
+       "TYPED-1",
+       "gemini-3.5-pro"},
+      {"nothing stored, key typed", false, {{"accessKey", "TYPED-2"}}, "TYPED-2", "gemini-2.5-flash"},
+      {"stored, another model typed", true, {{"model", "gemini-custom"}}, KEY.c_str(), "gemini-custom"},
+      {"stored, another key typed", true, {{"accessKey", "TYPED-3"}}, "TYPED-3", "gemini-stored"},
+      {"stored, the key field emptied", true, {{"accessKey", "  "}}, nullptr, nullptr},
+      {"stored, nothing typed", true, Json::object(), KEY.c_str(), "gemini-stored"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.stored) {
+      saveKey();
+      ASSERT_TRUE(
+          call("setPreference", {{"key", "orbisk-gemini-model"}, {"value", "gemini-stored"}}).contains("result"));
+    }
+    const std::size_t before = fake.seen().size();
+    fake.answer({200, answerWithParts({"Focus"})});
+    Json args = nextFocus;
+    args.update(c.typed);
+    const Json reply = call("askModel", args);
+    if (!c.key) {
+      EXPECT_EQ(reply["error"]["code"], "missing_key");
+      EXPECT_EQ(fake.seen().size(), before);
+      continue;
+    }
+    ASSERT_TRUE(reply.contains("result")) << reply.dump();
+    ASSERT_EQ(fake.seen().size(), before + 1);
+    EXPECT_EQ(fake.seen().back().key, c.key);
+    EXPECT_EQ(fake.seen().back().model, c.model);
+  }
+  EXPECT_EQ(answers.find("TYPED-"), std::string::npos);
+  EXPECT_EQ(logText().find("TYPED-"), std::string::npos);
+}
+
 TEST_F(ModelCommands, EveryFailureGivesItsMessageAndChangesNothing) {
   saveKey();
   struct Case {

@@ -7,7 +7,7 @@ import { startFakeModel, answerText } from '../lib/fakeModel.mjs';
 import { requireCommands } from '../lib/orbiskServer.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
 import { until } from '../lib/wait.mjs';
-import { expectNoPageErrors, openWorkspace } from '../lib/workspace.mjs';
+import { expectNoPageErrors, openSettings, openWorkspace } from '../lib/workspace.mjs';
 
 const KEY = 'E2E-MODEL-KEY-4711';
 const NAME = 'Model Client';
@@ -66,6 +66,33 @@ describe('model actions in the sessions view', () => {
     await until(() => alerts.length > 0);
     assert.deepEqual(alerts, ['Please enter your Google Gemini API key first under settings.']);
     assert.equal(fake.requests.length, 0);
+  });
+
+  it('uses the key and model typed in the settings before they are saved', async () => {
+    const { page } = suite;
+    const panel = await openSettings(page);
+    await panel.locator('.model-settings input[type="password"]').fill('  TYPED-KEY-0815 ');
+    await panel.locator('.model-settings select').selectOption('gemini-3.5-pro');
+    alerts.length = 0;
+    fake.answer(answerText('Summary with the typed key.'));
+    await button('Get Summary').click();
+    await page
+      .locator('.session-model-text[data-kind="summary"]', { hasText: 'Summary with the typed key.' })
+      .waitFor();
+    assert.deepEqual(alerts, []);
+    assert.equal(fake.requests.at(-1).key, 'TYPED-KEY-0815');
+    assert.match(fake.requests.at(-1).url, /\/models\/gemini-3\.5-pro:generateContent/);
+    // Nothing was stored: after a reload there is no key again.
+    await page.reload();
+    await openWorkspace(page, suite.server);
+    await page.locator('.client-entry', { hasText: NAME }).click();
+    await page.locator('.session-entry', { hasText: 'Career' }).waitFor();
+    alerts.length = 0;
+    const asked = fake.requests.length;
+    await button('Get Roadmap').click();
+    await until(() => alerts.length > 0);
+    assert.deepEqual(alerts, ['Please enter your Google Gemini API key first under settings.']);
+    assert.equal(fake.requests.length, asked);
   });
 
   it("disables the session's three buttons while asking, then shows the stored summary", async () => {

@@ -4,6 +4,7 @@
 import { ApiError } from '../data/api';
 import { fixedText } from '../shared/fixedTexts';
 import { loadPreferences } from '../settings/preferences';
+import type { SettingsDraft } from '../settings/settingsDraft';
 
 type FixedKey = Parameters<typeof fixedText>[0];
 
@@ -26,10 +27,29 @@ export const NEXT_FOCUS_FAILURE: ModelFailureTexts = {
   fallback: 'networkError',
 };
 
-// True when an access key is saved; otherwise says where to enter one.
+// The key and model as the settings panel holds them, saved or not: until Save the typed
+// values are the ones in use. Unknown until the stored preferences have been read.
+let inUse: Pick<SettingsDraft, 'apiKey' | 'apiKeyEdited' | 'model'> | null = null;
+
+export function setModelSettingsInUse(settings: SettingsDraft): void {
+  inUse = { apiKey: settings.apiKey, apiKeyEdited: settings.apiKeyEdited, model: settings.model };
+}
+
+// What every model request carries: the model, and the key when one was typed (the core
+// holds the stored key; the page never sees it).
+export function modelSettingsArgs(): { accessKey?: string; model?: string } {
+  if (!inUse) return {};
+  return inUse.apiKeyEdited ? { accessKey: inUse.apiKey, model: inUse.model } : { model: inUse.model };
+}
+
+// True when a key is typed or saved; otherwise says where to enter one.
 export async function requireAccessKey(missingKeyText: string): Promise<boolean> {
-  const prefs = await loadPreferences().catch(() => null);
-  if (prefs?.['orbisk-gemini-api-key']?.set) return true;
+  if (inUse?.apiKeyEdited) {
+    if (inUse.apiKey.trim()) return true;
+  } else {
+    const prefs = await loadPreferences().catch(() => null);
+    if (prefs?.['orbisk-gemini-api-key']?.set) return true;
+  }
   window.alert(missingKeyText);
   return false;
 }

@@ -4,7 +4,7 @@ import { useEffect, useState, type UIEvent } from 'react';
 import './calendar.css';
 import { call } from '../data/api';
 import { openExternalLink } from '../data/native';
-import { runModelRequest, type ModelFailureTexts } from '../ai/modelAction';
+import { type ModelFailureTexts, modelSettingsArgs, runModelRequest } from '../ai/modelAction';
 import { useI18n } from '../i18n/I18nContext';
 import { formatCalendarDate } from '../i18n/dates';
 import { useSettingsDraft } from '../settings/settingsContext';
@@ -182,6 +182,7 @@ export function UpcomingPanels({ onOpenClient }: { onOpenClient: (client: Client
     const answer = await runModelRequest(
       () =>
         write<{ text: string }>('askModel', {
+          ...modelSettingsArgs(),
           kind: 'brief',
           clientId: a.clientId,
           appointmentDate: a.dateStr,

@@ -3,7 +3,7 @@
 // an answer that arrives after its dialog closed, or after its text was reset, is dropped.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { call } from '../data/api';
-import { requireAccessKey, runModelRequest, type ModelFailureTexts } from '../ai/modelAction';
+import { type ModelFailureTexts, modelSettingsArgs, requireAccessKey, runModelRequest } from '../ai/modelAction';
 import { useI18n } from '../i18n/I18nContext';
 import type { ChartFocus } from './chartFocus';
 import type { ChartRequest } from './chartDialogTypes';
@@ -67,7 +67,13 @@ export function useChartInterpretations(request: ChartRequest): Interpretations 
       const asked = { ...generation.current };
       mark(slot, true);
       const answer = await runModelRequest(
-        () => call<{ text: string }>('askModel', { ...args, view: request, language: language.code }),
+        () =>
+          call<{ text: string }>('askModel', {
+            ...modelSettingsArgs(),
+            ...args,
+            view: request,
+            language: language.code,
+          }),
         failure,
         language.code,
       );

@@ -3,7 +3,7 @@
 // asked of the model on demand and forgotten when the window closes.
 import { useEffect, useRef, useState } from 'react';
 import { call } from '../data/api';
-import { requireAccessKey, runModelRequest, type ModelFailureTexts } from '../ai/modelAction';
+import { type ModelFailureTexts, modelSettingsArgs, requireAccessKey, runModelRequest } from '../ai/modelAction';
 import { insertSvg } from '../shared/insertSvg';
 import { useI18n } from '../i18n/I18nContext';
 import { Modal } from '../ui/Modal';
@@ -78,6 +78,7 @@ export function JourneyModal({ client, onClose }: JourneyModalProps) {
     const answer = await runModelRequest(
       () =>
         call<{ text: string }>('askModel', {
+          ...modelSettingsArgs(),
           kind: 'journey',
           clientId: client.id,
           nowMs: journey.nowMs,

@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState } from 'react';
 import './revenue.css';
 import { call } from '../data/api';
-import { runModelRequest, type ModelFailureTexts } from '../ai/modelAction';
+import { type ModelFailureTexts, modelSettingsArgs, runModelRequest } from '../ai/modelAction';
 import { useI18n } from '../i18n/I18nContext';
 import { useSettingsDraft } from '../settings/settingsContext';
 import { SparkleIcon } from '../ui/icons';
@@ -87,6 +87,7 @@ export function RevenueModal({ onClose }: { onClose: () => void }) {
     const answer = await runModelRequest(
       () =>
         write<{ text: string }>('askModel', {
+          ...modelSettingsArgs(),
           kind: 'coaching',
           language: language.code,
           targetAmount: settings.targetAmount,

@@ -2,7 +2,7 @@
 // session draws from and reads the fee; the page only holds what is typed.
 import { useId, useRef, useState, type FormEvent } from 'react';
 import './sessions.css';
-import { NEXT_FOCUS_FAILURE, requireAccessKey, runModelRequest } from '../ai/modelAction';
+import { modelSettingsArgs, NEXT_FOCUS_FAILURE, requireAccessKey, runModelRequest } from '../ai/modelAction';
 import { call } from '../data/api';
 import { useI18n } from '../i18n/I18nContext';
 import { CalendarDateInput } from '../ui/CalendarDateInput';
@@ -65,6 +65,7 @@ export function SessionForm({ clientId }: SessionFormProps) {
       const answer = await runModelRequest(
         () =>
           call<{ text: string }>('askModel', {
+            ...modelSettingsArgs(),
             kind: 'nextFocus',
             clientId,
             topic: fields.topic,

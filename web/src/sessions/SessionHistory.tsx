@@ -3,7 +3,7 @@
 // model texts already parsed; this view only lays them out.
 import { useEffect, useState } from 'react';
 import './sessions.css';
-import { requireAccessKey, runModelRequest, SESSION_ANALYSIS_FAILURE } from '../ai/modelAction';
+import { modelSettingsArgs, requireAccessKey, runModelRequest, SESSION_ANALYSIS_FAILURE } from '../ai/modelAction';
 import { call } from '../data/api';
 import { useI18n } from '../i18n/I18nContext';
 import { formatCalendarDate } from '../i18n/dates';
@@ -106,7 +106,7 @@ export function SessionHistory({ clientId }: { clientId: string }) {
     setBusy((b) => ({ ...b, [id]: kind }));
     try {
       await runModelRequest(
-        () => write('askModel', { kind, sessionId: id, language: language.code }),
+        () => write('askModel', { ...modelSettingsArgs(), kind, sessionId: id, language: language.code }),
         SESSION_ANALYSIS_FAILURE,
         language.code,
       );
