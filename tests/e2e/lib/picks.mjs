@@ -7,3 +7,11 @@ export const ISTANBUL = {
   timezone: 'Europe/Istanbul',
   country: 'Turkey',
 };
+
+export const PARIS = {
+  label: 'Paris, France',
+  latitude: 48.85,
+  longitude: 2.35,
+  timezone: 'Europe/Paris',
+  country: 'France',
+};

@@ -1,6 +1,6 @@
 // The calendar, appointments, the money views and receipts in the page, against a real
-// core, with the browser in two far-apart time zones: booking from the day modal (and a
-// past day refused), confirm and no-show in "Upcoming Appointments", the dashboard's cards
+// core, with the browser in two far-apart time zones: booking from the day modal (a past
+// day too, logged after the fact) with the focus kept in the modal, confirm and no-show in "Upcoming Appointments", the dashboard's cards
 // and the revenue modal following sessions and a package in two currencies, and receipts
 // read back from the downloaded PDF with tax exclusive and inclusive.
 import assert from 'node:assert/strict';
@@ -9,6 +9,7 @@ import { after, before, describe, it } from 'node:test';
 import { screenshot } from '../lib/browser.mjs';
 import { requireCommands } from '../lib/orbiskServer.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
+import { until } from '../lib/wait.mjs';
 import { expectNoPageErrors, openSettings, openWorkspace } from '../lib/workspace.mjs';
 
 const NEEDED = [
@@ -53,12 +54,20 @@ async function openDay(page, target) {
   await page.getByRole('dialog').waitFor();
 }
 
+// Whether the keyboard focus is inside the top modal, where Escape and Tab reach it.
+function focusInDialog(page) {
+  return page.evaluate(() => !!document.activeElement?.closest('[role="dialog"]'));
+}
+
 async function book(page, { client, time, topic, fee }) {
   const form = page.locator('form.booking-form');
   await form.getByRole('searchbox').fill(client.slice(0, 3).toLowerCase());
   await form.locator('.booking-found button', { hasText: client }).click();
+  // The picked name leaves the page; the focus moves on to the time, not to the page.
+  const timeField = form.getByLabel('Session Time');
+  assert.equal(await timeField.evaluate((el) => el === document.activeElement), true);
   // The 24-hour field of the client form, whatever the browser's locale.
-  await form.getByLabel('Session Time').fill(time);
+  await timeField.fill(time);
   await form.getByPlaceholder('Scheduled Session').fill(topic);
   await form.getByLabel('Ücret / Fee').fill(fee);
   await form.locator('select[name="currency"]').selectOption('€');
@@ -112,11 +121,23 @@ for (const timeZone of ['America/Los_Angeles', 'Asia/Tokyo']) {
       assert.ok(added.result?.client?.id, JSON.stringify(added));
       await openWorkspace(page, server);
 
-      // A past day: the core says why and nothing is written.
-      await openDay(page, dayIn(timeZone, -2));
-      await book(page, { client: 'Ada Lovelace', time: '10:00', topic: 'Too late', fee: '100' });
-      await page.locator('form.booking-form [role="alert"]', { hasText: 'today or a later day' }).waitFor();
-      await page.getByRole('dialog').getByRole('button', { name: 'Close' }).click();
+      // A past day is booked too (an appointment logged after the fact) and its cell turns sage.
+      const past = dayIn(timeZone, -2);
+      await openDay(page, past);
+      await book(page, { client: 'Ada Lovelace', time: '10:00', topic: 'Logged late', fee: '100' });
+      await page.locator('.daily-session', { hasText: 'Logged late' }).waitFor();
+      // After "Schedule Session" the focus is still in the modal: Tab stays there, Escape closes it.
+      await until(() => focusInDialog(page));
+      assert.equal(await focusInDialog(page), true, 'focus after Schedule Session');
+      await page.keyboard.press('Tab');
+      assert.equal(await focusInDialog(page), true, 'Tab after Schedule Session');
+      // A click on the backdrop (which does not close this modal) keeps the focus in it too.
+      await page.locator('.modal-backdrop[data-modal="dailySessions"]').click({ position: { x: 5, y: 5 } });
+      await until(() => focusInDialog(page));
+      assert.equal(await focusInDialog(page), true, 'focus after a backdrop click');
+      await page.keyboard.press('Escape');
+      await page.getByRole('dialog').waitFor({ state: 'detached' });
+      assert.match(await page.locator(`.calendar-day[data-day="${past.key}"]`).getAttribute('class'), /is-past/);
 
       const tomorrow = dayIn(timeZone, 1);
       await openDay(page, tomorrow);
@@ -153,10 +174,10 @@ for (const timeZone of ['America/Los_Angeles', 'Asia/Tokyo']) {
     it('the dashboard cards and the revenue modal follow sessions and a package in two currencies; receipts download as PDFs', async () => {
       const { server, page } = suite;
       const year = dayIn(timeZone, 0).year;
-      // The cards before: the two appointments booked above, whichever year they fall in.
+      // The cards before: the three appointments booked above, whichever year they fall in.
       await page.reload();
       await openWorkspace(page, server);
-      const before = await statCards(page, 2);
+      const before = await statCards(page, 3);
       const client = (
         await server.call('addClient', {
           name: 'Bo Receipt',
@@ -198,14 +219,15 @@ for (const timeZone of ['America/Los_Angeles', 'Asia/Tokyo']) {
       await openWorkspace(page, server);
 
       // The cards follow: one more session, $120 and the €400 package added, nothing converted.
-      const cards = await statCards(page, 3);
+      const cards = await statCards(page, 4);
       assert.equal(cards.$, (before.$ ?? 0) + 120, JSON.stringify({ before, cards }));
       assert.equal(cards['€'], (before['€'] ?? 0) + 400, JSON.stringify({ before, cards }));
       await page.locator('.stat-card', { hasText: 'Annual Revenue Tracker' }).click();
       const modal = page.getByRole('dialog');
       await modal.locator('.revenue-total').first().waitFor();
       const totals = await modal.locator('.revenue-total-figure').allTextContents();
-      // The booked appointment (€150) and the package (€400); the one no-show €100 counts too.
+      // The booked appointments (€150, €100 after the fact) and the package (€400); the one
+      // no-show €100 counts too.
       assert.ok(totals.includes('$120'), totals.join(' | '));
       assert.ok(
         totals.some((t) => t.startsWith('€')),

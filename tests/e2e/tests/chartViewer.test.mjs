@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { screenshot } from '../lib/browser.mjs';
-import { startFakeGeocoder } from '../lib/fakeGeocoder.mjs';
+import { PLACES, startFakeGeocoder } from '../lib/fakeGeocoder.mjs';
 import { answerText, startFakeModel } from '../lib/fakeModel.mjs';
 import { requireCommands } from '../lib/orbiskServer.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
@@ -369,6 +369,77 @@ describe('chart viewer', () => {
     assert.equal(bytes.toString('latin1').match(/\/Type\s*\/Page[^s]/g)?.length, 1, 'one page');
     await dialog.getByRole('button', { name: 'Export PDF' }).waitFor();
     await expectNoPageErrors(suite.browser);
+  });
+
+  it('Escape first clears a focused aspect line or pattern, then closes; Enlarge widens the wheel', async () => {
+    await openView('Draw Birth Chart', 'Natal');
+    const dialog = chartDialog();
+    const dimmed = () => dialog.locator('.cw-dim').count();
+    await dialog.locator('.cw-asp').first().dispatchEvent('click');
+    assert.ok((await dimmed()) > 0);
+    await page().keyboard.press('Escape');
+    await until(async () => (await dimmed()) === 0);
+    assert.equal(await dimmed(), 0, 'the first Escape clears the focused line');
+    assert.equal(await dialog.count(), 1, 'and leaves the dialog open');
+    assert.match(await dialog.locator('.chart-wheel-caption').textContent(), /^Tip: tap a planet/);
+
+    // A pattern focused from its button, the keyboard focus on that button.
+    const pattern = dialog.locator('[data-panel="patterns"] .pattern-button').first();
+    await pattern.click();
+    assert.equal(await pattern.getAttribute('aria-pressed'), 'true');
+    await page().keyboard.press('Escape');
+    await until(async () => (await pattern.getAttribute('aria-pressed')) !== 'true');
+    assert.equal(await dimmed(), 0);
+    assert.equal(await dialog.count(), 1);
+
+    // Enlarged, the wheel is the smaller of 90% of the width and 86% of the height: 688 px at 1280×800.
+    const wheelWidth = async () => (await dialog.locator('.chart-wheel').boundingBox()).width;
+    assert.ok((await wheelWidth()) <= 640);
+    await dialog.getByRole('button', { name: 'Enlarge' }).click();
+    await until(async () => Math.abs((await wheelWidth()) - 688) < 1);
+    assert.ok(Math.abs((await wheelWidth()) - 688) < 1, `enlarged wheel ${await wheelWidth()} px`);
+    await screenshot(page(), 'chart-viewer-enlarged-wheel');
+    await page().keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+  });
+
+  it("a synastry looks up the partner's birth place too before it draws", async () => {
+    await closeChart();
+    // Added while the geocoding stand-in did not know the place: stored without coordinates.
+    const added = await suite.server.call('addClient', {
+      name: 'Cy Quito',
+      birth_date: '1979-03-03',
+      birth_time: '06:00',
+      birth_place: 'Quito',
+    });
+    const id = added.result.client.id;
+    assert.ok(added.result.client.latitude == null, JSON.stringify(added));
+    PLACES.push({
+      name: 'Quito',
+      country: 'Ecuador',
+      country_code: 'EC',
+      latitude: -0.22985,
+      longitude: -78.52495,
+      timezone: 'America/Guayaquil',
+    });
+    try {
+      for (const mode of ['Synastry', 'Composite']) {
+        alerts.length = 0;
+        await choose(mode);
+        await page()
+          .locator('.modal-backdrop[data-modal="secondPerson"]')
+          .getByRole('button', { name: /Cy Quito/ })
+          .click();
+        await chartDialog().locator('.modal-title', { hasText: 'Cy Quito' }).waitFor();
+        assert.deepEqual(alerts, [], mode);
+        await closeChart();
+      }
+      const stored = (await suite.server.call('clientRecord', { id })).result.client;
+      assert.equal(stored.timezone, 'America/Guayaquil');
+      assert.ok(Math.abs(stored.latitude + 0.23) < 0.01, JSON.stringify(stored));
+    } finally {
+      PLACES.pop();
+    }
   });
 
   // Kept for a person to look at: the natal dialog, shrunk and enlarged, at two window sizes

@@ -6,7 +6,9 @@ import { after, before, describe, it } from 'node:test';
 import { screenshot } from '../lib/browser.mjs';
 import { startFakeGeocoder } from '../lib/fakeGeocoder.mjs';
 import { requireCommands } from '../lib/orbiskServer.mjs';
+import { PARIS } from '../lib/picks.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
+import { settled } from '../lib/wait.mjs';
 import { chooseLanguage, openSettings, openWorkspace } from '../lib/workspace.mjs';
 
 const CLIENT_COMMANDS = ['sidebarClients', 'addClient', 'updateClient', 'searchPlaces', 'birthPlaceReview'];
@@ -137,15 +139,63 @@ describe('clients and birth places', () => {
     await screenshot(page, 'clients-after-delete');
   });
 
-  it('card action row: the order, the tooltips, and "Re-engage Email" only with an e-mail address', async () => {
-    const pick = {
-      label: 'Paris, France',
-      latitude: 48.85,
-      longitude: 2.35,
-      timezone: 'Europe/Paris',
-      country: 'France',
+  it('an open card never scrolls the page; deleting it asks nothing more about the client', async () => {
+    const added = await server.call('addClient', {
+      name: 'Card Fit',
+      birth_date: '1990-01-01',
+      birth_time: '08:00',
+      birth_place: 'Paris, France',
+      pick: PARIS,
+    });
+    const id = added.result.client.id;
+    await server.call('sellPackage', {
+      clientId: id,
+      name: 'Three Pack',
+      sessions: '3',
+      price: '300',
+      currency: '$',
+      purchased_at: '2026-01-05',
+    });
+    await server.call('logSession', {
+      clientId: id,
+      session_date: '2026-01-06',
+      topic: 'First look',
+      fee: '100',
+      currency: '$',
+      notes: 'n',
+    });
+    await openWorkspace(page, server);
+    await entry('Card Fit').click();
+    const card = page.locator('.client-card');
+    await card.locator('.chart-wheel table').waitFor({ state: 'attached' });
+    await card.locator('.package-card').waitFor();
+    await card.locator('.session-entry').waitFor();
+
+    // The page is as tall as the window: only the main area and the sidebar list scroll.
+    const size = await page.evaluate(() => ({ page: document.documentElement.scrollHeight, window: innerHeight }));
+    assert.ok(size.page <= size.window, JSON.stringify(size));
+    await page.locator('.sidebar-header').hover();
+    await page.mouse.wheel(0, 400);
+    await settled(page);
+    assert.equal(await page.evaluate(() => window.scrollY), 0, 'the wheel over the sidebar moved the page');
+
+    const errors = [];
+    const onConsole = (message) => {
+      if (message.type() === 'error') errors.push(message.text());
     };
-    const base = { birth_date: '1990-01-01', birth_time: '08:00', birth_place: 'Paris, France', pick };
+    page.on('console', onConsole);
+    const question = nextDialog();
+    await card.getByRole('button', { name: 'Delete Card' }).click();
+    await question;
+    await card.waitFor({ state: 'detached' });
+    await page.locator('.stat-card').first().waitFor();
+    await settled(page);
+    page.off('console', onConsole);
+    assert.deepEqual(errors, []);
+  });
+
+  it('card action row: the order, the tooltips, and "Re-engage Email" only with an e-mail address', async () => {
+    const base = { birth_date: '1990-01-01', birth_time: '08:00', birth_place: 'Paris, France', pick: PARIS };
     await server.call('addClient', { ...base, name: 'Row Mail', email: 'row@example.com' });
     await server.call('addClient', { ...base, name: 'Row Plain' });
     await server.call('addClient', { ...base, name: `Row ${'Longname-'.repeat(12)}Ende` });
@@ -199,19 +249,12 @@ describe('clients and birth places', () => {
   });
 
   it('modals: widths, enlarging and the backdrop as the modal table gives them', async () => {
-    const pick = {
-      label: 'Paris, France',
-      latitude: 48.85,
-      longitude: 2.35,
-      timezone: 'Europe/Paris',
-      country: 'France',
-    };
     await server.call('addClient', {
       name: 'Modal Mia',
       birth_date: '1990-01-01',
       birth_time: '08:00',
       birth_place: 'Paris, France',
-      pick,
+      pick: PARIS,
     });
     await openWorkspace(page, server);
     const dialog = page.getByRole('dialog');

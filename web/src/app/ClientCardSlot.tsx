@@ -13,27 +13,30 @@ import type { ClientRow } from '../data/types';
 interface ClientCardSlotProps {
   client: ClientRow;
   header: ReactNode; // the clients view's header band with the card's actions
+  removing?: boolean; // the client is being deleted: only the header stays until the card closes
   onReturn: () => void;
 }
 
-export function ClientCardSlot({ client, header, onReturn }: ClientCardSlotProps) {
+export function ClientCardSlot({ client, header, removing = false, onReturn }: ClientCardSlotProps) {
   const { t } = useI18n();
   return (
     <div className="client-card">
       {header}
-      <div className="client-card-columns">
-        <section className="client-card-left">
-          <PackagesBlock clientId={client.id} clientName={client.name} />
-          <SessionHistory clientId={client.id} />
-          <ChartPreview clientId={client.id} />
-        </section>
-        <aside className="client-card-right">
-          <SessionForm clientId={client.id} />
-          <button type="button" className="button-secondary" onClick={onReturn}>
-            <ArrowLeftIcon /> {t('returnToDashboard')}
-          </button>
-        </aside>
-      </div>
+      {!removing && (
+        <div className="client-card-columns">
+          <section className="client-card-left">
+            <PackagesBlock clientId={client.id} clientName={client.name} />
+            <SessionHistory clientId={client.id} />
+            <ChartPreview clientId={client.id} />
+          </section>
+          <aside className="client-card-right">
+            <SessionForm clientId={client.id} />
+            <button type="button" className="button-secondary" onClick={onReturn}>
+              <ArrowLeftIcon /> {t('returnToDashboard')}
+            </button>
+          </aside>
+        </div>
+      )}
     </div>
   );
 }

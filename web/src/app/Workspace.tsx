@@ -1,7 +1,9 @@
 // The one screen: sidebar, main area (dashboard or client card), modals and the
 // scroll-to-top control. Holds view state only; data and rules come from the core.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import { useI18n } from '../i18n/I18nContext';
+import { setModelSettingsInUse } from '../ai/modelAction';
 import { loadAspectDefs, type AspectDef } from '../settings/chartSettings';
 import { loadPreferences, storePreference } from '../settings/preferences';
 import { draftFromPreferences, INITIAL_DRAFT, type SettingsDraft } from '../settings/settingsDraft';
@@ -37,6 +39,7 @@ export function Workspace() {
   const [clientModal, setClientModal] = useState<ClientModalState>(null);
   const [tagFilter, setTagFilter] = useState('');
   const [journeyClient, setJourneyClient] = useState<{ id: string; name: string } | null>(null);
+  const [removingId, setRemovingId] = useState<string | null>(null);
 
   const openModal = useCallback((id: ModalId) => setOpenModals((open) => new Set(open).add(id)), []);
   const closeModal = useCallback(
@@ -48,6 +51,11 @@ export function Workspace() {
       }),
     [],
   );
+
+  // Model requests use the key and model as typed, saved or not, once the stored ones are known.
+  useEffect(() => {
+    if (preferencesState !== 'pending') setModelSettingsInUse(settings);
+  }, [settings, preferencesState]);
 
   // Right after a write the card stays until the summary including it has come, so the
   // dashboard never opens on figures from before.
@@ -133,11 +141,15 @@ export function Workspace() {
                 {selectedClient ? (
                   <ClientCardSlot
                     client={selectedClient}
+                    removing={removingId === selectedClient.id}
                     header={
                       <ClientCardHeader
                         client={selectedClient}
                         onEdit={(client) => setClientModal({ kind: 'edit', client })}
                         onTagFilter={setTagFilter}
+                        // Applied before the delete is sent, so the views that ask about the
+                        // client have left the page with their questions.
+                        onDeleting={(id) => flushSync(() => setRemovingId(id))}
                         onDeleted={returnToDashboard}
                         onJourney={(client) => setJourneyClient({ id: client.id, name: client.name })}
                       />

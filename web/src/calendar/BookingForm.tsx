@@ -1,9 +1,9 @@
 // "Schedule Future Session": pick a client by name, time, topic, fee and currency. The
-// core checks the booking (a past day, a fee or time that is not one) and says why.
-import { useEffect, useId, useState, type KeyboardEvent } from 'react';
+// core checks the booking (a fee or time that is not one) and says why; a past day is
+// allowed, for appointments logged after the fact.
+import { useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
 import { call } from '../data/api';
 import { useI18n } from '../i18n/I18nContext';
-import { todayLocalDate } from '../shared/calendarDay';
 import { CurrencyField } from '../ui/CurrencyField';
 import { TimeOfDayInput } from '../ui/TimeOfDayInput';
 import { fixedText } from '../shared/fixedTexts';
@@ -43,6 +43,17 @@ export function BookingForm({ date }: { date: string }) {
   const [currency, setCurrency] = useState(DEFAULT_CURRENCY);
   const [error, setError] = useState('');
   const formId = useId();
+  // The field the focus goes to once the form has changed: the control that had it (a
+  // found name, the submit button) is gone or disabled by then.
+  const searchField = useRef<HTMLInputElement>(null);
+  const [focusTo, setFocusTo] = useState<'time' | 'search' | null>(null);
+
+  useEffect(() => {
+    if (!focusTo) return;
+    if (focusTo === 'time') document.getElementById(`${formId}-time`)?.focus();
+    else searchField.current?.focus();
+    setFocusTo(null);
+  }, [focusTo, formId]);
 
   useEffect(() => {
     if (!search) {
@@ -74,7 +85,6 @@ export function BookingForm({ date }: { date: string }) {
           fee,
           currency,
           language: language.code,
-          today: todayLocalDate(),
         });
       } catch (e) {
         setError(e instanceof Error ? e.message : String(e));
@@ -85,6 +95,7 @@ export function BookingForm({ date }: { date: string }) {
       setTime('12:00');
       setTopic('');
       setFee('120');
+      setFocusTo('search');
     });
 
   return (
@@ -108,6 +119,7 @@ export function BookingForm({ date }: { date: string }) {
               onClick={() => {
                 setPicked(null);
                 setSearch('');
+                setFocusTo('search');
               }}>
               {t('changeClient')}
             </button>
@@ -115,6 +127,7 @@ export function BookingForm({ date }: { date: string }) {
         ) : (
           <>
             <input
+              ref={searchField}
               type="search"
               className="booking-search"
               value={search}
@@ -135,6 +148,7 @@ export function BookingForm({ date }: { date: string }) {
                         onClick={() => {
                           setPicked(c);
                           setSearch('');
+                          setFocusTo('time');
                         }}>
                         {c.name}
                       </button>

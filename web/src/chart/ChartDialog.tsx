@@ -114,6 +114,11 @@ export function ChartDialog({ request: opened, initial, onClose }: Props) {
       closeLabel={t('dismiss')}
       onClose={onClose}
       onEnlargedChange={setEnlarged}
+      onEscape={() => {
+        if (focus === null) return false;
+        changeFocus(null);
+        return true;
+      }}
       headerActions={
         <button type="button" className="button-secondary" disabled={exporting} onClick={() => void exportPdf()}>
           {exporting ? t('pdfExporting') : t('pdfExport')}

@@ -82,7 +82,12 @@ export function SignForecastDialog({ state, onChange, onClose }: Props) {
       enlargeable
       closeLabel={t('dismiss')}
       onClose={onClose}
-      onEnlargedChange={setEnlarged}>
+      onEnlargedChange={setEnlarged}
+      onEscape={() => {
+        if (focus === null) return false;
+        setFocus(null);
+        return true;
+      }}>
       <div className="sign-forecast">
         <div className="sign-forecast-controls">
           <label>

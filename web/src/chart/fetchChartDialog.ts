@@ -7,7 +7,7 @@ const WHEEL_SIZE = 620;
 const WHEEL_ID_PREFIX = 'cd';
 
 // A missing place is looked up once (the core's geocoding) before the alert "Resolve
-// Client Locations".
+// Client Locations": both people's places for a synastry or composite.
 export async function fetchChartDialog(request: ChartRequest, extras: string[] = []): Promise<ChartDialogAnswer> {
   const ask = () =>
     call<ChartDialogAnswer>('chartDialog', { ...request, extras, size: WHEEL_SIZE, idPrefix: WHEEL_ID_PREFIX });
@@ -15,7 +15,8 @@ export async function fetchChartDialog(request: ChartRequest, extras: string[] =
     return await ask();
   } catch (error) {
     if (!(error instanceof ApiError) || error.code !== 'missing_coordinates') throw error;
-    await call('ensureClientCoordinates', { id: request.clientId }).catch(() => undefined);
+    const people = [request.clientId, request.otherClientId].filter((id): id is string => !!id);
+    await Promise.all(people.map((id) => call('ensureClientCoordinates', { id }).catch(() => undefined)));
     return ask();
   }
 }

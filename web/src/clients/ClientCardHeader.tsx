@@ -16,6 +16,9 @@ import './clients.css';
 interface ClientCardHeaderProps {
   client: ClientRow;
   onEdit: (client: ClientRow) => void;
+  // Around the delete: the client's id before the write (so the card's views leave the
+  // page and stop asking about the client), null again when the delete failed.
+  onDeleting: (id: string | null) => void;
   onDeleted: () => void; // back to the dashboard
   onTagFilter: (tag: string) => void;
   onReengage?: (client: ClientRow) => void;
@@ -27,6 +30,7 @@ const BIRTH_DATE_FORMAT: Intl.DateTimeFormatOptions = { day: 'numeric', month: '
 export function ClientCardHeader({
   client,
   onEdit,
+  onDeleting,
   onDeleted,
   onTagFilter,
   onReengage,
@@ -51,10 +55,12 @@ export function ClientCardHeader({
 
   const remove = async () => {
     if (!window.confirm(`${client.name} ${t('confirmDeleteClient')}`)) return;
+    onDeleting(client.id);
     try {
       await write('deleteClient', { id: client.id });
       onDeleted();
     } catch (error) {
+      onDeleting(null);
       console.error('Error deleting client:', error instanceof Error ? error.message : 'failed');
     }
   };

@@ -4,6 +4,7 @@ import { useId, useLayoutEffect, useRef, useState, type KeyboardEvent, type Reac
 import { modalLayer, type ModalId } from './modalStack';
 import { useI18n } from '../i18n/I18nContext';
 import { EnlargeIcon, ShrinkIcon } from './icons';
+import { useFocusKept } from './useFocusKept';
 
 interface ModalProps {
   id: ModalId;
@@ -17,6 +18,12 @@ interface ModalProps {
   onClose: () => void;
   headerActions?: ReactNode; // between the enlarge toggle and the close control
   onEnlargedChange?: (enlarged: boolean) => void;
+  // Runs first on Escape; answering true means Escape did its job there (the chart
+  // dialog clears a focused aspect line before it closes).
+  onEscape?: () => boolean;
+  // No header band: the contents carry the heading (with the id `titleId`) and the close
+  // control themselves (the e-mail composer's mail window has its own "×").
+  bare?: { titleId: string };
   children: ReactNode;
 }
 
@@ -35,10 +42,13 @@ export function Modal({
   onClose,
   headerActions,
   onEnlargedChange,
+  onEscape,
+  bare,
   children,
 }: ModalProps) {
   const { t } = useI18n();
-  const titleId = useId();
+  const ownTitleId = useId();
+  const titleId = bare?.titleId ?? ownTitleId;
   const panelRef = useRef<HTMLDivElement>(null);
 
   // Focus moves into the dialog when it opens (its first field, else its first control)
@@ -53,12 +63,13 @@ export function Modal({
     (first ?? panel)?.focus();
     return () => before?.focus();
   }, []);
+  useFocusKept(panelRef);
 
   // Escape closes as the close control would; Tab and Shift+Tab stay inside the dialog.
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     if (event.key === 'Escape') {
       event.stopPropagation();
-      onClose();
+      if (!onEscape?.()) onClose();
       return;
     }
     if (event.key !== 'Tab' || !panelRef.current) return;
@@ -90,6 +101,12 @@ export function Modal({
       data-modal={id}
       style={{ zIndex: modalLayer(id) }}
       onKeyDown={onKeyDown}
+      onMouseDown={(event) => {
+        // A press on the backdrop would move the focus to the page; it stays in the dialog.
+        if (event.target !== event.currentTarget) return;
+        event.preventDefault();
+        if (!panelRef.current?.contains(document.activeElement)) panelRef.current?.focus({ preventScroll: true });
+      }}
       onClick={(event) => {
         if (closeOnBackdrop && event.target === event.currentTarget) onClose();
       }}>
@@ -101,33 +118,35 @@ export function Modal({
         tabIndex={-1}
         ref={panelRef}
         style={panelStyle}>
-        <header className="modal-header">
-          <div className="modal-heading">
-            <h2 className="modal-title" id={titleId}>
-              {title}
-            </h2>
-            {subtitle && <p className="modal-subtitle">{subtitle}</p>}
-          </div>
-          <div className="modal-header-actions">
-            {enlargeable && (
-              <button
-                type="button"
-                className="icon-button"
-                title={enlarged ? t('chartShrink') : t('chartEnlarge')}
-                aria-label={enlarged ? t('chartShrink') : t('chartEnlarge')}
-                onClick={() => {
-                  setEnlarged(!enlarged);
-                  onEnlargedChange?.(!enlarged);
-                }}>
-                {enlarged ? <ShrinkIcon /> : <EnlargeIcon />}
+        {!bare && (
+          <header className="modal-header">
+            <div className="modal-heading">
+              <h2 className="modal-title" id={titleId}>
+                {title}
+              </h2>
+              {subtitle && <p className="modal-subtitle">{subtitle}</p>}
+            </div>
+            <div className="modal-header-actions">
+              {enlargeable && (
+                <button
+                  type="button"
+                  className="icon-button"
+                  title={enlarged ? t('chartShrink') : t('chartEnlarge')}
+                  aria-label={enlarged ? t('chartShrink') : t('chartEnlarge')}
+                  onClick={() => {
+                    setEnlarged(!enlarged);
+                    onEnlargedChange?.(!enlarged);
+                  }}>
+                  {enlarged ? <ShrinkIcon /> : <EnlargeIcon />}
+                </button>
+              )}
+              {headerActions}
+              <button type="button" className="modal-close" onClick={onClose}>
+                {closeLabel}
               </button>
-            )}
-            {headerActions}
-            <button type="button" className="modal-close" onClick={onClose}>
-              {closeLabel}
-            </button>
-          </div>
-        </header>
+            </div>
+          </header>
+        )}
         <div className="modal-body">{children}</div>
       </div>
     </div>
