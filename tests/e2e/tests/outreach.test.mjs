@@ -6,9 +6,11 @@
 // within the week raises one notification per day.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
+import { screenshot } from '../lib/browser.mjs';
+import { startFakeModel } from '../lib/fakeModel.mjs';
 import { requireCommands, startServer } from '../lib/orbiskServer.mjs';
 import { closeSuite, openSuite } from '../lib/suite.mjs';
-import { expectNoPageErrors, openWorkspace } from '../lib/workspace.mjs';
+import { chooseLanguage, expectNoPageErrors, openWorkspace } from '../lib/workspace.mjs';
 import { ISTANBUL } from '../lib/picks.mjs';
 
 const NEEDED = [
@@ -49,13 +51,21 @@ function recordOutsideCalls() {
 
 describe('outreach panel and e-mail composer', () => {
   const suite = {};
+  let model;
   before(async () => {
+    model = await startFakeModel();
+    process.env.ORBISK_GEMINI_URL = model.url; // read by the server this file starts
+    process.env.ORBISK_NO_KEYRING = '1';
     Object.assign(suite, await openSuite());
     await requireCommands(suite.server, NEEDED);
     await suite.browser.context.addInitScript(recordOutsideCalls);
     await suite.browser.context.grantPermissions(['notifications'], { origin: suite.server.origin });
   });
-  after(() => closeSuite(suite));
+  after(async () => {
+    await closeSuite(suite);
+    await model?.stop();
+    delete process.env.ORBISK_GEMINI_URL;
+  });
 
   const panel = () => suite.page.locator('.outreach-panel');
   const group = (name) =>
@@ -163,6 +173,12 @@ describe('outreach panel and e-mail composer', () => {
     );
     assert.equal(await composer.locator('.composer-offer.is-selected').textContent(), '✓ Priority Weekly Booking Slot');
     await composer.getByRole('button', { name: 'Write Custom Offer...' }).click();
+    // The custom offer's box shows three lines of what is typed, the column scrolling instead.
+    const box = await composer.locator('#composer-custom').evaluate((el) => ({
+      height: el.clientHeight,
+      line: parseFloat(getComputedStyle(el).lineHeight) || parseFloat(getComputedStyle(el).fontSize) * 1.2,
+    }));
+    assert.ok(box.height >= 3 * box.line, JSON.stringify(box));
     await composer.locator('#composer-custom').fill('Code "A&B" ?x=1 #2 — שלום 🪐');
     await page.waitForFunction(() => document.querySelector('.composer-body')?.value.includes('שלום'));
 
@@ -190,6 +206,21 @@ describe('outreach panel and e-mail composer', () => {
     await page.waitForFunction(() => document.querySelector('.composer-body')?.value.includes('Dear'));
     assert.equal(await composer.locator('#composer-template').inputValue(), '0');
     assert.ok(!(await body.inputValue()).includes('The timing is precise'));
+    // "Re-engage Email" heads the left column and names the dialog; the one "×" is the mail window's.
+    assert.equal(await composer.getByRole('dialog', { name: 'Re-engage Email' }).count(), 1);
+    assert.equal(await composer.locator('.composer-choices h2').textContent(), 'Re-engage Email');
+    assert.equal(await composer.getByText('×', { exact: true }).count(), 1);
+    await screenshot(page, 'composer-en-1280x800');
+    // The language menu stays usable over the composer, which follows it; the document's
+    // language follows too, so the upper-cased Turkish labels keep their dotted İ.
+    await chooseLanguage(page, 'Türkçe 🇹🇷', 'tr');
+    assert.equal(await page.evaluate(() => document.documentElement.lang), 'tr');
+    const label = composer.locator('label[for="composer-template"]');
+    await label.filter({ hasText: 'Astroloji Dönemi' }).waitFor();
+    assert.equal(await label.evaluate((el) => el.innerText), 'ASTROLOJİ DÖNEMİ / ŞABLON');
+    await screenshot(page, 'composer-tr-1280x800');
+    await chooseLanguage(page, 'English 🇺🇸', 'en');
+    assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
     await composer.locator('.composer-mail-close').click();
     await composer.waitFor({ state: 'detached' });
     // The sidebar's envelope of a passive client with an e-mail opens it as well.
@@ -298,5 +329,28 @@ describe('outreach panel and e-mail composer', () => {
     await page.keyboard.press('Escape');
     await composer.waitFor({ state: 'detached' });
     await expectNoPageErrors(browser);
+  });
+
+  it('the header reads ⓘ, the booked chip, then "Proactive"; a failed talking-points call says "Error: "', async () => {
+    const { page, server } = suite;
+    await page.reload();
+    await openWorkspace(page, server);
+    await group('Linnea Holloway').waitFor();
+    const side = await panel()
+      .locator('.outreach-header-side > *')
+      .evaluateAll((els) => els.map((e) => e.getAttribute('aria-label') ?? e.className));
+    assert.equal(side[0], 'Information');
+    assert.equal(side.at(-1), 'outreach-chip');
+    assert.equal(await panel().locator('.outreach-chip').textContent(), 'Proactive Outreach Opportunities');
+    if (side.length === 3) assert.equal(side[1], 'outreach-booked-chip');
+
+    assert.ok((await server.call('setPreference', { key: 'orbisk-gemini-api-key', value: 'E2E-KEY' })).result);
+    model.answer({ status: 500, body: 'oops' });
+    const alert = page.waitForEvent('dialog');
+    await row('Linnea Holloway', 'Transit Jupiter □ Natal Moon')
+      .getByRole('button', { name: '✨ Talking points' })
+      .click();
+    // The first test's handler accepts it.
+    assert.equal((await alert).message(), 'Error: API call failed.');
   });
 });

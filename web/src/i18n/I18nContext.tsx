@@ -1,4 +1,4 @@
-import { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import {
   DEFAULT_LANGUAGE,
   ENGLISH,
@@ -22,6 +22,12 @@ const I18nContext = createContext<I18n | null>(null);
 export function I18nProvider({ children }: { children: ReactNode }) {
   const [state, setState] = useState<{ code: string; table: StringTable }>({ code: DEFAULT_LANGUAGE, table: ENGLISH });
   const latest = useRef(DEFAULT_LANGUAGE);
+
+  // The whole document speaks the UI language: text upper-cased by the style sheet follows
+  // the language's rules (Turkish i → İ), also in modals outside the workspace's box.
+  useEffect(() => {
+    document.documentElement.lang = state.code;
+  }, [state.code]);
 
   const switchLanguage = useCallback(async (code: string) => {
     latest.current = code;

@@ -5,7 +5,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { call } from '../data/api';
 import { openExternalLink, savePreparedFile } from '../data/native';
-import { requireAccessKey, runModelRequest, type ModelFailureTexts } from '../ai/modelAction';
+import { type ModelFailureTexts, modelSettingsArgs, requireAccessKey, runModelRequest } from '../ai/modelAction';
 import { useI18n } from '../i18n/I18nContext';
 import { fixedText } from '../shared/fixedTexts';
 import { Modal } from '../ui/Modal';
@@ -82,6 +82,7 @@ export function EmailComposer({ request, astrologerName, onClose }: EmailCompose
       const answer = await runModelRequest(
         () =>
           call<{ subject: string; body: string }>('askModel', {
+            ...modelSettingsArgs(),
             kind: 'emailDraft',
             clientId: client.id,
             language: code,
@@ -148,9 +149,13 @@ export function EmailComposer({ request, astrologerName, onClose }: EmailCompose
       width={896}
       closeOnBackdrop={false}
       closeLabel="×"
+      bare={{ titleId: 'composer-heading' }}
       onClose={onClose}>
       <div className="composer">
         <div className="composer-choices">
+          <h2 id="composer-heading" className="composer-heading serif">
+            {t('reengageEmail')}
+          </h2>
           <p className="composer-intro">{t('reengageGenericDesc')}</p>
           <label className="composer-label" htmlFor="composer-template">
             {fixedText('composerTemplateLabel', code)}

@@ -7,15 +7,15 @@ import { useChartViewer } from '../chart/ChartViewer';
 import { useI18n } from '../i18n/I18nContext';
 import { useWrite } from '../data/dataContext';
 import { call } from '../data/api';
-import { requireAccessKey, runModelRequest, type ModelFailureTexts } from '../ai/modelAction';
+import { type ModelFailureTexts, modelSettingsArgs, requireAccessKey, runModelRequest } from '../ai/modelAction';
 import { Modal } from '../ui/Modal';
 import { useOutreach } from './OutreachProvider';
 import { TIER_COLOURS, type OpportunityGroup, type OpportunityRow } from './outreachTypes';
 
 const TALKING_POINTS_FAILURE: ModelFailureTexts = {
   logLabel: 'Talking points error:',
-  prefix: 'interpretationErrorPrefix',
-  fallback: 'emptyAiResponse',
+  prefix: 'errorPrefix',
+  fallback: 'networkError',
 };
 
 interface OpportunityRowViewProps {
@@ -65,6 +65,7 @@ export function OpportunityRowView({ row, group, onChanged }: OpportunityRowView
     const answer = await runModelRequest(
       () =>
         call<{ text: string }>('askModel', {
+          ...modelSettingsArgs(),
           kind: 'talkingPoints',
           clientId: row.clientId,
           title: row.title,

@@ -122,12 +122,6 @@ export function OutreachPanel({ stats }: OutreachPanelProps) {
           <span aria-hidden="true">✨</span> {t('upcomingTransits')}
         </h3>
         <div className="outreach-header-side">
-          {stats.contacted > 0 && (
-            <span className="outreach-booked-chip" title={t('bookedTitle')}>
-              ✓ {stats.booked}/{stats.contacted} {t('bookedLabel')}
-            </span>
-          )}
-          <span className="outreach-chip">{t('proactiveOpportunities')}</span>
           <button
             type="button"
             className="icon-button outreach-info-button"
@@ -137,6 +131,12 @@ export function OutreachPanel({ stats }: OutreachPanelProps) {
             onClick={() => setShowInfo(!showInfo)}>
             ⓘ
           </button>
+          {stats.contacted > 0 && (
+            <span className="outreach-booked-chip" title={t('bookedTitle')}>
+              ✓ {stats.booked}/{stats.contacted} {t('bookedLabel')}
+            </span>
+          )}
+          <span className="outreach-chip">{t('proactiveOpportunities')}</span>
         </div>
       </header>
       {showInfo && (
