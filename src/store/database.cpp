@@ -22,6 +22,7 @@ namespace {
 constexpr int BACKGROUND_NICE = 10;  // scheduling priority of the refresh
 constexpr auto CLIENT_REFRESH_DELAY = std::chrono::milliseconds(300);
 constexpr auto REOPEN_DELAY = std::chrono::seconds(3);             // between openings on a full disk
+constexpr std::int64_t ROOM_TO_REOPEN = 24ll << 20;                // a WAL segment and some
 constexpr const char* CHANGES_CHANNEL = "orbisk_changes";          // the migration's triggers notify it
 constexpr const char* MIGRATION_LOCK_KEY = "7310593858020254569";  // any fixed number, ours alone
 
@@ -109,10 +110,21 @@ void Database::workerLoop() {
 }
 
 void Database::open() {
+  // After the server stopped on a full disk, it is started again only once a new WAL
+  // segment fits: started sooner, it would stop again at the next write.
+  if (settings_ && cluster_) {
+    const std::int64_t free = freeBytes(options_.dataDir);
+    if (free >= 0 && free < ROOM_TO_REOPEN) {
+      noteFullDisk();
+      return;
+    }
+  }
   try {
     LinkSettings settings;
     if (options_.databaseUrl.empty()) {
-      cluster_ = std::make_unique<PrivateCluster>(options_.dataDir);
+      // Opened again after the server stopped on a full disk: the same cluster object,
+      // which still owns the server it started.
+      if (!cluster_) cluster_ = std::make_unique<PrivateCluster>(options_.dataDir);
       cluster_->start();
       settings = parseLinkSettings(cluster_->conninfo());
     } else {
@@ -127,9 +139,10 @@ void Database::open() {
                    INIT_FAILED);
     link->listen(CHANGES_CHANNEL);
     link_ = std::move(link);
+    if (settings_) ++relinks_;  // opened again: notices sent meanwhile are lost
     {
       std::lock_guard lock(mutex_);
-      settings_ = std::make_unique<LinkSettings>(std::move(settings));
+      if (!settings_) settings_ = std::make_unique<LinkSettings>(std::move(settings));
       state_.loading = false;
       state_.error.reset();
       state_.diskFull = false;
@@ -142,20 +155,67 @@ void Database::open() {
     logDiagnostic("Database initialization failed:", e.what());
     // A full disk is the one cause that goes away by itself: the opening is tried again
     // until there is room, and the state says what the user can do meanwhile.
-    const bool diskFull = cluster_ && looksLikeFullDisk(options_.dataDir, options_.dataDir + "/postgres.log");
+    if (cluster_ && looksLikeFullDisk(options_.dataDir, options_.dataDir + "/postgres.log")) {
+      noteFullDisk();
+      return;
+    }
     {
       std::lock_guard lock(mutex_);
       state_.loading = false;
-      state_.diskFull = diskFull;
-      if (diskFull) {
-        state_.error = fullDiskMessage(options_.dataDir);
-        reopenAt_ = std::chrono::steady_clock::now() + REOPEN_DELAY;
-      } else {
-        state_.error = *e.what() ? std::string(e.what()) : std::string(INIT_FAILED);
-      }
+      state_.diskFull = false;
+      state_.error = *e.what() ? std::string(e.what()) : std::string(INIT_FAILED);
+      // Opened before: whatever stopped the server, the worker keeps trying.
+      if (settings_ && !reopenAt_) reopenAt_ = std::chrono::steady_clock::now() + REOPEN_DELAY;
     }
     changed_.notify_all();
   }
+}
+
+void Database::noteFullDisk() {
+  {
+    std::lock_guard lock(mutex_);
+    state_.loading = false;
+    state_.diskFull = true;
+    state_.error = fullDiskMessage(options_.dataDir);
+    if (!reopenAt_) reopenAt_ = std::chrono::steady_clock::now() + REOPEN_DELAY;
+  }
+  changed_.notify_all();
+}
+
+void Database::linkWorker() {
+  {
+    // The worker opens the database again by itself; a statement meanwhile fails at once.
+    std::lock_guard lock(mutex_);
+    if (state_.diskFull) throw StoreError(*state_.error);
+  }
+  if (!link_ && !settings_) throw StoreError(NOT_INITIALIZED);
+  // A new connection inside a transaction would run the rest outside it: a lost one
+  // fails the statement instead, and the transaction with it.
+  if (inTransaction_) {
+    if (!link_) throw StoreError(CONNECTION_LOST);  // lost under an earlier statement of it
+    return;
+  }
+  keepLinked(link_);
+  std::lock_guard lock(mutex_);
+  if (state_.error && settings_) {  // a statement linked again before the worker's next try
+    state_.error.reset();
+    reopenAt_.reset();
+  }
+}
+
+void Database::failedOnWorker(const StoreError& failure) {
+  const bool lost = link_ && link_->broken();
+  // A table that could not grow: the server still runs, but nothing more fits.
+  const bool noRoom = std::string_view(failure.what()).find("No space left on device") != std::string_view::npos;
+  if (lost) link_.reset();
+  // The server went away under the statement: on a full disk it stopped (its WAL could
+  // not grow) and cannot start again. The state says so and the worker opens the
+  // database again once there is room.
+  if (cluster_ && (noRoom || (lost && looksLikeFullDisk(options_.dataDir, options_.dataDir + "/postgres.log")))) {
+    noteFullDisk();
+    throw StoreError(fullDiskMessage(options_.dataDir));
+  }
+  if (lost) throw StoreError(CONNECTION_LOST);
 }
 
 DatabaseState Database::state() const {
@@ -174,11 +234,21 @@ void Database::keepLinked(std::unique_ptr<PgLink>& link) {
   if (!settings_) throw StoreError(NOT_INITIALIZED);
   if (link) logDiagnostic("Database connection lost:", "connecting again");
   link.reset();
-  if (cluster_) {
-    std::lock_guard lock(clusterMutex_);
-    cluster_->start();
+  try {
+    if (cluster_) {
+      std::lock_guard lock(clusterMutex_);
+      cluster_->start();
+    }
+    link = PgLink::connect(*settings_, options_.databaseName);
+  } catch (const StoreError& e) {
+    if (cluster_ && looksLikeFullDisk(options_.dataDir, options_.dataDir + "/postgres.log")) {
+      noteFullDisk();
+      throw StoreError(fullDiskMessage(options_.dataDir));
+    }
+    // libpq's text names the socket and the server's state: the log keeps it.
+    logDiagnostic("Database connection failed:", e.what());
+    throw StoreError(CONNECTION_LOST);
   }
-  link = PgLink::connect(*settings_, options_.databaseName);
   if (&link == &link_) {
     // Notices sent while no connection listened are lost: the readers of the notices
     // learn that they must read everything again.
@@ -196,8 +266,7 @@ void Database::keepLinked(std::unique_ptr<PgLink>& link) {
 Database::ChangeNotices Database::takeChangeNotices() {
   auto task = [this] {
     ChangeNotices out;
-    if (!link_) throw StoreError(NOT_INITIALIZED);
-    keepLinked(link_);
+    linkWorker();
     bool dropped = false;
     out.payloads = link_->takeNotices(dropped);
     out.complete = relinks_ == relinksReported_ && !dropped;
@@ -218,11 +287,13 @@ Database::ChangeNotices Database::takeChangeNotices() {
 }
 
 Json Database::execute(const std::string& sql, const Json& params) {
-  if (!link_) throw StoreError(NOT_INITIALIZED);
-  // A new connection inside a transaction would run the rest outside it: a lost one
-  // fails the statement instead, and the transaction with it.
-  if (!inTransaction_) keepLinked(link_);
-  return link_->query(sql, params);
+  linkWorker();
+  try {
+    return link_->query(sql, params);
+  } catch (const StoreError& e) {
+    failedOnWorker(e);
+    throw;
+  }
 }
 
 void Database::transaction(const std::function<void()>& body) { transaction(body, {}); }
@@ -246,7 +317,7 @@ void Database::transaction(const std::function<void()>& body, const std::vector<
     } catch (...) {
       inTransaction_ = false;
       try {
-        link_->query("ROLLBACK", Json::array());
+        if (link_) link_->query("ROLLBACK", Json::array());
       } catch (const std::exception&) {
         // The connection is gone, and the transaction with it.
       }
@@ -258,9 +329,13 @@ void Database::transaction(const std::function<void()>& body, const std::vector<
 
 void Database::copyIn(const std::string& sql, const std::function<bool(std::string&)>& next) {
   onWorker([&] {
-    if (!link_) throw StoreError(NOT_INITIALIZED);
-    if (!inTransaction_) keepLinked(link_);
-    link_->copyIn(sql, next);
+    linkWorker();
+    try {
+      link_->copyIn(sql, next);
+    } catch (const StoreError& e) {
+      failedOnWorker(e);
+      throw;
+    }
   });
 }
 
@@ -302,9 +377,13 @@ Json Database::query(const std::string& sql, const Json& params) {
 
 void Database::forEachRow(const std::string& sql, const Json& params, const std::function<void(const RowView&)>& each) {
   auto run = [&] {
-    if (!link_) throw StoreError(NOT_INITIALIZED);
-    if (!inTransaction_) keepLinked(link_);  // as `execute`: a transaction's statements stay on its connection
-    link_->forEachRow(sql, params, each);
+    linkWorker();
+    try {
+      link_->forEachRow(sql, params, each);
+    } catch (const StoreError& e) {
+      failedOnWorker(e);
+      throw;
+    }
   };
   onWorker(run);
 }

@@ -34,6 +34,7 @@ struct LinkSettings;
 inline constexpr const char* DATABASE_NAME = "orbisk-db-v1";
 inline constexpr const char* NOT_INITIALIZED = "Database not initialized";
 inline constexpr const char* INIT_FAILED = "Failed to initialize database";
+inline constexpr const char* CONNECTION_LOST = "The connection to the database was lost; please try again.";
 
 struct DatabaseOptions {
   std::string dataDir;                       // the private cluster lives here unless databaseUrl is set
@@ -140,6 +141,13 @@ class Database {
   void workerLoop();
   void refresherLoop();
   void open();
+  // The server stopped, or cannot start, for lack of room: say so and open again later.
+  void noteFullDisk();
+  // Makes link_ usable for the worker's next statement, or throws why it cannot be.
+  void linkWorker();
+  // After a statement on link_ failed: throws a plain reason when the connection is gone
+  // or the disk is full; returns when the statement itself was at fault.
+  void failedOnWorker(const StoreError& failure);
   Json execute(const std::string& sql, const Json& params);
   void runRefresh(const std::vector<std::string>& clients);
   AlertConnection refreshConnection();

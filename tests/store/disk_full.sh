@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `orbisk serve` on a full disk (a small tmpfs mounted for the test): the first start,
-# and a restart after a crash, say "no space left on the disk holding …" and open the
-# practice by themselves once there is room again. Needs the right to mount (root);
+# a restart after a crash, and a disk filling while sessions are written say "no space
+# left on the disk holding …" and open the practice by themselves once there is room
+# again, without losing an acknowledged write. Needs the right to mount (root);
 # exits 77 (skipped) where that is missing.
 # Usage: disk_full.sh <path to orbisk>
 set -uo pipefail
@@ -67,5 +68,39 @@ rm -f "$small/filler"
 state=$(wait_state '"loading":false' '"error":null')
 check "room again after the crash: the practice opens" "$(echo "$state" | grep -c '"error":null')" 1
 check "room again after the crash: the client is there" "$(call sidebarClients | grep -c '"total":1')" 1
+
+# The disk fills while sessions are written. Each WAL segment switch makes the server's
+# next write need a new 16 MB file, so the server stops (PANIC) within a few writes once
+# the disk is full; until then every write either is acknowledged or refused.
+client=$(call addClient '{"name":"Busy Client","birth_date":"1990-05-17","birth_time":"14:30","birth_place":"Izmir"}' |
+  grep -o '"id":"[0-9a-f-]*"' | head -1 | cut -d'"' -f4)
+check "disk filling mid-run: a client to write for" "$([ -n "$client" ] && echo yes || echo no)" yes
+psql_bin=$(ls /usr/lib/postgresql/*/bin/psql 2>/dev/null | tail -1)
+switch_wal() { "${psql_bin:-psql}" -q -h "$small/data/run" -U orbisk -d postgres -c 'SELECT pg_switch_wal()' >/dev/null 2>&1; }
+log_full() { call logSession "{\"clientId\":\"$client\",\"session_date\":\"2026-01-10\",\"topic\":\"Full $1\",\"fee\":\"100\"}"; }
+acknowledged=()
+for i in 1 2 3; do [[ $(log_full $i) == *'"session"'* ]] && acknowledged+=("$i"); done
+dd if=/dev/zero of="$small/filler" bs=1M 2>/dev/null
+refused=""
+for i in $(seq 4 40); do
+  switch_wal
+  answer=$(log_full $i)
+  if [[ $answer == *'"session"'* ]]; then acknowledged+=("$i"); else refused=$answer; break; fi
+done
+check "disk filling mid-run: a write is refused" "$([ -n "$refused" ] && echo yes || echo no)" yes
+check "disk filling mid-run: the refusal says the disk is full (${refused:0:200})" \
+  "$(echo "$refused" | grep -c "no space left on the disk holding $small/data")" 1
+state=$(wait_state '"diskFull":true')
+check "disk filling mid-run: the state names the full disk" "$(echo "$state" | grep -c '"diskFull":true')" 1
+check "disk filling mid-run: a read says so too" "$(call workspaceSummary | grep -c 'no space left on the disk')" 1
+rm -f "$small/filler"
+state=$(wait_state '"loading":false' '"error":null')
+check "room again mid-run: the practice opens by itself" "$(echo "$state" | grep -c '"error":null')" 1
+history=$(call sessionHistory "{\"clientId\":\"$client\"}")
+missing=0
+for i in "${acknowledged[@]}"; do [[ $history == *"\"topic\":\"Full $i\""* ]] || missing=$((missing + 1)); done
+check "room again mid-run: every acknowledged session (${#acknowledged[@]}) is there" "$missing" 0
+answer=$(call logSession "{\"clientId\":\"$client\",\"session_date\":\"2026-01-11\",\"topic\":\"After\",\"fee\":\"100\"}")
+check "room again mid-run: writes work again" "$(echo "$answer" | grep -c '"session"')" 1
 kill -TERM "$server"; wait "$server"
 exit $fail

@@ -87,8 +87,10 @@ export function useWorkspaceData() {
         reply = await call<T & { changed?: Changed; views?: unknown[] }>(name, sent);
       } catch (error) {
         // The core's refusal changed nothing; a lost answer may hide a write that happened,
-        // so every view asks again.
+        // so every view asks again. A write that failed (not refused) may mean the database
+        // has stopped, a full disk for one: the summary asked again shows it.
         if (!(error instanceof ApiError)) applyChanges(EVERYTHING);
+        else if (error.code === 'failed') refreshSummary();
         throw error;
       }
       let listTaken = false;
@@ -106,7 +108,7 @@ export function useWorkspaceData() {
       await listShown;
       return reply;
     },
-    [applyChanges],
+    [applyChanges, refreshSummary],
   );
 
   // Resolves when the summary asked for after the last write has come (or after a short
