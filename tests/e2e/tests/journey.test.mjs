@@ -117,12 +117,15 @@ describe('client journey', () => {
     const dates = (kind) => events.filter((e) => e.kind === kind).map((e) => e.date);
     assert.deepEqual(dates('session'), ['2026-02-10', '2026-04-28', '2099-02-01']);
     assert.ok(transits.length > 0, 'the refresh found transits for the demo client');
-    assert.deepEqual(dates('transit'), transits.map((t) => t.target_date).sort());
     // Born 21 March 1988 in London; the oldest session is in 2026: returns 2026 to next year.
     const thisYear = new Date().getUTCFullYear();
     const returnYears = [];
     for (let y = 2026; y <= thisYear + 1; y += 1) returnYears.push(`${y}-03-21`);
     assert.deepEqual(dates('return'), returnYears);
+    // An outreach "Solar Return" (dated on the return's exact day) shows once: as the computed return.
+    const nearAReturn = (date) => returnYears.some((r) => Math.abs(Date.parse(r) - Date.parse(date)) <= 2 * DAY);
+    const shownTransits = transits.filter((t) => !(t.transit_name === 'Solar Return' && nearAReturn(t.target_date)));
+    assert.deepEqual(dates('transit'), shownTransits.map((t) => t.target_date).sort());
 
     // x from the span: 30 days around the earliest and latest of the events and now.
     const ms = events.map((e) => Date.parse(`${e.date}T00:00:00Z`));
