@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/prompt_text.h"
+#include "base/text_limits.h"
 #include "i18n/strings.h"
 
 namespace orbisk::ai {
@@ -121,6 +122,10 @@ std::string call(const ModelService& service, const ModelRequest& request, std::
 
   const std::string text = firstText(Json::parse(answer.body, nullptr, false));
   if (text.empty()) throw ModelFailure(i18n::englishOrTurkish(variant.emptyAnswerId, language));
+  // Stored whole and read back with every load of the client's sessions: a bound, said.
+  if (text.size() > base::MAX_MODEL_ANSWER_BYTES)
+    throw ModelFailure(i18n::substitute(i18n::text(language, "modelAnswerTooLong"),
+                                        {{"n", std::to_string(base::MAX_MODEL_ANSWER_BYTES / 1024)}}));
   return variant.trim ? trimmed(text) : text;
 }
 

@@ -13,6 +13,7 @@
 #include <unicode/timezone.h>
 
 #include "api/commands.h"
+#include "base/civil_date.h"
 #include "base/clock.h"
 #include "api/prepared_files.h"
 #include "chart/timezone.h"
@@ -67,7 +68,7 @@ int intArg(const Json& args, const char* name, int lo, int hi) {
 // A stored calendar day in the UI language, the same day in every time zone; `skeleton`
 // is ICU's: "dMMMMy" day, long month, year; "EEEEdMMMM" long weekday, day, long month.
 std::string dayText(const std::string& ymd, const std::string& language, const char* skeleton) {
-  const auto day = chart::localToUtc(ymd, "00:00", "");
+  const auto day = base::CivilDate::parse(ymd) ? chart::localToUtc(ymd, "00:00", "") : std::nullopt;
   if (!day) return ymd;
   UErrorCode status = U_ZERO_ERROR;
   const icu::Locale locale = icu::Locale::forLanguageTag(i18n::localeTag(language), status);
@@ -389,6 +390,8 @@ void registerCalendarCommands(CommandTable& table, Services& services) {
       const workspace::Receipt receipt = workspace::buildReceipt(in);
       return Json{{"fileId", prepareFile(receipt.pdf, receipt.fileName, "application/pdf")},
                   {"fileName", receipt.fileName}};
+    } catch (const workspace::Refusal& refusal) {
+      throw ApiError("bad_request", refusal.message(language));
     } catch (const std::runtime_error& e) {
       throw ApiError("failed", e.what());
     }

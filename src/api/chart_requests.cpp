@@ -1,4 +1,5 @@
 #include "api/chart_requests.h"
+#include "base/civil_date.h"
 #include "base/clock.h"
 
 #include <chrono>
@@ -65,6 +66,8 @@ chart::ChartView computedView(Services::State& state, const Json& args, const ch
   if (kind == "transit") {
     std::optional<std::string> date;
     if (args.contains("date") && !args["date"].is_null()) date = requireString(args, "date");
+    if (date && !base::CivilDate::parse(*date))
+      throw ApiError("bad_request", "argument 'date' must be a calendar day YYYY-MM-DD");
     return chart::transitView(client, ctx, date);
   }
   if (kind == "solarReturn") return chart::solarReturnView(client, ctx);

@@ -4,6 +4,7 @@
 
 #include "api/memory_release.h"
 #include "base/row_id.h"
+#include "store/diagnostic_log.h"
 
 namespace orbisk::api {
 
@@ -54,6 +55,10 @@ Json CommandTable::call(std::string_view name, const Json& args) const {
     return Json{{"result", it->second(args)}};
   } catch (const base::Error& e) {  // ApiError and every subsystem's refusal with its code
     return errorReply(e.code, e.what());
+  } catch (const Json::exception& e) {
+    // An argument of a shape no check foresaw: the library's own text is for the log.
+    store::logDiagnostic("Command refused:", std::string(name) + ": " + e.what());
+    return errorReply(ErrorCode::badRequest, "An argument has the wrong type or form.");
   } catch (const std::exception& e) {
     return errorReply(ErrorCode::failed, e.what());
   }

@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "ai/model_client.h"
+#include "base/civil_date.h"
 #include "base/clock.h"
 #include "ai/practice_prompts.h"
 #include "ai/prompt_text.h"
@@ -168,7 +169,7 @@ Json suggestNextFocus(State& state, const Json& args) {
 
 // The appointment's calendar day as long weekday, day and long month in the UI locale.
 std::string appointmentDay(const std::string& date, const std::string& language) {
-  const auto day = chart::localToUtc(date, "00:00", "");
+  const auto day = base::CivilDate::parse(date) ? chart::localToUtc(date, "00:00", "") : std::nullopt;
   if (!day) return date;
   UErrorCode status = U_ZERO_ERROR;
   const icu::Locale locale = icu::Locale::forLanguageTag(i18n::localeTag(language), status);

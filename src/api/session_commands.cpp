@@ -26,13 +26,6 @@ std::string optionalText(const Json& args, const char* name, const std::string& 
   return it->get<std::string>();
 }
 
-std::string calendarDate(const Json& args, const char* name) {
-  const std::string date = optionalText(args, name);
-  if (!date.empty() && !workspace::daysSinceEpoch(date))
-    throw ApiError("bad_request", std::string("argument '") + name + "' must be a year-month-day date");
-  return date;
-}
-
 // Only the three fixed kinds; any other text is refused before any statement is built.
 workspace::AiTextKind aiKind(const Json& args) {
   const auto kind = workspace::aiTextKindNamed(requireString(args, "kind"));
@@ -49,7 +42,7 @@ void registerSessionCommands(CommandTable& table, Services& services) {
 
   table.add("logSession", writeCommand(state, [state](const Json& args) {
               workspace::SessionForm form;
-              form.sessionDate = calendarDate(args, "session_date");
+              form.sessionDate = optionalText(args, "session_date");  // read whole by the practice
               form.topic = optionalText(args, "topic");
               form.notes = optionalText(args, "notes");
               form.nextSessionFocus = optionalText(args, "next_session_focus");
@@ -113,7 +106,7 @@ void registerSessionCommands(CommandTable& table, Services& services) {
               form.sessions = optionalText(args, "sessions");
               form.price = optionalText(args, "price");
               form.currency = optionalText(args, "currency", "$");
-              form.purchasedAt = calendarDate(args, "purchased_at");
+              form.purchasedAt = optionalText(args, "purchased_at");
               if (form.purchasedAt.empty()) throw ApiError("missing_fields", "mandatory field missing");
               const std::string clientId = requireId(args, "clientId");
               requireClient(*state, clientId);

@@ -22,6 +22,14 @@ constexpr int daysInMonth(std::int64_t year, int month) {
 // the month before, day 32 of January is 1 February).
 std::int64_t daysFromCivil(std::int64_t year, int month, int day);
 
+// "HH:MM" on the 24-hour clock, exactly five characters: the form an appointment's time
+// is kept in.
+constexpr bool isHourMinute(std::string_view t) {
+  const auto digit = [&](std::size_t i) { return t[i] >= '0' && t[i] <= '9'; };
+  if (t.size() != 5 || t[2] != ':' || !digit(0) || !digit(1) || !digit(3) || !digit(4)) return false;
+  return (t[0] - '0') * 10 + (t[1] - '0') < 24 && t[3] < '6';
+}
+
 struct CivilDate {
   int year = 1970, month = 1, day = 1;
 

@@ -70,7 +70,12 @@ std::array<double, 6> calc(Instant t, int body, int flags) {
   std::array<double, 6> x{};
   char error[AS_MAXCH] = "";
   const int used = swe_calc_ut(julianDayUt(t), body, flags | SEFLG_SWIEPH, x.data(), error);
-  if (used < 0) throw ChartError(std::string("Ephemeris error: ") + error);
+  if (used < 0) {
+    // The library's text names its files and folders: it goes to the log, the user gets
+    // what it means for them.
+    std::fprintf(stderr, "Ephemeris error: %s\n", error);
+    throw ChartError("Ephemeris error: the positions of the planets could not be computed for this date.");
+  }
   // Without its files the library falls back to an analytical theory (arcseconds off);
   // say so once, since it means a broken installation. Outside the files' years
   // (1800-2399) the fallback is expected and stays silent.

@@ -16,8 +16,8 @@ inline constexpr int LAST_BIRTH_YEAR = 2999;
 std::string firstBirthDate();
 std::string lastBirthDate();
 
-// Whether `date` is a year-month-day text ("YYYY-MM-DD", month 1-12, day 1-31) with a
-// year in the range above. Whether the day exists in its month is the database's check.
+// Whether `date` is a whole year-month-day text ("YYYY-MM-DD", a day its month has) with
+// a year in the range above.
 bool isChartableBirthDate(std::string_view date);
 
 }  // namespace orbisk::chart

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/civil_date.h"
 #include "base/clock.h"
 #include "chart/timezone.h"
 #include "chart/transit_scan.h"
@@ -39,7 +40,7 @@ int runScanCommand(const std::vector<std::string>& args) {
   const std::string zone = values.count("--tz") ? values["--tz"] : "";
   if (!zone.empty() && !isKnownTimeZone(zone)) return fail("unknown time zone " + zone);
   const auto birth = localToUtc(values["--date"], values.count("--time") ? values["--time"] : "12:00", zone);
-  if (!birth || values["--date"].size() != 10) return fail("--date must be YYYY-MM-DD");
+  if (!birth || !base::CivilDate::parse(values["--date"])) return fail("--date must be YYYY-MM-DD");
 
   Instant now = base::nowMs();
   if (values.count("--now")) {

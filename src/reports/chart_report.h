@@ -36,7 +36,8 @@ struct ChartReportInput {
 const char* houseSystemLabelKey(const std::string& houseSystemId);
 
 // Greedy word wrap at max(8, floor(width / (0.52 * fontSize))) characters; a longer word
-// stays whole on its own line.
+// stays whole on its own line, up to 200 characters (a word longer than any name is cut
+// into pieces of 200), so the work grows with the text's length and no faster.
 std::vector<std::string> wrapWords(const std::string& text, double fontSize, double width);
 
 // "Orbisk_" + the title with each run of other than ASCII letters, digits and "_" as one

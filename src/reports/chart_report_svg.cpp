@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "base/text_limits.h"
 #include "chart/zodiac.h"
 #include "presentation/page_style.h"
 #include "presentation/svg_text.h"
@@ -19,6 +20,9 @@ using chart::TEXT_PRESENTATION;
 using presentation::svgEscape;
 
 using namespace presentation::page_style;
+
+// The longest word a line keeps whole: the longest name the practice takes.
+constexpr std::size_t LONGEST_WHOLE_WORD = base::MAX_NAME_CHARACTERS;
 
 void text(std::ostringstream& out, double x, double y, double size, const char* color, const std::string& body,
           bool bold = false, const char* family = SANS) {
@@ -77,22 +81,40 @@ std::string nestedWheel(const std::string& wheel, double x, double y, double siz
 std::vector<std::string> wrapWords(const std::string& textIn, double fontSize, double width) {
   const std::size_t capacity = static_cast<std::size_t>(std::max(8.0, std::floor(width / (0.52 * fontSize))));
   std::vector<std::string> lines;
-  std::string line, word;
+  std::string line;
+  std::size_t lineLength = 0;  // in characters, as the capacity counts
+  const auto add = [&](std::string_view word) {
+    const std::size_t length = base::characterCount(word);
+    if (!line.empty() && lineLength + 1 + length > capacity) {
+      lines.push_back(std::move(line));
+      line.clear();
+      lineLength = 0;
+    }
+    if (!line.empty()) {
+      line += ' ';
+      ++lineLength;
+    }
+    line += word;
+    lineLength += length;
+  };
+  std::string word;
   std::istringstream words(textIn);
   while (words >> word) {
-    // Capacity counts characters, not bytes.
-    const auto length = [](const std::string& s) {
-      std::size_t n = 0;
-      for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-      return n;
-    };
-    if (!line.empty() && length(line) + 1 + length(word) > capacity) {
-      lines.push_back(line);
-      line.clear();
+    // A longer word than any name is cut into pieces of that length: the drawing's text
+    // engine takes time growing faster than the length of one unbroken line.
+    std::size_t start = 0, count = 0;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      if ((static_cast<unsigned char>(word[i]) & 0xC0) == 0x80) continue;
+      if (count == LONGEST_WHOLE_WORD) {
+        add(std::string_view(word).substr(start, i - start));
+        start = i;
+        count = 0;
+      }
+      ++count;
     }
-    line += (line.empty() ? "" : " ") + word;
+    add(std::string_view(word).substr(start));
   }
-  if (!line.empty()) lines.push_back(line);
+  if (!line.empty()) lines.push_back(std::move(line));
   return lines;
 }
 

@@ -65,6 +65,9 @@ std::string pdfFileName(const std::string& prefix, const std::string& text, cons
   }
   const auto first = name.find_first_not_of('_');
   name = first == std::string::npos ? "" : name.substr(first, name.find_last_not_of('_') - first + 1);
+  // File systems take names of 255 bytes; the name part is ASCII, one byte a character.
+  constexpr std::size_t MOST = 200;
+  if (name.size() > MOST) name.resize(MOST);
   return prefix + (name.empty() ? fallback : name) + ".pdf";
 }
 

@@ -3,6 +3,7 @@
 // COPY, the server's fastest way in) run as one transaction.
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -15,7 +16,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/civil_date.h"
+#include "base/text_limits.h"
 #include "chart/birth_dates.h"
+#include "chart/timezone.h"
 #include "store/backup.h"
 #include "store/backup_values.h"
 #include "store/database.h"
@@ -200,7 +204,7 @@ class RowReader {
     const auto v = text(name, required);
     if (!v) return std::nullopt;
     auto d = parseBackupDate(*v);
-    if (!d) refuse("backupWhyNotDate", name, *v);
+    if (!d) refuse("backupWhyNotDate", name, shortened(*v));
     return d;
   }
 
@@ -213,12 +217,21 @@ class RowReader {
     const auto v = text(name);
     if (!v) return line_.null();
     const auto t = parseBackupTimestamp(*v);
-    if (!t) refuse("backupWhyNotDateTime", name, *v);
+    if (!t) refuse("backupWhyNotDateTime", name, shortened(*v));
     line_.text(*t);
   }
 
-  // A whole number of the INTEGER columns; `fallback` when missing or null.
-  void putInteger(const char* name, std::optional<std::int64_t> fallback) {
+  // A name as the forms take it: required, not blank, at most `most` characters.
+  void putName(std::size_t most) {
+    const std::string_view name = *text("name", true);
+    if (name.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos) refuse("backupWhyEmpty", "name");
+    if (base::characterCount(name) > most) refuse("backupWhyTooLong", {{"name", "name"}, {"n", std::to_string(most)}});
+    line_.text(name);
+  }
+
+  // A whole number of the INTEGER columns; `fallback` when missing or null, at least
+  // `least` when given.
+  void putInteger(const char* name, std::optional<std::int64_t> fallback, std::optional<std::int64_t> least = {}) {
     const auto v = member(name);
     std::int64_t n = 0;
     if (!v) {
@@ -231,6 +244,7 @@ class RowReader {
         refuse("backupWhyOutOfRange", name);
       n = static_cast<std::int64_t>(d);
     }
+    if (least && n < *least) refuse("backupWhyAtLeast", {{"name", name}, {"n", std::to_string(*least)}});
     line_.text(std::to_string(n));
   }
 
@@ -260,6 +274,15 @@ class RowReader {
 
   void end() { line_.end(); }
 
+  // A value quoted in a refusal, cut to a readable length.
+  static std::string shortened(std::string_view v) {
+    constexpr std::size_t SHOWN = 40;
+    if (v.size() <= SHOWN) return std::string(v);
+    std::size_t cut = SHOWN;
+    while (cut > 0 && (static_cast<unsigned char>(v[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    return std::string(v.substr(0, cut)) + "…";
+  }
+
  private:
   const std::vector<std::string_view>& members_;
   std::array<std::optional<element>, 16> values_;  // by position in members_
@@ -281,7 +304,7 @@ void requireClient(const IdSet& clientIds, const std::optional<Id>& id, const Ro
 // active client also goes into `active` as the outreach scan reads it.
 std::optional<Id> checkClient(RowReader& r, Json& active) {
   const auto id = r.putUuid("id", true);
-  r.putText("name", true);
+  r.putName(base::MAX_CLIENT_NAME_CHARACTERS);
   const auto birth = r.date("birth_date", true);
   if (!chart::isChartableBirthDate(*birth))
     r.refuse("backupWhyBetween",
@@ -289,15 +312,22 @@ std::optional<Id> checkClient(RowReader& r, Json& active) {
   r.put(*birth);
   const auto time = r.text("birth_time", true);
   const auto clock = parseBackupTime(*time);
-  if (!clock) r.refuse("backupWhyNotClock", "birth_time", *time);
+  if (!clock) r.refuse("backupWhyNotClock", "birth_time", RowReader::shortened(*time));
   r.put(*clock);
-  r.putText("birth_place", true);
-  for (const char* name : {"email", "phone", "referral_source", "timezone", "country", "tags"}) r.putText(name);
+  const auto place = r.text("birth_place", true);
+  if (place->empty()) r.refuse("backupWhyEmpty", "birth_place");
+  r.put(place);
+  for (const char* name : {"email", "phone", "referral_source"}) r.putText(name);
+  // A zone the system does not know would be read as UTC by every chart.
+  const auto zone = r.text("timezone");
+  if (zone && !zone->empty() && !chart::isKnownTimeZone(*zone))
+    r.refuse("backupWhyZone", "timezone", RowReader::shortened(*zone));
+  r.put(zone);
+  for (const char* name : {"country", "tags"}) r.putText(name);
   const auto status = r.text("status");
-  if (status && *status != "active" && *status != "passive") r.refuse("backupWhyStatus", "status", *status);
+  if (status && *status != "active" && *status != "passive") r.refuse("backupWhyStatus", "status", RowReader::shortened(*status));
   r.put(status);
   if (status == "active") {
-    const auto zone = r.text("timezone");
     active.push_back(Json{{"id", std::string(*r.text("id", true))},
                           {"birth_date", *birth},
                           {"birth_time", *clock},
@@ -313,9 +343,9 @@ std::optional<Id> checkClient(RowReader& r, Json& active) {
 std::optional<Id> checkPackage(RowReader& r, const IdSet& clientIds) {
   const auto id = r.putUuid("id", true);
   requireClient(clientIds, r.putUuid("client_id", true), r);
-  r.putText("name", true);
-  r.putInteger("total_sessions", std::nullopt);
-  r.putInteger("price", 0);
+  r.putName(base::MAX_NAME_CHARACTERS);
+  r.putInteger("total_sessions", std::nullopt, 1);
+  r.putInteger("price", 0, 0);
   r.putCurrency();
   r.putDate("purchased_at", true);
   r.putTimestamp("created_at");
@@ -327,10 +357,22 @@ std::optional<Id> checkSession(RowReader& r, const IdSet& clientIds) {
   const auto id = r.putUuid("id", true);
   requireClient(clientIds, r.putUuid("client_id", true), r);
   r.putDate("session_date", true);
-  for (const char* name :
-       {"topic", "notes", "next_session_focus", "summary", "suggestions", "comments", "session_time", "appt_status"})
-    r.putText(name);
-  r.putInteger("fee", 120);
+  for (const char* name : {"topic", "notes", "next_session_focus"}) r.putText(name);
+  for (const char* name : {"summary", "suggestions", "comments"}) {
+    const auto answer = r.text(name);
+    if (answer && answer->size() > base::MAX_MODEL_ANSWER_BYTES)
+      r.refuse("backupWhyLongAnswer", {{"name", name}, {"n", std::to_string(base::MAX_MODEL_ANSWER_BYTES / 1024)}});
+    r.put(answer);
+  }
+  const auto time = r.text("session_time");
+  if (time && !base::isHourMinute(*time))
+    r.refuse("backupWhyNotHourMinute", "session_time", RowReader::shortened(*time));
+  r.put(time);
+  const auto state = r.text("appt_status");
+  if (state && *state != "scheduled" && *state != "confirmed" && *state != "no_show")
+    r.refuse("backupWhyApptStatus", "appt_status", RowReader::shortened(*state));
+  r.put(state);
+  r.putInteger("fee", 120, 0);  // the session form refuses a fee below zero
   r.putCurrency();
   r.putUuid("package_id", false);  // no foreign key: may name no package
   r.putTimestamp("created_at");

@@ -26,18 +26,8 @@ int number(std::string_view s, std::size_t pos, std::size_t count) {
   return n;
 }
 
-bool realDay(int year, int month, int day) {
-  static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
-  const bool leap = base::isLeapYear(year);
-  return day <= lengths[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
 // "YYYY-MM-DD" at the start of `s`, a day that exists.
-bool dateAtStart(std::string_view s) {
-  return digitsAt(s, 0, 4) && s.size() >= 10 && s[4] == '-' && digitsAt(s, 5, 2) && s[7] == '-' && digitsAt(s, 8, 2) &&
-         realDay(number(s, 0, 4), number(s, 5, 2), number(s, 8, 2));
-}
+bool dateAtStart(std::string_view s) { return base::CivilDate::parseStart(s).has_value(); }
 
 // "HH:MM" or "HH:MM:SS" followed by an optional fraction, as the start of `s`; returns
 // the length read, 0 when it does not parse.

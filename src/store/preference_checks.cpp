@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "base/text_limits.h"
 #include "store/preference_keys.h"
 
 namespace orbisk::store {
@@ -179,6 +180,9 @@ std::string preferenceTextToStore(const std::string& key, const Json& value) {
             rate.get<double>() > 100)
           throw std::invalid_argument("A tax rate must be a number from 0 to 100.");
       }
+    if (base::lineCount(stringOr(v, "businessAddress", "")) > base::MAX_ADDRESS_LINES)
+      throw std::invalid_argument("The business address may have at most " + std::to_string(base::MAX_ADDRESS_LINES) +
+                                  " lines.");
     for (const char* field : {"taxNumber", "businessAddress"}) {
       const std::string t = trimmed(stringOr(v, field, ""));
       if (t.empty())

@@ -15,20 +15,9 @@ namespace {
 
 constexpr long long DEFAULT_FEE = 120;
 
-int daysInMonth(int year, int month) {
-  static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = base::isLeapYear(year);
-  return month == 2 && leap ? 29 : DAYS[(month - 1) % 12];
-}
-
 }  // namespace
 
-bool isClockTime(const std::string& t) {
-  if (t.size() != 5 || t[2] != ':') return false;
-  for (int i : {0, 1, 3, 4})
-    if (t[i] < '0' || t[i] > '9') return false;
-  return (t[0] - '0') * 10 + (t[1] - '0') < 24 && t[3] < '6';
-}
+bool isClockTime(const std::string& t) { return base::isHourMinute(t); }
 
 std::vector<UpcomingAppointment> upcomingAppointments(const PracticeData& practice, std::int64_t nowMs,
                                                       int horizonDays) {
@@ -54,7 +43,7 @@ std::vector<UpcomingAppointment> upcomingAppointments(const PracticeData& practi
     if (const ClientEntry* c = practice.client(a.clientId)) a.clientName = c->name;
     const std::int64_t day = *daysSinceEpoch(s->sessionDate);
     a.ms = day * DAY_MS;
-    a.dateStr = s->sessionDate.substr(0, 10);
+    a.dateStr = s->sessionDate;
     a.time = s->sessionTime.substr(0, 5);
     a.status = *s->apptStatus;
     a.when = day == startDay ? "today" : day == startDay + 1 ? "tomorrow" : "soon";
@@ -69,21 +58,22 @@ nlohmann::json toJson(const UpcomingAppointment& a) {
 }
 
 std::vector<int> sessionCountsByDay(const PracticeData& practice, int year, int month) {
-  std::vector<int> counts(daysInMonth(year, month), 0);
+  std::vector<int> counts(base::daysInMonth(year, month), 0);
   char prefix[16];
   std::snprintf(prefix, sizeof prefix, "%04d-%02d-", year, month);
   for (const auto& [id, s] : practice.sessions) {
-    if (s.sessionDate.size() < 10 || s.sessionDate.compare(0, 8, prefix) != 0) continue;
-    const int day = (s.sessionDate[8] - '0') * 10 + (s.sessionDate[9] - '0');
-    if (day >= 1 && day <= static_cast<int>(counts.size())) ++counts[day - 1];
+    if (s.sessionDate.compare(0, 8, prefix) != 0) continue;
+    const auto date = base::CivilDate::parse(s.sessionDate);
+    if (date && date->day <= static_cast<int>(counts.size())) ++counts[date->day - 1];
   }
   return counts;
 }
 
 nlohmann::json daySessions(const PracticeData& practice, const std::string& ymd) {
   std::vector<std::pair<const store::Session*, const ClientEntry*>> found;
+  if (!base::CivilDate::parse(ymd)) return nlohmann::json::array();
   for (const auto& [id, facts] : practice.sessions) {
-    if (facts.sessionDate != ymd.substr(0, 10)) continue;
+    if (facts.sessionDate != ymd) continue;
     const store::Session* s = practice.session(id);
     const ClientEntry* client = practice.client(rowIdText(facts.clientId));
     if (s && client) found.emplace_back(s, client);  // a session without its client is not shown
@@ -125,7 +115,7 @@ store::Session Practice::bookAppointment(const BookingForm& form, const std::str
   const std::string topic = form.topic.empty() ? i18n::englishOrTurkish("scheduledSessionTopic", language) : form.topic;
   store::SessionValues values;
   values.clientId = store::rowIdOf(form.clientId).value_or(store::RowId{});
-  values.sessionDate = form.date.substr(0, 10);
+  values.sessionDate = form.date;
   values.sessionTime = time;
   values.topic = topic;
   values.fee = fee;

@@ -83,7 +83,7 @@ Json birthPlaceReview(const PracticeData& practice, const std::set<std::string>&
 
 Json saveReviewedBirthPlace(Practice& practice, const std::string& id, const PlacePick& pick,
                             std::set<std::string> updatedIds) {
-  if (!validCoordinates(pick)) throw Refusal("coordinatesOutOfRange");
+  checkPick(pick);
   const store::Client saved = practice.setClientPlace(rowIdOfText(id), pick, pick.label);
   updatedIds.insert(id);
   return practice.read([&](const PracticeData& data) {

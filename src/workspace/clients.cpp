@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "base/text_limits.h"
 #include "chart/birth_dates.h"
 #include "store/client_repository.h"
 #include "store/database.h"
@@ -25,12 +26,6 @@ bool isTimeOfDay(const std::string& text) {
   return text.size() == 5 || (text[5] == ':' && digits(6, 59));
 }
 
-std::size_t characters(const std::string& utf8) {
-  std::size_t n = 0;
-  for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
 // One "@" with text before it and a dotted domain after it, no spaces: enough to catch a
 // typing slip without refusing an unusual but real address.
 bool looksLikeEmail(const std::string& text) {
@@ -42,9 +37,6 @@ bool looksLikeEmail(const std::string& text) {
   return dot != std::string::npos && dot > 0 && domain.back() != '.';
 }
 
-// Enough for any real full name; a longer one (a paste gone wrong) would fill the card.
-constexpr std::size_t MAX_NAME_CHARACTERS = 120;
-
 }  // namespace
 
 // The mandatory fields, then what the charts need: a birth date the engine computes and
@@ -52,13 +44,13 @@ constexpr std::size_t MAX_NAME_CHARACTERS = 120;
 void checkClientForm(const ClientForm& form) {
   if (form.name.empty() || form.birthDate.empty() || form.birthTime.empty() || form.birthPlace.empty())
     throw MissingMandatoryFields();
-  if (characters(form.name) > MAX_NAME_CHARACTERS)
-    throw Refusal("clientNameTooLong", {{"n", std::to_string(MAX_NAME_CHARACTERS)}});
+  if (base::characterCount(form.name) > base::MAX_CLIENT_NAME_CHARACTERS)
+    throw Refusal("clientNameTooLong", {{"n", std::to_string(base::MAX_CLIENT_NAME_CHARACTERS)}});
   if (!form.email.empty() && !looksLikeEmail(form.email)) throw Refusal("emailInvalid");
   if (!isTimeOfDay(form.birthTime)) throw Refusal("timeOfDayHint");
   if (!chart::isChartableBirthDate(form.birthDate))
     throw Refusal("birthDateOutOfRange", {{"first", chart::firstBirthDate()}, {"last", chart::lastBirthDate()}});
-  if (form.pick && !validCoordinates(*form.pick)) throw Refusal("coordinatesOutOfRange");
+  if (form.pick) checkPick(*form.pick);
 }
 
 namespace {

@@ -11,8 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "chart/timezone.h"
 #include "store/diagnostic_log.h"
 #include "workspace/http_get.h"
+#include "workspace/refusal.h"
 #include "workspace/tags.h"
 
 namespace orbisk::workspace {
@@ -86,7 +88,9 @@ PlacePick pickOf(const Json& result) {
   PlacePick pick;
   pick.latitude = numberField(result, "latitude");
   pick.longitude = numberField(result, "longitude");
+  // A zone the system does not know would be stored and read as UTC: none is kept.
   pick.timezone = textField(result, "timezone");
+  if (!chart::isKnownTimeZone(pick.timezone)) pick.timezone.clear();
   pick.country = textField(result, "country");
   return pick;
 }
@@ -105,6 +109,11 @@ bool validCoordinates(double latitude, double longitude) {
 }
 
 bool validCoordinates(const PlacePick& pick) { return validCoordinates(pick.latitude, pick.longitude); }
+
+void checkPick(const PlacePick& pick) {
+  if (!validCoordinates(pick)) throw Refusal("coordinatesOutOfRange");
+  if (!pick.timezone.empty() && !chart::isKnownTimeZone(pick.timezone)) throw Refusal("timezoneUnknown");
+}
 
 std::string countryFlag(const std::string& code) {
   const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };

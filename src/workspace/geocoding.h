@@ -32,6 +32,9 @@ struct PlacePick {
 // them are refused wherever they enter: every chart of the client would fail.
 bool validCoordinates(double latitude, double longitude);
 bool validCoordinates(const PlacePick& pick);
+// A pick as the page sends it: throws a Refusal for coordinates off the globe or a time
+// zone that is neither empty nor one the system knows.
+void checkPick(const PlacePick& pick);
 
 // One row of the place search's list.
 struct PlaceResult {

@@ -1,19 +1,13 @@
 #include "workspace/next_window.h"
 
-#include <chrono>
-#include <cstdio>
+#include "base/civil_date.h"
 
 namespace orbisk::workspace {
 
 std::optional<std::int64_t> daysSinceEpoch(const std::string& ymd) {
-  int y = 0;
-  unsigned m = 0, d = 0;
-  char tail = 0;
-  if (ymd.size() < 10 || std::sscanf(ymd.substr(0, 10).c_str(), "%4d-%2u-%2u%c", &y, &m, &d, &tail) != 3)
-    return std::nullopt;
-  const std::chrono::year_month_day date{std::chrono::year(y), std::chrono::month(m), std::chrono::day(d)};
-  if (!date.ok()) return std::nullopt;
-  return std::chrono::sys_days(date).time_since_epoch().count();
+  const std::optional<base::CivilDate> date = base::CivilDate::parse(ymd);
+  if (!date) return std::nullopt;
+  return date->daysSinceEpoch();
 }
 
 std::optional<std::string> nextIdealWindow(const Json& alerts, const std::string& clientId, std::int64_t nowMs) {
@@ -24,7 +18,7 @@ std::optional<std::string> nextIdealWindow(const Json& alerts, const std::string
     const std::string date = alert.value("target_date", "");
     const auto days = daysSinceEpoch(date);
     if (!days || *days * DAY_MS < nowMs) continue;
-    if (!best || date.substr(0, 10) < *best) best = date.substr(0, 10);
+    if (!best || date < *best) best = date;
   }
   return best;
 }

@@ -5,6 +5,8 @@
 #include <limits>
 #include <map>
 
+#include "base/civil_date.h"
+#include "base/text_limits.h"
 #include "store/package_repository.h"
 #include "store/session_repository.h"
 #include "workspace/practice.h"
@@ -98,11 +100,14 @@ Json packageCards(const ClientPackages& packages) {
 store::Package Practice::sellPackage(const RowId& clientId, const PackageForm& form) {
   const std::string name(trimText(form.name));
   if (name.empty()) throw Refusal("packageNameRequired");
+  if (base::characterCount(name) > base::MAX_NAME_CHARACTERS)
+    throw Refusal("clientNameTooLong", {{"n", std::to_string(base::MAX_NAME_CHARACTERS)}});
   const auto sessions = parseBaseTenInteger(form.sessions);
   if (!sessions || *sessions < 1) throw Refusal("packageSessionsInvalid");
   // An empty price is 0; text that does not start with a number is a mistake, not 0.
   const auto price = trimText(form.price).empty() ? std::optional<long long>(0) : parseBaseTenInteger(form.price);
   if (!price || *price < 0) throw Refusal("packagePriceInvalid");
+  if (!base::CivilDate::parse(form.purchasedAt)) throw Refusal("dateInvalid");
   store::PackageValues values;
   values.clientId = clientId;
   values.name = name;

@@ -33,19 +33,6 @@ bool sortsBefore(const ClientEntry& a, const ClientEntry& b) {
   return byName != 0 ? byName < 0 : a.id < b.id;
 }
 
-// "YYYY-MM-DD..." as numbers; false when it is not a date of a real month and day.
-bool parseDate(const std::string& s, int& year, int& month, int& day) {
-  if (s.size() < 10 || s[4] != '-' || s[7] != '-') return false;
-  for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (s[i] < '0' || s[i] > '9') return false;
-  year = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
-  month = (s[5] - '0') * 10 + (s[6] - '0');
-  day = (s[8] - '0') * 10 + (s[9] - '0');
-  static constexpr int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month >= 1 && month <= 12 && day >= 1 && day <= DAYS[month - 1] &&
-         !(month == 2 && day == 29 && !base::isLeapYear(year));
-}
-
 SessionFacts factsOf(const store::Session& s) {
   SessionFacts f;
   f.clientId = s.clientId;
@@ -125,11 +112,11 @@ ClientEntry entryOf(Json row) {
   const auto tags = row.find("tags");
   if (tags != row.end() && tags->is_string()) e.tags = parseTags(tags->get_ref<const std::string&>());
   e.hasTags = !e.tags.empty();
-  int year = 0, month = 0, day = 0;
-  if (parseDate(textOf(row, "birth_date"), year, month, day)) {
-    e.birthYear = year;
-    e.birthMonth = month;
-    e.birthDay = day;
+  // The whole text is the date: a stored value with anything after the day counts as none.
+  if (const auto birth = base::CivilDate::parse(textOf(row, "birth_date"))) {
+    e.birthYear = birth->year;
+    e.birthMonth = birth->month;
+    e.birthDay = birth->day;
   }
   e.row = std::move(row);
   return e;

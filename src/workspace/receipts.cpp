@@ -4,9 +4,11 @@
 #include <cctype>
 #include <cstdio>
 
+#include "base/text_limits.h"
 #include "presentation/receipt_svg.h"
 #include "reports/svg_pdf.h"
 #include "store/revenue_text.h"
+#include "workspace/refusal.h"
 #include "workspace/tax.h"
 
 namespace orbisk::workspace {
@@ -82,6 +84,8 @@ std::string receiptSvg(const ReceiptInput& in) {
 }
 
 Receipt buildReceipt(const ReceiptInput& input) {
+  if (input.businessAddress && base::lineCount(*input.businessAddress) > base::MAX_ADDRESS_LINES)
+    throw Refusal("addressTooManyLines", {{"n", std::to_string(base::MAX_ADDRESS_LINES)}});
   return {reports::svgToPdf(receiptSvg(input)), receiptFileName(input.number, input.clientName)};
 }
 

@@ -1,5 +1,7 @@
 #include "workspace/sessions.h"
 
+#include "base/civil_date.h"
+#include "base/text_limits.h"
 #include "store/database.h"
 #include "store/package_repository.h"
 #include "store/session_repository.h"
@@ -23,6 +25,7 @@ std::string textOf(const Json& row, const char* column) {
 
 store::Session Practice::logSession(const RowId& clientId, const SessionForm& form) {
   if (form.sessionDate.empty() || form.topic.empty() || form.fee.empty()) throw MissingSessionFields();
+  if (!base::CivilDate::parse(form.sessionDate)) throw Refusal("dateInvalid");
   // A fee below zero is a slip: it would lower the revenue and print as a negative receipt.
   const std::optional<long long> fee = parseBaseTenInteger(form.fee);
   if (integerOutOfRange(form.fee) || (fee && *fee < 0)) throw Refusal("sessionFeeOutOfRange");
@@ -62,6 +65,8 @@ void Practice::deleteSession(const RowId& id) {
 }
 
 void Practice::setSessionText(const RowId& id, store::SessionText kind, const std::optional<std::string>& text) {
+  if (text && text->size() > base::MAX_MODEL_ANSWER_BYTES)
+    throw Refusal("modelAnswerTooLong", {{"n", std::to_string(base::MAX_MODEL_ANSWER_BYTES / 1024)}});
   std::lock_guard writing(syncMutex_);
   runWrite([&] { store::SessionRepository(db_).setText(id, kind, text); });
   std::optional<store::Session> changed = read([&](const PracticeData& data) {

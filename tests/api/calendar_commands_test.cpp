@@ -233,6 +233,24 @@ TEST_F(CalendarCommands, ReceiptsForSessionsAndPackages) {
 
   EXPECT_EQ(call("issueReceipt", {{"kind", "invoice"}, {"id", session}})["error"]["code"], "bad_request");
   EXPECT_EQ(call("issueReceipt", {{"kind", "package"}, {"id", session}})["error"]["code"], "not_found");
+
+  // Twenty address lines at most, said in the user's language; a trailing line break
+  // starts no line.
+  std::string lines;
+  for (int i = 0; i < 20; ++i) lines += "Line " + std::to_string(i) + "\n";
+  Json config = tax;
+  config["businessAddress"] = lines;
+  EXPECT_TRUE(call("issueReceipt", {{"kind", "session"}, {"id", session}, {"taxConfig", config}}).contains("result"));
+  for (const auto& [address, language, message] :
+       {std::tuple{lines + "Line 20", "en", "The business address may have at most 20 lines."},
+        std::tuple{"x" + std::string(100'000, '\n') + "y", "de",
+                   "Die Geschäftsadresse darf höchstens 20 Zeilen haben."}}) {
+    config["businessAddress"] = address;
+    EXPECT_EQ(
+        call("issueReceipt", {{"kind", "session"}, {"id", session}, {"taxConfig", config}, {"language", language}})
+            .value("/error"_json_pointer, Json()),
+        Json({{"code", "bad_request"}, {"message", message}}));
+  }
 }
 
 }  // namespace

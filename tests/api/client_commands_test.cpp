@@ -178,16 +178,17 @@ TEST_F(ClientCommands, MandatoryFieldsHostileTextAndTheLog) {
   EXPECT_EQ(row(id)["birth_place"], place);
   EXPECT_EQ(row(id)["tags"], "<b>x</b>");
 
-  // A failing write is logged, but without what the user typed.
+  // A day its month does not have is refused before any statement: the log keeps no
+  // trace of what the user typed.
   const Json bad =
       call("addClient", form(hostile, place, {{"birth_date", "1990-02-31"}, {"email", "secret@example.com"}}));
-  EXPECT_EQ(bad.value("/error/code"_json_pointer, ""), "failed");
+  EXPECT_EQ(bad.value("/error/code"_json_pointer, ""), "bad_request");
   const Json badEdit = call("updateClient", form(hostile, place, {{"id", id}, {"birth_time", "25:99"}}));
   EXPECT_EQ(badEdit.value("/error/code"_json_pointer, ""), "bad_request");
   EXPECT_EQ(row(id)["birth_time"], "07:30:00");
 
   const std::string logged = logText();
-  EXPECT_NE(logged.find("SQL query error:"), std::string::npos);
+  EXPECT_EQ(logged.find("SQL query error:"), std::string::npos) << logged;
   for (const char* secret : {"O'Brien", "script", "secret@", "DROP TABLE", "AAAAAAAA"})
     EXPECT_EQ(logged.find(secret), std::string::npos) << secret << " reached the log:\n" << logged;
 
@@ -528,6 +529,36 @@ TEST_F(ClientCommands, PlaceSearchCommandRows) {
   EXPECT_EQ(rows[0], Json::parse(R"({"label":"London, England, United Kingdom","latitude":51.50853,"longitude":-0.12574,
     "timezone":"Europe/London","country":"United Kingdom","flag":"🇬🇧","detail":"51.51, -0.13 · Europe/London"})"));
   EXPECT_EQ(result("searchPlaces", {{"text", "L"}})["results"], Json::array());
+}
+
+// A pick's time zone is checked against the system's zone list before anything is written.
+TEST_F(ClientCommands, PicksWithUnknownTimeZonesAreRefused) {
+  const std::string client = addClient(form("Ada", "London", {{"pick", LONDON_PICK}}));
+  const auto add = [&](const std::string& zone) {
+    return call("addClient", {{"name", "Bo"},
+                              {"birth_date", "1990-04-05"},
+                              {"birth_time", "07:30"},
+                              {"birth_place", "Olympus Mons"},
+                              {"pick", {{"latitude", 18.65}, {"longitude", -133.8}, {"timezone", zone}}}});
+  };
+  const std::string refused =
+      "The birth place's time zone is not a known time zone. Pick the birth city from the "
+      "list again.";
+  for (const std::string& zone :
+       {std::string("Mars/Olympus"), std::string("restmark") + std::string(10'000, 'r'),
+        std::string("../../etc/passwd"), std::string("Europe/Paris "), std::string("UTC\n")}) {
+    SCOPED_TRACE(zone.substr(0, 20));
+    EXPECT_EQ(add(zone).value("/error"_json_pointer, Json()), Json({{"code", "bad_request"}, {"message", refused}}));
+  }
+  EXPECT_EQ(direct->query("SELECT COUNT(*) AS n FROM clients")[0]["n"], 1);
+  const Json review =
+      call("saveReviewedBirthPlace",
+           {{"id", client}, {"pick", {{"latitude", 1}, {"longitude", 2}, {"timezone", "Mars/Olympus"}}}});
+  EXPECT_EQ(review.value("/error/message"_json_pointer, ""), refused);
+  EXPECT_EQ(row(client)["timezone"], "Europe/London");
+  // Known zones, and none at all, are taken.
+  EXPECT_TRUE(add("America/Argentina/Buenos_Aires").contains("result"));
+  EXPECT_TRUE(add("").contains("result"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "api/app_test.h"
 #include "store/database.h"
+#include "store/log_capture.h"
 #include "store/test_cluster.h"
 
 namespace orbisk::api {
@@ -60,6 +61,7 @@ class SessionCommands : public AppTest {
     return s["package_id"];
   }
   Json packages() { return result("loadClientPackages", {{"clientId", client}})["packages"]; }
+  Json count(const char* table) { return direct->query(std::string("SELECT COUNT(*) AS n FROM ") + table)[0]["n"]; }
   std::string revenue() { return result("loadWorkspaceData", Json::object())["stats"]["annualRevenue"]; }
   void linkSessions(const std::string& packageId, int n) {
     for (int i = 0; i < n; ++i)
@@ -260,6 +262,100 @@ TEST_F(SessionCommands, HistoryHidesModelTextsOfSessionsWithoutNotes) {
   EXPECT_EQ(sessions[0]["modelTexts"].size(), 1u);
   EXPECT_EQ(sessions[1]["showModelTexts"], false);
   EXPECT_TRUE(sessions[1]["modelTexts"].empty());
+}
+
+// Every command that takes a date, with dates that start well and go on.
+TEST_F(SessionCommands, DatesWithATailAreRefusedBeforeAnyStatement) {
+  testing::LogCapture log;
+  const std::string longTail = "2026-01-10" + std::string(50'000, 'x');
+  const std::string longSpaceTail = "2026-01-10 " + std::string(200'000, 'Q');
+  const std::vector<std::string> dates{"2026-01-10 BC", "2026-01-10 +14", "2026-01-10 allballs", "2026-01-10T00:00",
+                                       "2026-01-10 ",   " 2026-01-10",    "1990-02-31",          "2026-1-10",
+                                       "0000-01-01",    longTail,         longSpaceTail};
+  for (const std::string& date : dates) {
+    SCOPED_TRACE(date.substr(0, 30));
+    const Json logged =
+        call("logSession", {{"clientId", client}, {"session_date", date}, {"topic", "T"}, {"fee", "1"}});
+    EXPECT_EQ(logged.value("/error/code"_json_pointer, ""), "bad_request");
+    const Json sold =
+        call("sellPackage",
+             {{"clientId", client}, {"name", "Pack"}, {"sessions", "3"}, {"purchased_at", date}, {"language", "de"}});
+    EXPECT_EQ(sold.value("/error/code"_json_pointer, ""), "bad_request");
+    const Json booked = call("bookAppointment", {{"clientId", client}, {"date", date}, {"today", "2026-01-01"}});
+    EXPECT_EQ(booked.value("/error/code"_json_pointer, ""), "bad_request");
+    EXPECT_EQ(call("daySessions", {{"date", date}}).value("/error/code"_json_pointer, ""), "bad_request");
+    const Json added = call("addClient", {{"name", "Bo"},
+                                          {"birth_date", date},
+                                          {"birth_time", "07:30"},
+                                          {"birth_place", "Paris"},
+                                          {"pick", {{"latitude", 48.85}, {"longitude", 2.35}}}});
+    EXPECT_EQ(added.value("/error/code"_json_pointer, ""), "bad_request");
+    for (const Json& reply : {logged, sold, booked, added})
+      EXPECT_LT(reply.dump().size(), 400u) << "the value came back: " << reply.dump().substr(0, 200);
+  }
+  EXPECT_EQ(count("sessions"), 0);
+  EXPECT_EQ(count("packages"), 0);
+  EXPECT_EQ(count("clients"), 1);
+  EXPECT_EQ(log.text().find("SQL query error"), std::string::npos) << log.text().substr(0, 500);
+
+  // The forms' refusal, said in the user's language.
+  EXPECT_EQ(call("sellPackage", {{"clientId", client},
+                                 {"name", "Pack"},
+                                 {"sessions", "3"},
+                                 {"purchased_at", "2026-01-10 BC"},
+                                 {"language", "tr"}})
+                .value("/error/message"_json_pointer, ""),
+            "Tarih, YYYY-AA-GG biçiminde gerçek bir takvim günü olmalı (örneğin 2026-01-10) ve arkasında başka bir "
+            "şey olmamalıdır.");
+  // The same dates without their tails are taken.
+  EXPECT_TRUE(call("logSession", {{"clientId", client}, {"session_date", "2026-01-10"}, {"topic", "T"}, {"fee", "1"}})
+                  .contains("result"));
+  EXPECT_EQ(direct->query("SELECT session_date::text AS d FROM sessions")[0]["d"], "2026-01-10");
+}
+
+// A client's name is held to 120 characters (the client form's own test has the cases); a
+// package's to 200. Characters, not bytes.
+TEST_F(SessionCommands, PackageNamesAreAtMostTwoHundredCharacters) {
+  const auto sell = [&](const std::string& name, const char* language) {
+    return call("sellPackage", {{"clientId", client},
+                                {"name", name},
+                                {"sessions", "3"},
+                                {"purchased_at", "2026-01-10"},
+                                {"language", language}});
+  };
+  std::string moons;  // 200 characters, 800 bytes
+  for (int i = 0; i < 200; ++i) moons += "🌙";
+  for (const std::string& name : {std::string(201, 'n'), moons + "x", std::string(16'000, 'w')}) {
+    SCOPED_TRACE(name.size());
+    EXPECT_EQ(sell(name, "en").value("/error"_json_pointer, Json()),
+              Json({{"code", "bad_request"}, {"message", "The name is too long: at most 200 characters."}}));
+  }
+  EXPECT_EQ(sell(std::string(201, 'n'), "fr").value("/error/message"_json_pointer, ""),
+            "Le nom est trop long : 200 caractères au maximum.");
+  EXPECT_EQ(count("packages"), 0);
+  EXPECT_TRUE(sell(moons, "en").contains("result"));
+  // A one-word client name of 16,000 characters, which once took a report a minute.
+  EXPECT_EQ(call("addClient", {{"name", std::string(16'000, 'w')},
+                               {"birth_date", "1990-04-05"},
+                               {"birth_time", "07:30"},
+                               {"birth_place", "Paris"}})
+                .value("/error/message"_json_pointer, ""),
+            "The name is too long: at most 120 characters.");
+  EXPECT_EQ(count("clients"), 1);
+}
+
+TEST_F(SessionCommands, AStoredModelAnswerIsAtMost256KB) {
+  const std::string session = direct->query(
+      "INSERT INTO sessions (client_id, session_date, topic, notes) VALUES ($1, '2026-01-10', 'T', 'n') RETURNING id",
+      Json::array({client}))[0]["id"];
+  const Json tooLong =
+      call("storeSessionAiText", {{"id", session}, {"kind", "summary"}, {"text", std::string(256 * 1024 + 1, 's')}});
+  EXPECT_EQ(
+      tooLong.value("/error"_json_pointer, Json()),
+      Json({{"code", "bad_request"}, {"message", "The model's answer is longer than 256 KB and was not stored."}}));
+  EXPECT_TRUE(direct->query("SELECT summary FROM sessions")[0]["summary"].is_null());
+  EXPECT_TRUE(call("storeSessionAiText", {{"id", session}, {"kind", "summary"}, {"text", std::string(256 * 1024, 's')}})
+                  .contains("result"));
 }
 
 }  // namespace

@@ -27,11 +27,13 @@ TEST(BirthDates, BothEndsChartInTheFarthestZones) {
 }
 
 TEST(BirthDates, OnlyYearMonthDayInsideTheRange) {
-  for (const char* date : {"0001-01-01", "1990-05-17", "2999-12-31", "1990-02-31"})
+  for (const char* date : {"0001-01-01", "1990-05-17", "2999-12-31", "2000-02-29"})
     EXPECT_TRUE(isChartableBirthDate(date)) << date;
+  // A day its month does not have is refused here, before any statement could carry it.
   for (const char* date :
-       {"0000-12-31", "3000-01-01", "9999-12-31", "1990-13-01", "1990-00-10", "1990-01-32", "1990-01-00", "1990-5-17",
-        "19900517", " 1990-05-17", "1990-05-17 BC", "infinity", "epoch", "+1990-05-17", "1990/05/17", ""})
+       {"0000-12-31", "3000-01-01", "9999-12-31",  "1990-13-01",    "1990-00-10",     "1990-01-32",      "1990-01-00",
+        "1990-5-17",  "19900517",   " 1990-05-17", "1990-05-17 BC", "infinity",       "epoch",           "+1990-05-17",
+        "1990/05/17", "",           "1990-02-31",  "1900-02-29",    "1990-05-17 +14", "1990-05-17T00:00"})
     EXPECT_FALSE(isChartableBirthDate(date)) << date;
 }
 

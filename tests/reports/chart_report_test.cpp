@@ -48,6 +48,18 @@ TEST(ChartReportText, WrapsWordsAndNamesFiles) {
   EXPECT_EQ(wrapWords(std::string(70, 'x') + " y", 38, 1080), (std::vector<std::string>{std::string(70, 'x'), "y"}));
   EXPECT_EQ(wrapWords("  a   b  ", 18, 1080), (std::vector<std::string>{"a b"}));
   EXPECT_EQ(wrapWords("aaaa bbbb cccc", 100, 10), (std::vector<std::string>{"aaaa", "bbbb", "cccc"}));  // at least 8
+  // A word up to 200 characters stays whole; a longer one is cut into pieces of 200
+  // characters (not bytes), so no line grows with the text.
+  std::string moons;
+  for (int i = 0; i < 450; ++i) moons += "🌙";
+  const auto cut = wrapWords("a " + moons + " b", 38, 1080);
+  ASSERT_EQ(cut.size(), 4u);
+  EXPECT_EQ(cut[0], "a");
+  EXPECT_EQ(cut[1], moons.substr(0, 800));
+  EXPECT_EQ(cut[2], moons.substr(800, 800));
+  EXPECT_EQ(cut[3], moons.substr(1600) + " b");  // the last 50 and the next word share a line
+  EXPECT_EQ(wrapWords(std::string(200, 'x'), 38, 1080), std::vector<std::string>{std::string(200, 'x')});
+  EXPECT_EQ(wrapWords(std::string(100'000, 'x'), 38, 1080).size(), 500u);
 
   const std::pair<const char*, const char*> names[] = {
       {"Client One · Natal", "Orbisk_Client_One_Natal.pdf"},

@@ -44,6 +44,16 @@ std::string fileOf(const Ordered& clients, const Ordered& sessions) {
   return Ordered{{"clients", clients}, {"sessions", sessions}}.dump();
 }
 
+// Why a restore of `file` was refused; "restored" when it was not.
+std::string refusalOf(Database& db, const std::string& file) {
+  try {
+    restoreBackup(db, file);
+    return "restored";
+  } catch (const BackupRefusal& e) {
+    return e.what();
+  }
+}
+
 // The export without its moment, to compare the database's content.
 std::string contentOf(Database& db) {
   Ordered doc = Ordered::parse(exportBackup(db, MAY_1_2026).text);
@@ -215,7 +225,7 @@ TEST_F(Backup, TextsSurviveExportRestoreExportByteForByte) {
       {P1, C1, tricky});
   db->query(
       "INSERT INTO sessions (id, client_id, session_date, topic, notes, next_session_focus, summary, fee, "
-      "currency, package_id) VALUES ($1, $2, '2999-12-31', $3, $3, $3, $3, -5, '₺', $4)",
+      "currency, package_id) VALUES ($1, $2, '2999-12-31', $3, $3, $3, $3, 0, '₺', $4)",
       {S1, C1, tricky, P1});
   const BackupFile first = exportBackup(*db, MAY_1_2026);
   // The file is written directly; its bytes are the JSON library's two-space dump.
@@ -287,14 +297,87 @@ TEST_F(Backup, RefusedFilesLeaveTheDatabaseAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    try {
-      restoreBackup(*db, c.file);
-      ADD_FAILURE() << "restored";
-    } catch (const BackupRefusal& e) {
-      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
-    }
+    const std::string why = refusalOf(*db, c.file);
+    EXPECT_NE(why.find(c.says), std::string::npos) << why;
     EXPECT_EQ(contentOf(*db), before);
   }
+}
+
+// What the forms refuse, a backup cannot bring in either: each row is refused by name,
+// with its value cut short, and the database stays as it was.
+TEST_F(Backup, RestoreRefusesWhatTheFormsRefuse) {
+  restoreBackup(*db, fileOf(Ordered::array({client(C1, "Ada")}), Ordered::array({session(S1, C1)})));
+  const std::string before = contentOf(*db);
+  const auto clientWith = [](const char* member, Ordered value) {
+    Ordered c = client(C2, "Zoe");
+    c[member] = std::move(value);
+    return fileOf(Ordered::array({c}), Ordered::array());
+  };
+  const auto sessionWith = [](const char* member, Ordered value) {
+    Ordered s = session(S2, C1);
+    s[member] = std::move(value);
+    return fileOf(Ordered::array({client(C1, "Ada")}), Ordered::array({s}));
+  };
+  const auto packageWith = [](const char* member, Ordered value) {
+    Ordered p{{"id", P1},
+              {"client_id", C1},
+              {"name", "3-Session Pack"},
+              {"total_sessions", 3},
+              {"price", 300},
+              {"currency", "$"},
+              {"purchased_at", "2026-01-05T00:00:00.000Z"}};
+    p[member] = std::move(value);
+    return Ordered{{"clients", Ordered::array({client(C1, "Ada")})},
+                   {"sessions", Ordered::array()},
+                   {"packages", Ordered::array({p})}}
+        .dump();
+  };
+  const std::string longZone(10'000, 'Z');
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string says;
+  };
+  const std::vector<Case> cases{
+      {"empty name", clientWith("name", ""), "clients row 1 (id " + std::string(C2) + "): 'name' is empty"},
+      {"blank name", clientWith("name", "  \t"), "'name' is empty"},
+      {"name of 121 characters", clientWith("name", std::string(121, 'n')), "'name' is longer than 120 characters"},
+      {"empty birth place", clientWith("birth_place", ""), "'birth_place' is empty"},
+      {"unknown time zone", clientWith("timezone", "Mars/Olympus"), "'timezone' is not a known time zone"},
+      {"10 kB time zone", clientWith("timezone", longZone), "not a known time zone: " + longZone.substr(0, 40) + "…"},
+      {"date with a tail", clientWith("birth_date", "1990-01-02 BC"), "'birth_date' is not a date"},
+      {"birth at the end of time", clientWith("birth_date", "9999-12-31"), "must lie between 0001-01-01"},
+      {"no package sessions", packageWith("total_sessions", 0),
+       "packages row 1 (id " + std::string(P1) + "): 'total_sessions' must be at least 1"},
+      {"negative package sessions", packageWith("total_sessions", -3), "'total_sessions' must be at least 1"},
+      {"negative price", packageWith("price", -100), "'price' must be at least 0"},
+      {"empty package name", packageWith("name", ""), "'name' is empty"},
+      {"long package name", packageWith("name", std::string(300, 'p')), "'name' is longer than 200"},
+      {"appointment status", sessionWith("appt_status", "hacked"),
+       "sessions row 1 (id " + std::string(S2) + "): 'appt_status' must be 'scheduled', 'confirmed' or 'no_show'"},
+      {"fee below zero", sessionWith("fee", -2147483648.0), "'fee' must be at least 0"},
+      {"session time", sessionWith("session_time", "zz:zz"), "'session_time' is not a time HH:MM: zz:zz"},
+      {"session time past midnight", sessionWith("session_time", "24:00"), "'session_time' is not a time"},
+      {"session date with a tail", sessionWith("session_date", "2026-01-10 allballs"), "'session_date' is not a date"},
+      {"model answer over 256 KB", sessionWith("summary", std::string(256 * 1024 + 1, 's')),
+       "'summary' is longer than 256 KB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string why = refusalOf(*db, c.file);
+    EXPECT_NE(why.find(c.says), std::string::npos) << why.substr(0, 300);
+    EXPECT_LT(why.size(), 400u);
+    EXPECT_EQ(contentOf(*db), before);
+  }
+  // What the forms take, the restore takes too.
+  Ordered kept = client(C2, std::string(120, 'n'));
+  kept["timezone"] = "Europe/Istanbul";
+  Ordered booked = session(S2, C2);
+  booked["appt_status"] = "no_show";
+  booked["session_time"] = "23:59";
+  booked["summary"] = std::string(256 * 1024, 's');
+  restoreBackup(*db, fileOf(Ordered::array({kept}), Ordered::array({booked})));
+  EXPECT_EQ(db->query("SELECT timezone FROM clients")[0]["timezone"], "Europe/Istanbul");
 }
 
 // A long session list is checked in two halves at once: a file refused there names the
@@ -413,9 +496,9 @@ TEST(BackupScan, RestoreWithItsScanWritesWhatAWholeRefreshWould) {
     const char* status;  // nullptr: none in the file
     const char* date;
     const char* zone;
-  } rows[] = {{"active", "1985-05-17", nullptr},      {"active", "1972-11-03T00:00:00.000Z", "Asia/Tokyo"},
-              {"passive", "1990-01-02", nullptr},     {nullptr, "1961-07-30", "Europe/Paris"},
-              {"active", "1999-12-31", "Not/A_Zone"}, {"active", "2004-02-29", "America/New_York"}};
+  } rows[] = {{"active", "1985-05-17", nullptr},           {"active", "1972-11-03T00:00:00.000Z", "Asia/Tokyo"},
+              {"passive", "1990-01-02", nullptr},          {nullptr, "1961-07-30", "Europe/Paris"},
+              {"active", "1999-12-31", "Pacific/Chatham"}, {"active", "2004-02-29", "America/New_York"}};
   int i = 0;
   for (const auto& r : rows) {
     char id[40];

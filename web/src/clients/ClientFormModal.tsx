@@ -7,6 +7,7 @@ import { CalendarDateInput } from '../ui/CalendarDateInput';
 import { TimeOfDayInput } from '../ui/TimeOfDayInput';
 import { useSaveAction } from '../ui/useSaveAction';
 import { useWrite } from '../data/dataContext';
+import { CLIENT_NAME_MAX_CHARACTERS } from '../data/limits';
 import type { ClientRow } from '../data/types';
 import type { ClientFormFields } from './clientForm';
 import { TagInput } from './TagInput';
@@ -69,6 +70,7 @@ export function ClientFormModal({
           <input
             id="client-name"
             type="text"
+            maxLength={CLIENT_NAME_MAX_CHARACTERS}
             value={fields.name}
             placeholder={t('phName')}
             onChange={(e) => set('name', e.target.value)}

@@ -4,6 +4,7 @@
 import type { FormEvent } from 'react';
 import { useI18n } from '../i18n/I18nContext';
 import type { StringKey } from '../i18n/strings';
+import { NAME_MAX_CHARACTERS } from '../data/limits';
 import { CurrencyField } from '../ui/CurrencyField';
 import { CalendarDateInput } from '../ui/CalendarDateInput';
 import { Modal } from '../ui/Modal';
@@ -67,6 +68,7 @@ export function SellPackageModal({ clientName, fields, onChange, saving, onSubmi
             type="text"
             name="name"
             required
+            maxLength={NAME_MAX_CHARACTERS}
             placeholder={t('packageNamePlaceholder')}
             value={fields.name}
             onChange={(e) => set('name')(e.target.value)}
