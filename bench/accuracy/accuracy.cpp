@@ -23,6 +23,7 @@
 
 #include "chart/astro.h"
 #include "chart/chart.h"
+#include "chart/declinations.h"
 #include "chart/ephemeris.h"
 #include "chart/houses.h"
 #include "chart/positions.h"
@@ -283,7 +284,7 @@ int main(int argc, char** argv) {
   const char* minorKeys[] = {"Chiron", "Ceres", "Pallas", "Juno", "Vesta"};
   const int minorSwe[] = {SE_CHIRON, SE_CERES, SE_PALLAS, SE_JUNO, SE_VESTA};
   std::map<std::string, Stat> engine, library, method, methodUnrounded, engineVsMethod, outside, minorTable, minorFile;
-  Stat moonIn, moonOut, outsideAll, gastIn, gastOut, deltaT, helio;
+  Stat moonIn, moonOut, outsideAll, gastIn, gastOut, deltaT, helio, declinations;
   std::map<std::string, std::array<long, 3>> retro;  // agree, disagree, skipped (near station)
 
   for (const auto& r : eph) {
@@ -291,6 +292,8 @@ int main(int argc, char** argv) {
     const std::string iso = r["iso"].get<std::string>();
     const bool inside = inTables(t);
     const auto planets = computePlanets(t);
+    for (const Declination& d : bodyDeclinations(t))
+      declinations.add(std::fabs(d.dec - r["geo"][d.key]["dec"].get<double>()) * 3600, iso + " " + d.key);
     for (std::size_t k = 0; k < BODIES.size(); ++k) {
       const std::string key = BODIES[k].key;
       const json& ref = r["geo"][key];
@@ -368,6 +371,8 @@ int main(int argc, char** argv) {
   printRow("all instants", deltaT);
   std::printf("\nHeliocentric geometric longitude (HelioVector), arcseconds vs reference\n");
   printRow("all bodies", helio);
+  std::printf("\nDeclinations of the ten bodies (true equator of date), arcseconds vs reference\n");
+  printRow("all bodies", declinations);
   std::printf("\nRetrograde flags vs the sign of the reference speed (skipped where |speed| < 0.001 deg/day)\n");
   for (const auto& [key, c] : retro)
     std::printf("  %-16s agree %ld  disagree %ld  skipped %ld\n", key.c_str(), c[0], c[1], c[2]);
@@ -393,6 +398,7 @@ int main(int argc, char** argv) {
   checks.add("table edges", "2099-12-31", last.engine, limits::LIBRARY_ARCSEC);
   checks.add("Moon", "1900-2100", moonIn, limits::LIBRARY_ARCSEC);
   checks.add("Moon", "outside", moonOut, limits::LIBRARY_ARCSEC);
+  checks.add("declinations", "ten bodies", declinations, limits::LIBRARY_ARCSEC);
   checks.add("angles", "ascendant", house.asc, limits::HOUSE_ARCSEC);
   checks.add("angles", "mc", house.mc, limits::HOUSE_ARCSEC);
   for (const auto& [code, id] : SYSTEMS) checks.add("cusps", id, house.cusps.at(id), limits::HOUSE_ARCSEC);

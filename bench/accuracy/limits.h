@@ -13,6 +13,8 @@ inline constexpr double TABLE_PLANET_ARCSEC = 3;
 // Wherever the library gives the position itself: the Moon, planets outside 1900-2100 and in
 // the tables' first and last day. The reference came from the same library and files.
 inline constexpr double LIBRARY_ARCSEC = 0.001;
+// Declinations of the ten bodies come from the library's positions and the true obliquity,
+// so they meet the library's limit too.
 // Ascendant, Midheaven and the cusps of all six systems, arcseconds: the same formulas, true
 // obliquity and apparent sidereal time as the reference.
 inline constexpr double HOUSE_ARCSEC = 0.001;

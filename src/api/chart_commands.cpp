@@ -12,6 +12,7 @@
 #include "chart/time_map.h"
 #include "presentation/wheel.h"
 #include "i18n/strings.h"
+#include "presentation/house_notes.h"
 #include "presentation/time_map_svg.h"
 #include "reports/chart_report.h"
 
@@ -37,7 +38,7 @@ reports::ChartReportInput reportInputOf(const chart::ChartView& view, const char
   input.nameA = view.nameA;
   input.nameB = view.nameB;
   input.angles = presentation::viewHasAngles(view);
-  input.houseSystemValue = i18n::text(lang, reports::houseSystemLabelKey(view.chart.houseSystem));
+  input.houseSystemValue = i18n::text(lang, presentation::houseSystemLabelKey(view.chart.houseSystem));
   std::string astrologer = prefText(prefs, "orbisk-astrologer-name", "");
   const auto first = astrologer.find_first_not_of(" \t\r\n");
   const auto last = astrologer.find_last_not_of(" \t\r\n");

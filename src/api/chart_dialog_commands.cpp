@@ -13,6 +13,7 @@
 #include "chart/zodiac.h"
 #include "i18n/strings.h"
 #include "presentation/chart_panels.h"
+#include "presentation/house_notes.h"
 
 namespace orbisk::api {
 
@@ -241,6 +242,7 @@ void registerChartDialogCommands(CommandTable& table, Services& services) {
       return Json{{"view", Json(chart::toJson(view))},
                   {"wheel", chartWheelOf(view, ctx, args)},
                   {"panels", Json(presentation::chartPanels(view, ctx.orbs, ctx.now))},
+                  {"houseNote", presentation::houseFallbackNote(view.chart, ctx.language)},
                   {"extras", extras}};
     });
   });

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "chart/birth_time.h"
 #include "i18n/strings.h"
 #include "workspace/birth_places.h"
 #include "workspace/geocoding.h"
@@ -69,8 +70,8 @@ ClientJourney loadClientJourney(Services::State& state, const std::string& clien
   });
   for (const Json& alert : state.database->clientAlerts(clientId))
     input.transits.push_back({cell(alert, "target_date"), cell(alert, "transit_name")});
-  input.birth = {cell(client, "birth_date"), cell(client, "birth_time"), cell(client, "timezone"),
-                 number(client, "latitude"), number(client, "longitude")};
+  input.birth = {cell(client, "birth_date"), cell(client, "birth_time"),  cell(client, "timezone"),
+                 number(client, "latitude"), number(client, "longitude"), chart::birthTimeOfRow(client).offsetSeconds};
   return {cell(client, "name"), reports::buildJourney(input, now, language)};
 }
 

@@ -191,11 +191,13 @@ std::string currentProfection(const Json& client) {
   const std::string zone = text(client, "timezone");
   if (lat == client.end() || !lat->is_number() || lon == client.end() || !lon->is_number() || zone.empty()) return "";
   try {
-    const auto birth = chart::localToUtc(text(client, "birth_date"), text(client, "birth_time"), zone);
+    const chart::BirthTime birthTime = chart::birthTimeOfRow(client);
+    const auto birth = chart::birthUtc(birthTime);
     if (!birth) return "";
-    const auto now = base::nowMs();
     const chart::Angles angles = chart::computeAngles(*birth, lat->get<double>(), lon->get<double>());
-    const chart::Profection p = chart::annualProfection(angles.ascendant, *birth, now);
+    const auto found = chart::profectionAt(angles.ascendant, birthTime, base::nowMs());
+    if (!found) return "";
+    const chart::Profection& p = *found;
     return "Age " + std::to_string(p.age) + ", house " + std::to_string(p.house) + " in " + chart::SIGN_NAMES[p.sign] +
            ", Lord of the Year " + p.timeLord;
   } catch (const std::exception&) {

@@ -14,7 +14,10 @@
 
 #include "api/commands.h"
 #include "base/clock.h"
+#include "base/civil_date.h"
 #include "chart/houses.h"
+#include "chart/birth_time.h"
+#include "chart/profection.h"
 #include "chart/timezone.h"
 #include "i18n/strings.h"
 #include "outreach/composer.h"
@@ -92,7 +95,7 @@ struct PanelRows {
 
 // What a birthday's profection needs of a client: the birth moment and place.
 struct BirthFacts {
-  std::string date, time, zone;
+  chart::BirthTime birth;
   std::optional<double> latitude, longitude;
 };
 
@@ -118,7 +121,7 @@ struct PanelCache {
 };
 
 BirthFacts birthFactsOf(const Json& client) {
-  BirthFacts facts{text(client, "birth_date"), text(client, "birth_time"), text(client, "timezone"), {}, {}};
+  BirthFacts facts{chart::birthTimeOfRow(client), {}, {}};
   const auto lat = client.find("latitude"), lon = client.find("longitude");
   if (lat != client.end() && lat->is_number()) facts.latitude = lat->get<double>();
   if (lon != client.end() && lon->is_number()) facts.longitude = lon->get<double>();
@@ -126,13 +129,17 @@ BirthFacts birthFactsOf(const Json& client) {
 }
 
 // The profection of a birthday from the client's natal Ascendant; none without a place.
+// `at` is the start of a calendar day, which the local birthday is compared with.
 std::optional<chart::Profection> profectionOf(const BirthFacts& client, std::int64_t at) {
-  if (!client.latitude || !client.longitude || client.zone.empty()) return std::nullopt;
+  if (!client.latitude || !client.longitude || client.birth.zone.empty()) return std::nullopt;
   try {
-    const auto birth = chart::localToUtc(client.date, client.time, client.zone);
-    if (!birth) return std::nullopt;
+    const auto birth = chart::birthUtc(client.birth);
+    const auto birthday = chart::localBirthday(client.birth);
+    if (!birth || !birthday) return std::nullopt;
     const chart::Angles angles = chart::computeAngles(*birth, *client.latitude, *client.longitude);
-    return chart::annualProfection(angles.ascendant, *birth, at);
+    const chart::CivilTime day = chart::civilFromInstant(at);
+    return chart::annualProfection(angles.ascendant, *birthday,
+                                   base::CivilDate{static_cast<int>(day.year), day.month, day.day});
   } catch (const std::exception&) {
     return std::nullopt;
   }

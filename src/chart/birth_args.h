@@ -1,5 +1,6 @@
 // The birth options shared by the command-line verbs that draw or print one chart:
-//   --date YYYY-MM-DD [--time HH:MM[:SS]] [--tz ZONE] --lat D --lon D [--system NAME]
+//   --date YYYY-MM-DD [--time HH:MM[:SS]] [--tz ZONE] [--offset +-HH:MM] --lat D --lon D
+//   [--system NAME]
 #pragma once
 
 #include <map>
@@ -9,11 +10,15 @@
 #include <vector>
 
 #include "chart/instant.h"
+#include "chart/timezone.h"
 
 namespace orbisk::chart {
 
 struct BirthArgs {
   Instant instant = 0;
+  // How the local time read in the zone, and the offset used (--offset, or the zone's rule).
+  LocalTimeKind localTime = LocalTimeKind::regular;
+  int offsetSeconds = 0;
   double latitude = 0, longitude = 0;
   std::string system = "placidus";
   std::map<std::string, std::string> values;  // the verb's own options with a value

@@ -19,7 +19,9 @@ bool allFinite(const Cusps& c) {
 
 Chart computeChart(Instant t, double latitude, double longitude, std::string_view houseSystem) {
   if (!std::isfinite(latitude) || !std::isfinite(longitude)) throw ChartError("Coordinates must be numbers");
-  if (std::fabs(latitude) > 90) throw ChartError("Latitude must be between -90 and 90");
+  if (!(std::fabs(latitude) < 90)) {
+    throw ChartError("Latitude must lie between -90 and 90, the poles excluded: no Ascendant is defined there");
+  }
   if (t > MAX_INSTANT_MS || t < -MAX_INSTANT_MS) throw ChartError("Invalid date");
 
   Chart chart;
@@ -47,7 +49,8 @@ Chart computeChart(Instant t, double latitude, double longitude, std::string_vie
     used = "placidus";
     cusps = placidusCusps(chart.angles, latitude);
   }
-  if (!cusps || !allFinite(*cusps)) {
+  if (!cusps || !allFinite(*cusps) || !cuspsInOrder(*cusps)) {
+    chart.houseFallback = used;
     used = "whole-sign";
     cusps = wholeSignCusps(chart.angles.ascendant);
   }

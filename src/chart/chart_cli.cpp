@@ -15,7 +15,8 @@ namespace {
 
 const CommandSyntax SYNTAX = {
     "chart",
-    "usage: orbisk chart --date YYYY-MM-DD [--time HH:MM[:SS]] [--tz ZONE] --lat DEGREES --lon DEGREES\n"
+    "usage: orbisk chart --date YYYY-MM-DD [--time HH:MM[:SS]] [--tz ZONE] [--offset +-HH:MM]\n"
+    "                    --lat DEGREES --lon DEGREES\n"
     "                    [--system placidus|koch|regiomontanus|porphyry|equal|whole-sign] [--aspects]\n",
     {},
     {"--aspects"}};
@@ -29,6 +30,7 @@ int runChartCommand(const std::vector<std::string>& args) {
   try {
     const Chart chart = computeChart(birth.instant, birth.latitude, birth.longitude, birth.system);
     nlohmann::ordered_json out = toJson(chart);
+    out["localTime"] = {{"kind", localTimeKindName(birth.localTime)}, {"offset", offsetText(birth.offsetSeconds)}};
     if (birth.switches.count("--aspects")) {
       const std::vector<BodyPosition> planets(chart.planets.begin(), chart.planets.end());
       const OrbSettings settings = defaultOrbSettings();

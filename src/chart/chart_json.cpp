@@ -29,6 +29,14 @@ json toJson(const Angles& a) {
               {"mcSignName", SIGN_NAMES[static_cast<std::size_t>(signOf(a.mc))]}};
 }
 
+std::string houseNote(const Chart& c) {
+  if (c.houseFallback.empty()) return "";
+  std::string name = c.houseFallback;
+  for (const auto& s : HOUSE_SYSTEMS)
+    if (c.houseFallback == s.id) name = std::string(s.label).substr(0, std::string(s.label).find(" ("));
+  return name + " houses cannot be drawn at this latitude: whole-sign houses are used";
+}
+
 json toJson(const Chart& c) {
   json planets = json::array();
   for (const auto& p : c.planets) planets.push_back(toJson(p));
@@ -39,6 +47,10 @@ json toJson(const Chart& c) {
   j["angles"] = toJson(c.angles);
   j["planets"] = planets;
   j["houseSystem"] = c.houseSystem;
+  if (!c.houseFallback.empty()) {
+    j["houseFallback"] = c.houseFallback;
+    j["houseNote"] = houseNote(c);
+  }
   j["cusps"] = c.cusps;
   return j;
 }

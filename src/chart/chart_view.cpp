@@ -27,7 +27,9 @@ Chart natalChart(const ChartClient& c, const ChartContext& ctx) {
 }
 
 Profection profectionNow(const Chart& natal, const ChartClient& c, const ChartContext& ctx) {
-  return annualProfection(natal.angles.ascendant, birthInstant(c), ctx.now);
+  const auto p = profectionAt(natal.angles.ascendant, c.birth(), ctx.now);
+  if (!p) throw ChartError("Invalid date");
+  return *p;
 }
 
 double longitudeOf(const Chart& chart, const char* key) {
@@ -50,13 +52,14 @@ ChartClient chartClientFromRow(const nlohmann::json& row) {
   c.birthTime = textOf(row, "birth_time");
   c.birthPlace = textOf(row, "birth_place");
   c.timezone = textOf(row, "timezone");
+  c.utcOffsetSeconds = birthTimeOfRow(row).offsetSeconds;
   c.latitude = numberOf(row, "latitude");
   c.longitude = numberOf(row, "longitude");
   return c;
 }
 
 Instant birthInstant(const ChartClient& client) {
-  const auto t = localToUtc(client.birthDate, client.birthTime, client.timezone);
+  const auto t = birthUtc(client.birth());
   if (!t) throw ChartError("Invalid date");
   return *t;
 }

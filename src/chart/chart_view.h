@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "chart/aspects.h"
+#include "chart/birth_time.h"
 #include "chart/chart.h"
 #include "chart/chart_error.h"
 #include "chart/profection.h"
@@ -42,8 +43,11 @@ struct ChartClient {
   std::string birthDate;  // YYYY-MM-DD
   std::string birthTime;  // HH:MM or HH:MM:SS, local at the birth place
   std::string birthPlace;
-  std::string timezone;  // IANA; empty: the time is read as UTC
+  std::string timezone;                 // IANA; empty: the time is read as UTC
+  std::optional<int> utcOffsetSeconds;  // picked for a skipped or repeated time
   std::optional<double> latitude, longitude;
+
+  BirthTime birth() const { return {birthDate, birthTime, timezone, utcOffsetSeconds}; }
 };
 // A clients row (column names of the table).
 ChartClient chartClientFromRow(const nlohmann::json& row);

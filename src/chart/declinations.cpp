@@ -15,7 +15,8 @@ constexpr double RAD = M_PI / 180.0;
 }
 
 std::vector<Declination> bodyDeclinations(Instant t) {
-  const double eps = meanObliquity(t);
+  // The true obliquity: the longitudes are apparent, referred to the true equinox of date.
+  const double eps = trueObliquity(t);
   std::vector<Declination> out;
   for (const BodyInfo& b : BODIES) {
     double lon = 0, lat = 0;

@@ -21,7 +21,7 @@ struct DeclinationAspect {
 };
 
 // Always from the astronomy layer (the tables carry no latitudes precise enough), in
-// BODIES order; out of bounds beyond the mean obliquity of the date.
+// BODIES order; out of bounds beyond the true obliquity of the date.
 std::vector<Declination> bodyDeclinations(Instant t);
 // Pairs within `orb` of the same (parallel) or the mirrored (contraparallel) declination,
 // closest first.

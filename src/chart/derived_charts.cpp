@@ -21,6 +21,7 @@ Chart compositeChart(const Chart& a, const Chart& b) {
   c.angles.ramc = midpointLongitude(a.angles.ramc, b.angles.ramc);
   c.angles.obliquity = a.angles.obliquity;
   c.houseSystem = a.houseSystem;
+  c.houseFallback = a.houseFallback;
   for (std::size_t k = 0; k < c.cusps.size(); ++k) c.cusps[k] = midpointLongitude(a.cusps[k], b.cusps[k]);
   c.birthUtc = "";
   return c;

@@ -176,6 +176,12 @@ Cusps wholeSignCusps(double ascendant) {
   return c;
 }
 
+bool cuspsInOrder(const Cusps& cusps) {
+  double turn = 0;
+  for (int j = 0; j < 12; ++j) turn += normalize360(cusps[(j + 1) % 12] - cusps[j]);
+  return std::fabs(turn - 360) < 1e-6;
+}
+
 int houseOf(double lon, const Cusps& cusps) {
   for (int j = 0; j < 12; ++j) {
     const double span = normalize360(cusps[(j + 1) % 12] - cusps[j]);

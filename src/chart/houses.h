@@ -63,6 +63,11 @@ Cusps wholeSignCusps(double ascendant);
 std::optional<Cusps> assembleQuadrantCusps(double asc, double mc, double cusp2, double cusp3, double cusp11,
                                            double cusp12);
 
+// Whether the twelve cusps follow one another in the order of the signs, so that every
+// longitude lies in exactly one house: their spans add up to one turn. Near and beyond the
+// polar circles the quadrant formulas can give cusps that overlap, spanning several turns.
+bool cuspsInOrder(const Cusps& cusps);
+
 // House number 1..12; a longitude exactly on a cusp is in the house that begins there.
 int houseOf(double lon, const Cusps& cusps);
 

@@ -2,9 +2,11 @@
 // the Lord of the Year.
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "chart/instant.h"
+#include "base/civil_date.h"
+#include "chart/birth_time.h"
 
 namespace orbisk::chart {
 
@@ -15,7 +17,12 @@ struct Profection {
   std::string timeLord;  // body key
 };
 
-// The birthday boundary is the UTC calendar date of the birth instant.
-Profection annualProfection(double ascendant, Instant birth, Instant at);
+// Completed years from the local birthday (the calendar date at the birth place) to the
+// calendar date `on`: the year turns on the birthday as the client keeps it.
+Profection annualProfection(double ascendant, const base::CivilDate& birthday, const base::CivilDate& on);
+
+// The profection at an instant: the calendar date at the birth place then (the zone's
+// rules; UTC without a zone) against the local birthday. None when the date does not parse.
+std::optional<Profection> profectionAt(double ascendant, const BirthTime& birth, Instant at);
 
 }  // namespace orbisk::chart

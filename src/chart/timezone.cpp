@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/civil_date.h"
@@ -92,21 +93,118 @@ double tzOffsetMinutes(Instant t, std::string_view zone) {
   return static_cast<double>(*wallUtc - t) / 60'000.0;
 }
 
-std::optional<Instant> localToUtc(std::string_view date, std::string_view time, std::string_view zone) {
+namespace {
+
+// The local date and time read as if they were UTC, fields rolled over as the birth-data
+// rule asks; none when the date does not parse.
+std::optional<Instant> wallClock(std::string_view date, std::string_view time) {
   if (time.empty()) time = "12:00";
   const std::string_view day = date.substr(0, date.find('T'));
   const auto d = split(day, '-');
   const auto hm = split(time, ':');
   const double year = field(d, 0);
   if (day.empty() || std::isnan(year)) return std::nullopt;
-  const auto naive = utcInstant(year, orDefault(field(d, 1), 1), orDefault(field(d, 2), 1), orDefault(field(hm, 0), 0),
-                                orDefault(field(hm, 1), 0));
-  if (!naive || zone.empty()) return naive;
-  Instant guess = *naive;
+  return utcInstant(year, orDefault(field(d, 1), 1), orDefault(field(d, 2), 1), orDefault(field(hm, 0), 0),
+                    orDefault(field(hm, 1), 0));
+}
+
+// The two passes of the spec'd rule: whatever they reach, also in a gap or a repeated hour.
+Instant twoPasses(Instant naive, std::string_view zone) {
+  Instant guess = naive;
   for (int pass = 0; pass < 2; ++pass) {
-    guess = *naive - static_cast<Instant>(std::llround(60'000.0 * tzOffsetMinutes(guess, zone)));
+    guess = naive - static_cast<Instant>(std::llround(60'000.0 * tzOffsetMinutes(guess, zone)));
   }
   return guess;
+}
+
+using Seconds = std::chrono::time_point<std::chrono::system_clock, std::chrono::seconds>;
+
+Instant msOf(const Seconds& tp) { return static_cast<Instant>(tp.time_since_epoch().count()) * 1000; }
+
+LocalInstant candidate(Instant naive, const Seconds& tp) {
+  const Instant utc = msOf(tp);
+  return {utc, static_cast<int>((naive - utc) / 1000)};
+}
+
+}  // namespace
+
+std::optional<Instant> localToUtc(std::string_view date, std::string_view time, std::string_view zone) {
+  const auto naive = wallClock(date, time);
+  if (!naive || zone.empty()) return naive;
+  return twoPasses(*naive, zone);
+}
+
+const char* localTimeKindName(LocalTimeKind kind) {
+  switch (kind) {
+    case LocalTimeKind::skipped: return "skipped";
+    case LocalTimeKind::repeated: return "repeated";
+    default: return "regular";
+  }
+}
+
+std::optional<LocalTimeReading> readLocalTime(std::string_view date, std::string_view time, std::string_view zone) {
+  const auto naive = wallClock(date, time);
+  if (!naive) return std::nullopt;
+  LocalTimeReading out;
+  const auto tz = zone.empty() ? std::nullopt : loadZone(zone);
+  if (!tz) {
+    out.chosen = {*naive, 0};
+    out.candidates = {out.chosen};
+    return out;
+  }
+  const Instant chosen = twoPasses(*naive, zone);
+  out.chosen = {chosen, static_cast<int>((*naive - chosen) / 1000)};
+  // Whole seconds of the wall clock, as the zone's rules are written.
+  const Instant seconds = (*naive >= 0 ? *naive : *naive - 999) / 1000;
+  const CivilTime c = civilFromInstant(seconds * 1000);
+  const auto found = tz->lookup(cctz::civil_second(c.year, c.month, c.day, c.hour, c.minute, c.second));
+  if (found.kind == cctz::time_zone::civil_lookup::UNIQUE) {
+    out.candidates = {out.chosen};
+    return out;
+  }
+  out.kind = found.kind == cctz::time_zone::civil_lookup::SKIPPED ? LocalTimeKind::skipped : LocalTimeKind::repeated;
+  out.candidates = {candidate(*naive, found.pre), candidate(*naive, found.post)};
+  if (out.candidates[1].utc < out.candidates[0].utc) std::swap(out.candidates[0], out.candidates[1]);
+  return out;
+}
+
+std::optional<Instant> localToUtcAtOffset(std::string_view date, std::string_view time, int offsetSeconds) {
+  const auto naive = wallClock(date, time);
+  if (!naive) return std::nullopt;
+  return *naive - static_cast<Instant>(offsetSeconds) * 1000;
+}
+
+std::string offsetText(int offsetSeconds) {
+  const int a = std::abs(offsetSeconds);
+  char buf[16];
+  if (a % 60 == 0) {
+    std::snprintf(buf, sizeof buf, "%c%02d:%02d", offsetSeconds < 0 ? '-' : '+', a / 3600, a / 60 % 60);
+  } else {
+    std::snprintf(buf, sizeof buf, "%c%02d:%02d:%02d", offsetSeconds < 0 ? '-' : '+', a / 3600, a / 60 % 60, a % 60);
+  }
+  return buf;
+}
+
+std::optional<int> parseOffset(std::string_view text) {
+  if (text.size() != 6 && text.size() != 9) return std::nullopt;
+  if (text[0] != '+' && text[0] != '-') return std::nullopt;
+  const auto twoDigits = [&](std::size_t at) -> int {
+    const char a = text[at], b = text[at + 1];
+    if (a < '0' || a > '9' || b < '0' || b > '9') return -1;
+    return (a - '0') * 10 + (b - '0');
+  };
+  const int h = twoDigits(1), m = twoDigits(4), sec = text.size() == 9 ? twoDigits(7) : 0;
+  if (text[3] != ':' || (text.size() == 9 && text[6] != ':')) return std::nullopt;
+  if (h < 0 || m < 0 || m > 59 || sec < 0 || sec > 59) return std::nullopt;
+  const int total = h * 3600 + m * 60 + sec;
+  if (total > MAX_UTC_OFFSET_SECONDS) return std::nullopt;
+  return text[0] == '-' ? -total : total;
+}
+
+base::CivilDate localDateAt(Instant t, std::string_view zone) {
+  const Instant local = t + static_cast<Instant>(std::llround(60'000.0 * tzOffsetMinutes(t, zone)));
+  const CivilTime c = civilFromInstant(local);
+  return {static_cast<int>(c.year), c.month, c.day};
 }
 
 std::string dateText(Instant t) {

@@ -31,10 +31,6 @@ struct ChartReportInput {
   ChartReportLabels labels;
 };
 
-// The UI string key of a house system's label ("houseSystemPlacidus" for "placidus" and
-// for any id it does not know).
-const char* houseSystemLabelKey(const std::string& houseSystemId);
-
 // Greedy word wrap at max(8, floor(width / (0.52 * fontSize))) characters; a longer word
 // stays whole on its own line, up to 200 characters (a word longer than any name is cut
 // into pieces of 200), so the work grows with the text's length and no faster.

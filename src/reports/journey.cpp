@@ -6,6 +6,7 @@
 #include "base/civil_date.h"
 #include "chart/bodies.h"
 #include "chart/houses.h"
+#include "chart/birth_time.h"
 #include "chart/profection.h"
 #include "chart/timezone.h"
 #include "chart/zodiac.h"
@@ -45,10 +46,11 @@ void appendReturns(const JourneyInput& input, Instant now, std::string_view lang
   const JourneyBirth& b = input.birth;
   if (!b.latitude || !b.longitude) return;
   try {
-    const auto birth = chart::localToUtc(b.birthDate, b.birthTime, b.timezone);
-    if (!birth) return;
+    const chart::BirthTime birthTime{b.birthDate, b.birthTime, b.timezone, b.utcOffsetSeconds};
+    const auto birth = chart::birthUtc(birthTime);
+    const auto born = chart::localBirthday(birthTime);
+    if (!birth || !born) return;
     const double ascendant = chart::computeAngles(*birth, *b.latitude, *b.longitude).ascendant;
-    const chart::CivilTime born = chart::civilFromInstant(*birth);
     const std::int64_t thisYear = chart::civilFromInstant(now).year;
     std::optional<Instant> oldest;
     for (const auto& s : input.sessions)
@@ -56,12 +58,12 @@ void appendReturns(const JourneyInput& input, Instant now, std::string_view lang
     const std::int64_t firstYear = oldest ? chart::civilFromInstant(*oldest).year : thisYear - 2;
     const std::string title = i18n::text(language, "solarReturnBtn");
     const std::string house = i18n::text(language, "profectionHouse"), lord = i18n::text(language, "profectionLord");
-    for (std::int64_t y = std::max({std::min(firstYear, thisYear), born.year}); y <= thisYear + 1; ++y) {
-      int month = born.month, day = born.day;
+    for (std::int64_t y = std::max<std::int64_t>({std::min(firstYear, thisYear), born->year}); y <= thisYear + 1; ++y) {
+      int month = born->month, day = born->day;
       if (month == 2 && day == 29 && !base::isLeapYear(y)) month = 3, day = 1;
-      const Instant noon = chart::daysFromCivil(y, month, day) * chart::DAY_MS + chart::DAY_MS / 2;
-      out.push_back({base::CivilDate{static_cast<int>(y), month, day}.text(), JourneyKind::Return, title,
-                     profectionDetail(chart::annualProfection(ascendant, *birth, noon), house, lord)});
+      const base::CivilDate birthday{static_cast<int>(y), month, day};
+      out.push_back({birthday.text(), JourneyKind::Return, title,
+                     profectionDetail(chart::annualProfection(ascendant, *born, birthday), house, lord)});
     }
   } catch (const std::exception&) {
     // The returns so far stay; sessions and transits are shown regardless.

@@ -48,6 +48,7 @@ struct JourneyBirth {
   std::string birthTime;  // HH:MM[:SS], local; empty means 12:00
   std::string timezone;   // IANA name; empty or unknown: the time is read as UTC
   std::optional<double> latitude, longitude;
+  std::optional<int> utcOffsetSeconds;  // picked for a skipped or repeated time
 };
 
 struct JourneyInput {

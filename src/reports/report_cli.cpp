@@ -9,6 +9,7 @@
 #include "chart/chart_error.h"
 #include "chart/positions.h"
 #include "i18n/strings.h"
+#include "presentation/house_notes.h"
 #include "reports/chart_report.h"
 
 namespace orbisk::reports {
@@ -41,7 +42,7 @@ int runReportCommand(const std::vector<std::string>& args) {
     input.title = value("--title").value_or("Natal chart");
     input.subtitle = value("--subtitle");
     input.astrologerName = value("--astrologer");
-    input.houseSystemValue = i18n::text("en", houseSystemLabelKey(input.chart.houseSystem));
+    input.houseSystemValue = i18n::text("en", presentation::houseSystemLabelKey(input.chart.houseSystem));
     if (const auto t = value("--transits")) {
       std::string text = *t;
       if (text.size() == 20 && text.back() == 'Z') text = text.substr(0, 19) + ".000Z";

@@ -9,6 +9,8 @@
 #include "chart/bodies.h"
 #include "chart/houses.h"
 #include "chart/instant.h"
+#include "chart/birth_time.h"
+#include "chart/profection.h"
 #include "chart/timezone.h"
 #include "chart/zodiac.h"
 #include "workspace/appointments.h"
@@ -35,12 +37,15 @@ std::optional<chart::Profection> computeProfectionAt(const Json& row, std::int64
   const auto lat = row.find("latitude"), lon = row.find("longitude");
   if (lat == row.end() || !lat->is_number() || lon == row.end() || !lon->is_number()) return std::nullopt;
   try {
-    const auto birth = chart::localToUtc(textOf(row, "birth_date"), textOf(row, "birth_time"), textOf(row, "timezone"));
-    if (!birth) return std::nullopt;
+    const chart::BirthTime birthTime = chart::birthTimeOfRow(row);
+    const auto birth = chart::birthUtc(birthTime);
+    const auto birthday = chart::localBirthday(birthTime);
+    if (!birth || !birthday) return std::nullopt;
     const chart::Angles angles = chart::computeAngles(*birth, lat->get<double>(), lon->get<double>());
-    // The profection counts years from the birth instant's UTC date, which may be the
-    // local date's neighbour: two days on, the new year has begun in every zone.
-    return chart::annualProfection(angles.ascendant, *birth, atMs + 2 * DAY_MS);
+    // `atMs` starts the birthday's calendar day; the year turns on the local birthday.
+    const chart::CivilTime day = chart::civilFromInstant(atMs);
+    return chart::annualProfection(angles.ascendant, *birthday,
+                                   base::CivilDate{static_cast<int>(day.year), day.month, day.day});
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -57,6 +62,8 @@ std::optional<chart::Profection> profectionAt(const Json& row, std::int64_t atMs
     key += textOf(row, column);
     key += '\0';
   }
+  if (const auto offset = chart::birthTimeOfRow(row).offsetSeconds) key += std::to_string(*offset);
+  key += '\0';
   for (const char* column : {"latitude", "longitude"}) {
     const auto it = row.find(column);
     const bool number = it != row.end() && it->is_number();

@@ -177,6 +177,56 @@ TEST(Houses, HighLatitudesFallBackOnlyWherePromised) {
   EXPECT_LT(kochFallbacks, samples / 2);
 }
 
+// Beyond the polar circles the quadrant systems can give overlapping houses (their spans
+// adding up to several turns): those charts fall back to whole-sign houses and say which
+// system was asked for; every chart's houses cover the circle exactly once.
+TEST(Houses, OverlappingHousesFallBackAndSaySo) {
+  const int samples = 96;
+  for (const char* system : {"placidus", "koch", "regiomontanus", "porphyry"}) {
+    for (double lat : {-80.0, -70.0, -67.0, 60.0, 67.0, 70.0, 80.0, 89.9}) {
+      int fallbacks = 0;
+      for (int k = 0; k < samples; ++k) {
+        const Instant t = k * (DAY_MS / samples);
+        const Chart c = computeChart(t, lat, 0, system);
+        ASSERT_TRUE(cuspsInOrder(c.cusps)) << system << " " << lat << " " << k;
+        for (double lon = 0.5; lon < 360; lon += 7) {
+          int holding = 0;
+          for (int j = 0; j < 12; ++j)
+            holding += normalize360(lon - c.cusps[j]) < normalize360(c.cusps[(j + 1) % 12] - c.cusps[j]);
+          EXPECT_EQ(holding, 1) << system << " " << lat << " " << lon;
+        }
+        if (c.houseSystem == "whole-sign") {
+          ++fallbacks;
+          EXPECT_EQ(c.houseFallback, system);
+          EXPECT_EQ(c.cusps, wholeSignCusps(c.angles.ascendant));
+        } else {
+          EXPECT_EQ(c.houseSystem, system);
+          EXPECT_EQ(c.houseFallback, "");
+        }
+      }
+      const bool polar = std::fabs(lat) > 66.6;
+      if (std::string(system) == "porphyry" || !polar) {
+        EXPECT_EQ(fallbacks, 0) << system << " " << lat;
+      } else {
+        EXPECT_GT(fallbacks, 0) << system << " " << lat;
+      }
+    }
+  }
+  // Regiomontanus's own rule still gives cusps there; it is the chart that refuses them.
+  int overlapping = 0;
+  for (int k = 0; k < samples; ++k) {
+    const Angles a = computeAngles(k * (DAY_MS / samples), 70, 0);
+    overlapping += !cuspsInOrder(*regiomontanusCusps(a, 70));
+  }
+  EXPECT_GT(overlapping, samples / 20);
+  EXPECT_LT(overlapping, samples / 2);
+}
+
+TEST(Houses, ThePolesAreRefused) {
+  for (double lat : {90.0, -90.0, 90.5}) EXPECT_THROW(computeChart(0, lat, 0, "placidus"), ChartError) << lat;
+  EXPECT_NO_THROW(computeChart(0, 89.99, 0, "placidus"));
+}
+
 TEST(Houses, AnglesAndSimpleSystems) {
   for (int k = 0; k < 48; ++k) {
     const Instant t = 1'000'000'000'000LL + k * 1'800'000LL;
@@ -213,7 +263,8 @@ TEST(Houses, BadInputGivesAnErrorOrFiniteCusps) {
   EXPECT_THROW(computeChart(t, 10, NAN), ChartError);
   EXPECT_THROW(computeChart(t, 90.5, 0), ChartError);
   EXPECT_THROW(computeChart(t, INFINITY, 0), ChartError);
-  for (double lat : {90.0, -90.0, 89.9999}) {
+  // The poles themselves are refused (ThePolesAreRefused); just short of them charts stay finite.
+  for (double lat : {89.9999, -89.9999}) {
     for (const auto& s : HOUSE_SYSTEMS) {
       const Chart chart = computeChart(t, lat, 0, s.id);
       for (double c : chart.cusps) EXPECT_TRUE(std::isfinite(c)) << lat << " " << s.id;

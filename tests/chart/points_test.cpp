@@ -143,7 +143,7 @@ TEST(Declinations, OutOfBoundsBeyondTheObliquity) {
   int outOfBounds = 0;
   for (Instant t = at("2025-01-01", "00:00"); t < at("2025-02-01", "00:00"); t += DAY_MS / 4) {
     for (const Declination& d : bodyDeclinations(t)) {
-      EXPECT_EQ(d.outOfBounds, std::fabs(d.dec) > meanObliquity(t)) << d.key;
+      EXPECT_EQ(d.outOfBounds, std::fabs(d.dec) > trueObliquity(t)) << d.key;
       if (d.key == "Moon" && d.outOfBounds) ++outOfBounds;
     }
   }

@@ -38,8 +38,8 @@ std::vector<Instant> referenceBirths() {
   return out;
 }
 
-TEST(Profection, AdvancesOnTheUtcBirthday) {
-  const Instant birth = at("1986-03-15", "10:00");
+TEST(Profection, AdvancesOnTheBirthday) {
+  const BirthTime birth{"1986-03-15", "10:00", "", std::nullopt};
   const double asc = 100;  // Cancer
   struct Case {
     Instant when;
@@ -49,16 +49,45 @@ TEST(Profection, AdvancesOnTheUtcBirthday) {
   const Case cases[] = {
       {at("2026-03-14", "23:59"), 39, 4, 6, "Venus"},  // the day before the 40th birthday
       {at("2026-03-15", "00:00"), 40, 5, 7, "Mars"},   // the birthday itself
-      {birth, 0, 1, 3, "Moon"},                        // age 0: the Ascendant's own ruler
+      {at("1986-03-15", "10:00"), 0, 1, 3, "Moon"},    // age 0: the Ascendant's own ruler
       {at("1980-01-01", "00:00"), 0, 1, 3, "Moon"},    // before birth: never negative
       {at("1998-04-01", "00:00"), 12, 1, 3, "Moon"},   // a full round of twelve
   };
   for (const Case& c : cases) {
-    const Profection p = annualProfection(asc, birth, c.when);
+    const Profection p = *profectionAt(asc, birth, c.when);
     EXPECT_EQ(p.age, c.age) << isoUtc(c.when);
     EXPECT_EQ(p.house, c.house) << isoUtc(c.when);
     EXPECT_EQ(p.sign, c.sign) << isoUtc(c.when);
     EXPECT_EQ(p.timeLord, c.lord) << isoUtc(c.when);
+  }
+}
+
+// Births near local midnight, whose UTC date is the neighbouring day: the year turns when
+// the birth place's calendar reaches the birthday, not the UTC calendar.
+TEST(Profection, TurnsOnTheLocalBirthday) {
+  struct Case {
+    const char *date, *time, *zone;  // the birth
+    const char* when;                // an instant, UTC
+    int age;
+  } cases[] = {
+      // 23:59 in São Paulo (summer time, -02:00) is 01:59 UTC on 26 December.
+      {"1990-12-25", "23:59", "America/Sao_Paulo", "2026-12-24T23:00", 35},  // 20:00 local, the eve
+      {"1990-12-25", "23:59", "America/Sao_Paulo", "2026-12-25T12:00", 36},  // the local birthday
+      {"1990-12-25", "23:59", "America/Sao_Paulo", "2026-12-26T02:30", 36},  // 23:30 local, still the 25th
+      // 00:30 in Tokyo is 15:30 UTC the day before.
+      {"2000-01-01", "00:30", "Asia/Tokyo", "2025-12-31T14:00", 25},  // 23:00 local on 31 December
+      {"2000-01-01", "00:30", "Asia/Tokyo", "2025-12-31T16:00", 26},  // 01:00 local on 1 January
+      // A picked offset moves the instant, not the birthday.
+      {"2021-10-31", "02:30", "Europe/Berlin", "2026-10-30T22:30", 4},  // 23:30 local on the 30th
+      {"2021-10-31", "02:30", "Europe/Berlin", "2026-10-30T23:30", 5},  // 00:30 local on the 31st
+  };
+  for (const auto& c : cases) {
+    const std::string when(c.when);
+    const Instant t = at(when.substr(0, 10).c_str(), when.substr(11).c_str());
+    for (std::optional<int> offset : {std::optional<int>(), std::optional<int>(7200)}) {
+      const BirthTime birth{c.date, c.time, c.zone, std::string(c.zone) == "Europe/Berlin" ? offset : std::nullopt};
+      EXPECT_EQ(profectionAt(0, birth, t)->age, c.age) << c.zone << " " << c.when;
+    }
   }
 }
 

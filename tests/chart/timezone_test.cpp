@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "chart/birth_time.h"
 #include "chart/timezone.h"
 
 namespace orbisk::chart {
@@ -74,6 +75,96 @@ TEST(TimeZones, UnreadableDatesGiveNoInstant) {
   for (const char* date : {"", "garbage", "abc-05-17", "T12:00"}) {
     EXPECT_FALSE(localToUtc(date, "12:00", "Europe/Istanbul")) << date;
   }
+}
+
+// A local birth time read in its zone: the kind, every instant it may mean with its offset,
+// and the instant the default rule picks. Each candidate, once picked, is the instant used.
+TEST(TimeZones, ClockChangesReadAloud) {
+  struct Case {
+    const char *date, *time, *zone;
+    LocalTimeKind kind;
+    std::vector<std::pair<const char*, const char*>> candidates;  // instant, offset; earlier first
+    const char* chosen;
+  } cases[] = {
+      // The clocks jumped from 02:00 to 03:00: 02:30 never showed.
+      {"2021-03-28",
+       "02:30",
+       "Europe/Berlin",
+       LocalTimeKind::skipped,
+       {{"2021-03-28T00:30:00.000Z", "+02:00"}, {"2021-03-28T01:30:00.000Z", "+01:00"}},
+       "2021-03-28T01:30:00.000Z"},
+      // The clocks went back from 03:00 to 02:00: 02:30 showed twice.
+      {"2021-10-31",
+       "02:30",
+       "Europe/Berlin",
+       LocalTimeKind::repeated,
+       {{"2021-10-31T00:30:00.000Z", "+02:00"}, {"2021-10-31T01:30:00.000Z", "+01:00"}},
+       "2021-10-31T01:30:00.000Z"},
+      // The southern autumn and spring: Sydney leaves summer time in April, starts it in October.
+      {"2021-04-04",
+       "02:30",
+       "Australia/Sydney",
+       LocalTimeKind::repeated,
+       {{"2021-04-03T15:30:00.000Z", "+11:00"}, {"2021-04-03T16:30:00.000Z", "+10:00"}},
+       "2021-04-03T16:30:00.000Z"},
+      {"2021-10-03",
+       "02:30",
+       "Australia/Sydney",
+       LocalTimeKind::skipped,
+       {{"2021-10-02T15:30:00.000Z", "+11:00"}, {"2021-10-02T16:30:00.000Z", "+10:00"}},
+       "2021-10-02T16:30:00.000Z"},
+      // An ordinary time, and local mean time before Istanbul took a standard zone in 1910.
+      {"1990-05-17",
+       "14:30",
+       "Europe/Istanbul",
+       LocalTimeKind::regular,
+       {{"1990-05-17T11:30:00.000Z", "+03:00"}},
+       "1990-05-17T11:30:00.000Z"},
+      {"1905-05-17",
+       "12:00",
+       "Europe/Istanbul",
+       LocalTimeKind::regular,
+       {{"1905-05-17T10:03:04.000Z", "+01:56:56"}},
+       "1905-05-17T10:03:04.000Z"},
+      // No zone: the time is UTC.
+      {"2021-03-28",
+       "02:30",
+       "",
+       LocalTimeKind::regular,
+       {{"2021-03-28T02:30:00.000Z", "+00:00"}},
+       "2021-03-28T02:30:00.000Z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + c.date + " " + c.time);
+    const auto r = readLocalTime(c.date, c.time, c.zone);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->kind, c.kind);
+    ASSERT_EQ(r->candidates.size(), c.candidates.size());
+    for (std::size_t k = 0; k < c.candidates.size(); ++k) {
+      EXPECT_EQ(isoUtc(r->candidates[k].utc), c.candidates[k].first);
+      EXPECT_EQ(offsetText(r->candidates[k].offsetSeconds), c.candidates[k].second);
+      const BirthTime picked{c.date, c.time, c.zone, r->candidates[k].offsetSeconds};
+      EXPECT_EQ(isoUtc(*birthUtc(picked)), c.candidates[k].first);
+      // A pick is kept only where there was something to pick.
+      EXPECT_EQ(keptOffset(c.date, c.time, c.zone, picked.offsetSeconds).has_value(), c.candidates.size() == 2);
+    }
+    EXPECT_EQ(isoUtc(r->chosen.utc), c.chosen);
+    // Nobody picked: the default rule, as before.
+    EXPECT_EQ(isoUtc(*birthUtc({c.date, c.time, c.zone, std::nullopt})), c.chosen);
+    EXPECT_EQ(*birthUtc({c.date, c.time, c.zone, std::nullopt}), *localToUtc(c.date, c.time, c.zone));
+  }
+  // An offset that is neither reading of the time is not kept.
+  EXPECT_FALSE(keptOffset("2021-10-31", "02:30", "Europe/Berlin", 3 * 3600));
+}
+
+TEST(TimeZones, OffsetTexts) {
+  for (const auto& [text, seconds] : std::vector<std::pair<const char*, int>>{
+           {"+00:00", 0}, {"+05:30", 19800}, {"-03:00", -10800}, {"+01:56:56", 7016}, {"-09:30", -34200}}) {
+    EXPECT_EQ(offsetText(seconds), text);
+    EXPECT_EQ(parseOffset(text), seconds) << text;
+  }
+  for (const char* bad : {"", "+1:00", "01:00", "+01:60", "+19:00", "+01-00", "+0a:00", "+01:00:", "+01:00:60"})
+    EXPECT_FALSE(parseOffset(bad)) << bad;
 }
 
 TEST(TimeZones, KnownZones) {

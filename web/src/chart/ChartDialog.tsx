@@ -130,6 +130,11 @@ export function ChartDialog({ request: opened, initial, onClose }: Props) {
             {problem}
           </p>
         )}
+        {answer.houseNote && (
+          <p className="chart-house-note" role="note">
+            {answer.houseNote}
+          </p>
+        )}
         <ChartWheel
           svg={answer.wheel.svg}
           title={answer.view.title}

@@ -48,6 +48,8 @@ export interface ChartDialogAnswer {
   view: ChartViewRecord;
   wheel: WheelAnswer;
   panels: Panel[];
+  // Said when the house system asked for has no houses at this place (whole-sign shown).
+  houseNote?: string;
   extras: { key: string; glyph: string; longitude: number; retro: boolean; signGlyph: string; degInSign: number }[];
 }
 
