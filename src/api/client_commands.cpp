@@ -7,6 +7,7 @@
 
 #include "api/client_exists.h"
 #include "api/commands.h"
+#include "chart/timezone.h"
 #include "i18n/strings.h"
 #include "store/store_error.h"
 #include "workspace/birth_place_mismatch.h"
@@ -79,6 +80,11 @@ ClientForm clientForm(const Json& args) {
   form.referralSource = optionalText(args, "referral_source");
   form.tags = textList(args, "tags");
   form.pick = placePick(args);
+  if (const auto it = args.find("birth_utc_offset"); it != args.end() && !it->is_null()) {
+    if (!it->is_number_integer() || std::abs(it->get<long long>()) > chart::MAX_UTC_OFFSET_SECONDS)
+      throw ApiError("bad_request", "argument 'birth_utc_offset' must be a whole number of seconds within 18 hours");
+    form.birthUtcOffset = it->get<int>();
+  }
   return form;
 }
 

@@ -163,6 +163,7 @@ void registerAllCommands(CommandTable& table, Services& services) {
   registerOutreachCommands(table, services);
   registerJourneyCommands(table, services);
   registerClientCommands(table, services);
+  registerBirthTimeCommands(table, services);
   registerChartCommands(table, services);
   registerChartDialogCommands(table, services);
   registerSettingsCommands(table, services);

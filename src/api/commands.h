@@ -71,6 +71,8 @@ void registerSettingsCommands(CommandTable& table, Services& services);
 // sidebarClients, clientRecord, addClient, updateClient, toggleClientStatus, deleteClient, searchPlaces,
 // ensureClientCoordinates, resolveClientLocations, birthPlaceReview, saveReviewedBirthPlace
 void registerClientCommands(CommandTable& table, Services& services);
+// readBirthTime: how a birth time reads in its zone (birth_time_commands.cpp).
+void registerBirthTimeCommands(CommandTable& table, Services& services);
 // chartView, chartWheel, timeMap, exportChartReport, signForecastChart
 void registerChartCommands(CommandTable& table, Services& services);
 // logSession, deleteSession, storeSessionAiText, clearSessionAiText, sessionHistory,

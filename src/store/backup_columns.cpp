@@ -12,7 +12,7 @@ const std::vector<BackupColumn>& clientColumns() {
                                                  {"status", K::Text},      {"created_at", K::Timestamp},
                                                  {"latitude", K::Double},  {"longitude", K::Double},
                                                  {"timezone", K::Text},    {"country", K::Text},
-                                                 {"tags", K::Text}};
+                                                 {"tags", K::Text},        {"birth_utc_offset", K::Integer}};
   return columns;
 }
 

@@ -63,9 +63,9 @@ constexpr std::size_t HALVES_FROM_ROWS = 8192;
 
 // A table's members as the restore reads them, in the order it checks them; the COPY
 // names its columns in this order too.
-const std::vector<std::string_view> CLIENT_MEMBERS{"id",    "name",   "birth_date",      "birth_time", "birth_place",
-                                                   "email", "phone",  "referral_source", "timezone",   "country",
-                                                   "tags",  "status", "created_at",      "latitude",   "longitude"};
+const std::vector<std::string_view> CLIENT_MEMBERS{
+    "id",       "name",    "birth_date", "birth_time", "birth_place", "email",    "phone",     "referral_source",
+    "timezone", "country", "tags",       "status",     "created_at",  "latitude", "longitude", "birth_utc_offset"};
 const std::vector<std::string_view> PACKAGE_MEMBERS{"id",    "client_id", "name",         "total_sessions",
                                                     "price", "currency",  "purchased_at", "created_at"};
 const std::vector<std::string_view> SESSION_MEMBERS{
@@ -248,6 +248,19 @@ class RowReader {
     line_.text(std::to_string(n));
   }
 
+  // A whole number within +-limit, or NULL when missing or null (files written before
+  // the column existed have no such member).
+  void putOptionalWhole(const char* name, double limit) {
+    const auto v = member(name);
+    if (!v) return line_.null();
+    double d = 0;
+    if (v->get_double().get(d) || std::floor(d) != d) refuse(std::string("'") + name + "' must be a whole number");
+    if (!(d >= -limit && d <= limit))
+      refuse(std::string("'") + name + "' must lie between " + std::to_string(static_cast<long>(-limit)) + " and " +
+             std::to_string(static_cast<long>(limit)));
+    line_.text(std::to_string(static_cast<long long>(d)));
+  }
+
   void putDegrees(const char* name, double limit) {
     const auto v = member(name);
     if (!v) return line_.null();
@@ -328,14 +341,19 @@ std::optional<Id> checkClient(RowReader& r, Json& active) {
   if (status && *status != "active" && *status != "passive") r.refuse("backupWhyStatus", "status", RowReader::shortened(*status));
   r.put(status);
   if (status == "active") {
+    Json offset;
+    std::int64_t seconds = 0;
+    if (const auto v = r.member("birth_utc_offset"); v && !v->get_int64().get(seconds)) offset = seconds;
     active.push_back(Json{{"id", std::string(*r.text("id", true))},
                           {"birth_date", *birth},
                           {"birth_time", *clock},
-                          {"timezone", zone ? Json(std::string(*zone)) : Json()}});
+                          {"timezone", zone ? Json(std::string(*zone)) : Json()},
+                          {"birth_utc_offset", offset}});
   }
   r.putTimestamp("created_at");
   r.putDegrees("latitude", 90);
   r.putDegrees("longitude", 180);
+  r.putOptionalWhole("birth_utc_offset", chart::MAX_UTC_OFFSET_SECONDS);
   r.end();
   return id;
 }

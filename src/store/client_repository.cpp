@@ -14,7 +14,7 @@ using namespace client_columns;
 const std::string& selected() {
   static const std::string list =
       cells::columnList({ID, NAME, BIRTH_DATE, BIRTH_TIME, BIRTH_PLACE, EMAIL, PHONE, REFERRAL_SOURCE, STATUS,
-                         CREATED_AT, LATITUDE, LONGITUDE, TIMEZONE, COUNTRY, TAGS});
+                         CREATED_AT, LATITUDE, LONGITUDE, TIMEZONE, COUNTRY, TAGS, BIRTH_UTC_OFFSET});
   return list;
 }
 
@@ -35,6 +35,7 @@ Client clientOf(const RowView& row) {
   c.timezone = cells::optionalText(row, 12);
   c.country = cells::optionalText(row, 13);
   c.tags = cells::optionalText(row, 14);
+  if (const auto offset = cells::optionalInteger(row, 15)) c.birthUtcOffset = static_cast<int>(*offset);
   return c;
 }
 
@@ -44,7 +45,8 @@ const std::string RETURNING = " RETURNING " + selected();
 Json valueParams(const ClientValues& v) {
   return Json::array({v.name, v.birthDate, v.birthTime, v.birthPlace, cells::param(v.email), cells::param(v.phone),
                       cells::param(v.referralSource), cells::param(v.latitude), cells::param(v.longitude),
-                      cells::param(v.timezone), cells::param(v.country), cells::param(v.tags)});
+                      cells::param(v.timezone), cells::param(v.country), cells::param(v.tags),
+                      cells::param(v.birthUtcOffset)});
 }
 
 std::optional<Client> first(std::vector<Client> rows) {
@@ -94,10 +96,11 @@ std::vector<Client> ClientRepository::withoutCoordinates() {
 }
 
 Client ClientRepository::insert(const ClientValues& values) {
-  static const std::string sql = std::string("INSERT INTO ") + TABLE + " (" +
-                                 cells::columnList({NAME, BIRTH_DATE, BIRTH_TIME, BIRTH_PLACE, EMAIL, PHONE,
-                                                    REFERRAL_SOURCE, LATITUDE, LONGITUDE, TIMEZONE, COUNTRY, TAGS}) +
-                                 ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)" + RETURNING;
+  static const std::string sql =
+      std::string("INSERT INTO ") + TABLE + " (" +
+      cells::columnList({NAME, BIRTH_DATE, BIRTH_TIME, BIRTH_PLACE, EMAIL, PHONE, REFERRAL_SOURCE, LATITUDE, LONGITUDE,
+                         TIMEZONE, COUNTRY, TAGS, BIRTH_UTC_OFFSET}) +
+      ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13)" + RETURNING;
   return read(sql, valueParams(values)).at(0);
 }
 
@@ -105,8 +108,8 @@ std::optional<Client> ClientRepository::update(const RowId& id, const ClientValu
   static const std::string sql = std::string("UPDATE ") + TABLE + " SET " + NAME + " = $1, " + BIRTH_DATE + " = $2, " +
                                  BIRTH_TIME + " = $3, " + BIRTH_PLACE + " = $4, " + EMAIL + " = $5, " + PHONE +
                                  " = $6, " + REFERRAL_SOURCE + " = $7, " + LATITUDE + " = $8, " + LONGITUDE +
-                                 " = $9, " + TIMEZONE + " = $10, " + COUNTRY + " = $11, " + TAGS + " = $12 WHERE " +
-                                 ID + " = $13" + RETURNING;
+                                 " = $9, " + TIMEZONE + " = $10, " + COUNTRY + " = $11, " + TAGS + " = $12, " +
+                                 BIRTH_UTC_OFFSET + " = $13 WHERE " + ID + " = $14" + RETURNING;
   Json params = valueParams(values);
   params.push_back(rowIdText(id));
   return first(read(sql, params));

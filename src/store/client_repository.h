@@ -18,6 +18,7 @@ struct ClientValues {
   std::optional<double> latitude, longitude;
   std::optional<std::string> timezone, country;
   std::optional<std::string> tags;
+  std::optional<int> birthUtcOffset;  // seconds east of UTC, picked; none: the zone's rules
 };
 
 // The four place columns of a looked-up or picked birth place.

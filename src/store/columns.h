@@ -21,6 +21,7 @@ inline constexpr const char* LONGITUDE = "longitude";
 inline constexpr const char* TIMEZONE = "timezone";
 inline constexpr const char* COUNTRY = "country";
 inline constexpr const char* TAGS = "tags";
+inline constexpr const char* BIRTH_UTC_OFFSET = "birth_utc_offset";
 }  // namespace client_columns
 
 namespace session_columns {

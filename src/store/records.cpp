@@ -36,7 +36,7 @@ Json Client::toJson() const {
           {c::STATUS, orNull(status)},     {c::CREATED_AT, orNull(createdAt)},
           {c::LATITUDE, orNull(latitude)}, {c::LONGITUDE, orNull(longitude)},
           {c::TIMEZONE, orNull(timezone)}, {c::COUNTRY, orNull(country)},
-          {c::TAGS, orNull(tags)}};
+          {c::TAGS, orNull(tags)},         {c::BIRTH_UTC_OFFSET, orNull(birthUtcOffset)}};
 }
 
 Client clientFromRow(const Json& row) {
@@ -57,6 +57,8 @@ Client clientFromRow(const Json& row) {
   out.timezone = optionalText(row, c::TIMEZONE);
   out.country = optionalText(row, c::COUNTRY);
   out.tags = optionalText(row, c::TAGS);
+  if (const auto it = row.find(c::BIRTH_UTC_OFFSET); it != row.end() && it->is_number_integer())
+    out.birthUtcOffset = it->get<int>();
   return out;
 }
 

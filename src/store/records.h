@@ -34,6 +34,9 @@ struct Client {
   std::optional<std::string> timezone, country;
   std::optional<std::string> tags;       // comma-joined, as stored
   std::optional<std::string> createdAt;  // the server's timestamp text
+  // Seconds east of UTC picked for a birth time the clocks skipped or repeated; none: the
+  // zone's rules decide.
+  std::optional<int> birthUtcOffset;
 
   bool active() const { return status == "active"; }
   bool hasCoordinates() const { return latitude && longitude; }

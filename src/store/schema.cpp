@@ -83,7 +83,11 @@ CREATE INDEX IF NOT EXISTS sessions_client_id_idx ON sessions (client_id);
 CREATE INDEX IF NOT EXISTS packages_client_id_idx ON packages (client_id);
 CREATE INDEX IF NOT EXISTS sessions_package_id_idx ON sessions (package_id);
 
--- 10. change notices for the program's in-memory copy of the practice: every committed
+-- 10. the UTC offset picked for a birth time the clocks skipped or repeated (seconds east
+-- of UTC); NULL: the zone's rules decide
+ALTER TABLE clients ADD COLUMN IF NOT EXISTS birth_utc_offset INTEGER;
+
+-- 11. change notices for the program's in-memory copy of the practice: every committed
 -- change to a row names its table and id on the channel orbisk_changes (outreach rows
 -- only name their table, and only when updated or deleted), so a copy kept by this
 -- or another running instance can follow writes it did not make itself.

@@ -4,6 +4,7 @@
 
 #include "base/text_limits.h"
 #include "chart/birth_dates.h"
+#include "chart/birth_time.h"
 #include "store/client_repository.h"
 #include "store/database.h"
 #include "workspace/practice.h"
@@ -85,6 +86,8 @@ store::Client Practice::addClient(const ClientForm& form, const GeocodingOptions
     values.timezone = place->timezone;
     values.country = place->country;
   }
+  values.birthUtcOffset =
+      chart::keptOffset(values.birthDate, values.birthTime, values.timezone.value_or(""), form.birthUtcOffset);
   std::lock_guard writing(syncMutex_);
   std::optional<store::Client> written;
   runWrite([&] { written = store::ClientRepository(db_).insert(values); });
@@ -116,6 +119,8 @@ store::Client Practice::updateClient(const RowId& id, const ClientForm& form, co
     values.timezone = stored->timezone;
     values.country = stored->country;
   }
+  values.birthUtcOffset =
+      chart::keptOffset(values.birthDate, values.birthTime, values.timezone.value_or(""), form.birthUtcOffset);
   std::lock_guard writing(syncMutex_);
   std::optional<store::Client> written;
   runWrite([&] { written = store::ClientRepository(db_).update(id, values); });

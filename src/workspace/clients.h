@@ -24,6 +24,9 @@ struct ClientForm {
   std::string email, phone, referralSource;  // empty → NULL
   std::vector<std::string> tags;
   std::optional<PlacePick> pick;  // the place search's current pick, if any
+  // The UTC offset (seconds east) picked for a birth time the clocks skipped or repeated.
+  // Kept only while it is one of that time's two readings in the zone saved with it.
+  std::optional<int> birthUtcOffset;
 };
 
 // A mandatory field (name, birth date, birth time, birth place) is empty; nothing written.

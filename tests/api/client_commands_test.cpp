@@ -113,6 +113,59 @@ TEST_F(ClientCommands, AddTakesThePickOrTheFallbackLookup) {
   EXPECT_EQ(dan["birth_time"], "07:30:00");
 }
 
+// The offset picked for a birth time the clocks skipped or repeated is kept with the client
+// while it is one of that time's readings in the client's zone, and the charts use it.
+TEST_F(ClientCommands, ClockChangePicksAreKeptWhileTheyMeanSomething) {
+  const Json berlin = {{"label", "Berlin, Germany"},
+                       {"latitude", 52.52},
+                       {"longitude", 13.41},
+                       {"timezone", "Europe/Berlin"},
+                       {"country", "Germany"}};
+  const auto natalUtc = [&](const std::string& id) {
+    return result("chartView", {{"kind", "natal"}, {"clientId", id}})["view"]["chart"]["birthUtc"];
+  };
+  // The repeated 02:30 of 31 October 2021, read at its first (summer-time) offset.
+  Json fold =
+      form("Ute", "Berlin, Germany",
+           {{"pick", berlin}, {"birth_date", "2021-10-31"}, {"birth_time", "02:30"}, {"birth_utc_offset", 7200}});
+  const std::string id = addClient(fold);
+  EXPECT_EQ(row(id)["birth_utc_offset"], 7200);
+  EXPECT_EQ(natalUtc(id), "2021-10-31T00:30:00.000Z");
+  const Json read = result("readBirthTime", {{"birth_date", "2021-10-31"},
+                                             {"birth_time", "02:30"},
+                                             {"timezone", "Europe/Berlin"},
+                                             {"birth_utc_offset", 7200}});
+  EXPECT_EQ(read["kind"], "repeated");
+  EXPECT_EQ(read["candidates"].size(), 2u);
+  EXPECT_EQ(read["rule"]["offset"], "+01:00");
+  EXPECT_EQ(read["used"]["utc"], "2021-10-31T00:30:00.000Z");
+  EXPECT_EQ(read["picked"], true);
+
+  struct Case {
+    const char* what;
+    Json change;
+    Json kept;  // the stored offset afterwards
+    const char* natalUtc;
+  } cases[] = {
+      {"the other reading", {{"birth_utc_offset", 3600}}, 3600, "2021-10-31T01:30:00.000Z"},
+      {"an offset neither reading has", {{"birth_utc_offset", 3 * 3600}}, nullptr, "2021-10-31T01:30:00.000Z"},
+      {"an ordinary time", {{"birth_time", "14:30"}, {"birth_utc_offset", 7200}}, nullptr, "2021-10-31T13:30:00.000Z"},
+      {"no pick", {{"birth_utc_offset", nullptr}}, nullptr, "2021-10-31T01:30:00.000Z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json edit = fold;
+    edit.update(c.change);
+    edit["id"] = id;
+    result("updateClient", edit);
+    EXPECT_EQ(row(id)["birth_utc_offset"], c.kept);
+    EXPECT_EQ(natalUtc(id), c.natalUtc);
+  }
+  EXPECT_EQ(
+      call("addClient", form("Vic", "Berlin", {{"pick", berlin}, {"birth_utc_offset", "+01:00"}}))["error"]["code"],
+      "bad_request");
+}
+
 TEST_F(ClientCommands, EditKeepsChangesOrClearsThePlaceColumns) {
   geocoder.answer("Paris", results({placeJson("Paris", 48.85, 2.35, "Europe/Paris", "France")}));
   geocoder.answer("Atlantis", results({}));

@@ -134,7 +134,8 @@ TEST_F(Backup, RowsKeepTableColumnOrderAndTheValueForms) {
   for (const auto& item : c.items()) names.push_back(item.key());
   EXPECT_EQ(names, (std::vector<std::string>{"id", "name", "birth_date", "birth_time", "birth_place", "email", "phone",
                                              "referral_source", "status", "created_at", "latitude", "longitude",
-                                             "timezone", "country", "tags"}));
+                                             "timezone", "country", "tags", "birth_utc_offset"}));
+  EXPECT_TRUE(c["birth_utc_offset"].is_null());
   EXPECT_EQ(c["birth_date"], "1990-01-02T00:00:00.000Z");
   EXPECT_EQ(c["birth_time"], "03:04:00");
   EXPECT_EQ(c["created_at"], "2026-01-01T10:00:00.123Z");
@@ -181,9 +182,11 @@ TEST_F(Backup, RestoreBringsBackTheFileWithItsDefaults) {
   withFeeZero["summary"] = "A summary";
   withFeeZero["session_time"] = "14:30";
   withFeeZero["appt_status"] = "confirmed";
-  withFeeZero["package_id"] = P1;  // no package in the file: kept, the column has no key
+  withFeeZero["package_id"] = P1;   // no package in the file: kept, the column has no key
+  c1["birth_utc_offset"] = -25200;  // the first of two readings of a repeated hour
   Ordered withoutFee = session(S2, C1);
   withoutFee.erase("fee");
+  // Zoe's row is as files were written before the offset was kept: it has no such member.
   restoreBackup(*db, fileOf(Ordered::array({c1, client(C2, "Zoe")}), Ordered::array({withFeeZero, withoutFee})));
 
   const Json clients = db->query("SELECT * FROM clients ORDER BY name");
@@ -194,6 +197,8 @@ TEST_F(Backup, RestoreBringsBackTheFileWithItsDefaults) {
   EXPECT_EQ(clients[0]["timezone"], "America/Los_Angeles");
   EXPECT_EQ(clients[0]["country"], "United States");
   EXPECT_EQ(clients[0]["birth_date"], "1990-01-02");
+  EXPECT_EQ(clients[0]["birth_utc_offset"], -25200);
+  EXPECT_TRUE(clients[1]["birth_utc_offset"].is_null());
   const Json sessions = db->query("SELECT * FROM sessions ORDER BY id");
   ASSERT_EQ(sessions.size(), 2u);
   EXPECT_EQ(sessions[0]["fee"], 0);
@@ -217,7 +222,8 @@ TEST_F(Backup, TextsSurviveExportRestoreExportByteForByte) {
       "O'Brien, \"Ada\"\nline two\r\n\ttab \x01\x1f bell\x07 🌙✨ שלום عربي ‮rtl‬ 日本語 \\ back/slash";
   db->query(
       "INSERT INTO clients (id, name, birth_date, birth_time, birth_place, referral_source, tags, latitude, "
-      "longitude) VALUES ($1, $2, '0001-01-01', '23:59:59', $2, $2, $2, -89.99999, 179.123456789)",
+      "longitude, birth_utc_offset) VALUES ($1, $2, '0001-01-01', '23:59:59', $2, $2, $2, -89.99999, 179.123456789, "
+      "7016)",
       {C1, tricky});
   db->query(
       "INSERT INTO packages (id, client_id, name, total_sessions, price, currency, purchased_at) "
@@ -279,6 +285,9 @@ TEST_F(Backup, RefusedFilesLeaveTheDatabaseAsItWas) {
       {"timestamp", with("created_at", "yesterday"), "'created_at' is not a date and time"},
       {"latitude", with("latitude", 90.5), "'latitude' must lie between -90 and 90"},
       {"longitude", with("longitude", "east"), "'longitude' must be a number"},
+      {"offset not whole", with("birth_utc_offset", 3600.5), "'birth_utc_offset' must be a whole number"},
+      {"offset as text", with("birth_utc_offset", "+01:00"), "'birth_utc_offset' must be a whole number"},
+      {"offset beyond 18 hours", with("birth_utc_offset", 64801), "'birth_utc_offset' must lie between -64800"},
       {"NUL", with("tags", std::string("a\0b", 3)), "NUL character"},
       {"id not an id", with("id", "42"), "'id' is not an id"},
       {"duplicate client ids", fileOf(Ordered::array({client(C1, "Ada"), client(C1, "Bea")}), Ordered::array()),

@@ -34,6 +34,15 @@ export const PLACES = [
     timezone: 'America/Los_Angeles',
   },
   { name: 'Lomé', country: 'Togo', country_code: 'TG', latitude: 6.13748, longitude: 1.21227, timezone: 'Africa/Lome' },
+  {
+    name: 'Berlin',
+    admin1: 'Land Berlin',
+    country: 'Germany',
+    country_code: 'DE',
+    latitude: 52.52437,
+    longitude: 13.41053,
+    timezone: 'Europe/Berlin',
+  },
 ];
 
 export async function startFakeGeocoder() {

@@ -10,6 +10,7 @@ import { useCopiedFlag } from '../ui/useCopiedFlag';
 import { useWrite } from '../data/dataContext';
 import type { ClientRow } from '../data/types';
 import { MailIcon, TrashIcon } from '../ui/clientIcons';
+import { useBirthTimeReading } from './birthTimeReading';
 import { parseStoredTags } from './tagText';
 import './clients.css';
 
@@ -44,6 +45,20 @@ export function ClientCardHeader({
   const tags = parseStoredTags(client.tags);
   const birthTime = typeof client.birth_time === 'string' ? client.birth_time : '';
   const referral = typeof client.referral_source === 'string' ? client.referral_source : '';
+  const reading = useBirthTimeReading(
+    typeof client.birth_date === 'string' ? client.birth_date.slice(0, 10) : '',
+    birthTime,
+    typeof client.timezone === 'string' ? client.timezone : '',
+    typeof client.birth_utc_offset === 'number' ? client.birth_utc_offset : null,
+  );
+  // Said beside the time when the clocks skipped or repeated it: which offset the charts use.
+  const clockChange = !reading
+    ? ''
+    : reading.picked
+      ? t('birthTimePicked', { offset: reading.used.offset })
+      : reading.kind !== 'regular'
+        ? t('birthTimeRuleUsed', { offset: reading.used.offset })
+        : '';
 
   const toggleStatus = async () => {
     try {
@@ -79,6 +94,7 @@ export function ClientCardHeader({
         </span>
         <span>
           {t('birthTimeLabel')} {birthTime}
+          {clockChange && <span className="birth-time-offset"> ({clockChange})</span>}
         </span>
         <span>
           {t('birthPlaceLabel')} {client.birth_place}

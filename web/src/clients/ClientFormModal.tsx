@@ -1,5 +1,6 @@
 // The new-client and edit-client modals: one two-column form, the place search for the
 // birth place and the tag input. The core checks the mandatory fields and writes the row.
+import { useCallback } from 'react';
 import { useI18n } from '../i18n/I18nContext';
 import { PlaceSearch } from '../places/PlaceSearch';
 import { Modal } from '../ui/Modal';
@@ -10,6 +11,7 @@ import { useWrite } from '../data/dataContext';
 import { CLIENT_NAME_MAX_CHARACTERS } from '../data/limits';
 import type { ClientRow } from '../data/types';
 import type { ClientFormFields } from './clientForm';
+import { BirthTimeNotice } from './BirthTimeNotice';
 import { TagInput } from './TagInput';
 import './clients.css';
 
@@ -35,8 +37,17 @@ export function ClientFormModal({
   const { t, language } = useI18n();
   const write = useWrite();
   const [busy, runSave] = useSaveAction();
+  // A new birth date, time or place asks again which instant a clock change means.
   const set = <K extends keyof ClientFormFields>(key: K, value: ClientFormFields[K]) =>
-    onFieldsChange((f) => ({ ...f, [key]: value }));
+    onFieldsChange((f) => ({
+      ...f,
+      [key]: value,
+      ...(key === 'birth_date' || key === 'birth_time' || key === 'pick' ? { birth_utc_offset: null } : {}),
+    }));
+  const pickOffset = useCallback(
+    (offset: number | null) => onFieldsChange((f) => ({ ...f, birth_utc_offset: offset })),
+    [onFieldsChange],
+  );
 
   // Missing mandatory fields come back as the core's message, shown like any failure.
   const submit = (event: React.FormEvent) => {
@@ -104,6 +115,13 @@ export function ClientFormModal({
             }}
           />
         </div>
+        <BirthTimeNotice
+          date={fields.birth_date}
+          time={fields.birth_time}
+          zone={fields.pick?.timezone ?? ''}
+          offset={fields.birth_utc_offset}
+          onPick={pickOffset}
+        />
         {field(
           'client-email',
           t('email'),

@@ -13,6 +13,8 @@ export interface ClientFormFields {
   referral_source: string;
   tags: string[];
   pick: PlacePick | null;
+  // Seconds east of UTC picked for a birth time the clocks skipped or repeated.
+  birth_utc_offset: number | null;
 }
 
 export const EMPTY_CLIENT_FORM: ClientFormFields = {
@@ -25,6 +27,7 @@ export const EMPTY_CLIENT_FORM: ClientFormFields = {
   referral_source: '',
   tags: [],
   pick: null,
+  birth_utc_offset: null,
 };
 
 const text = (value: unknown) => (typeof value === 'string' ? value : '');
@@ -51,5 +54,6 @@ export function formFromClient(client: ClientRow): ClientFormFields {
           country: text(client.country),
         }
       : null,
+    birth_utc_offset: typeof client.birth_utc_offset === 'number' ? client.birth_utc_offset : null,
   };
 }
