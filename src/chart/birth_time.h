@@ -15,9 +15,9 @@
 namespace orbisk::chart {
 
 struct BirthTime {
-  std::string date;  // YYYY-MM-DD
-  std::string time;  // HH:MM or HH:MM:SS, local at the birth place
-  std::string zone;  // IANA; empty: the time is read as UTC
+  std::string date;                  // YYYY-MM-DD
+  std::string time;                  // HH:MM or HH:MM:SS, local at the birth place
+  std::string zone;                  // IANA; empty: the time is read as UTC
   std::optional<int> offsetSeconds;  // the picked offset; none: the zone's rules decide
 };
 

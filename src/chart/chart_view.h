@@ -43,9 +43,9 @@ struct ChartClient {
   std::string birthDate;  // YYYY-MM-DD
   std::string birthTime;  // HH:MM or HH:MM:SS, local at the birth place
   std::string birthPlace;
-  std::string timezone;                 // IANA; empty: the time is read as UTC
-  std::optional<int> utcOffsetSeconds;  // picked for a skipped or repeated time
+  std::string timezone;  // IANA; empty: the time is read as UTC
   std::optional<double> latitude, longitude;
+  std::optional<int> utcOffsetSeconds;  // picked for a skipped or repeated time
 
   BirthTime birth() const { return {birthDate, birthTime, timezone, utcOffsetSeconds}; }
 };

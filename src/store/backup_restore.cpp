@@ -254,10 +254,11 @@ class RowReader {
     const auto v = member(name);
     if (!v) return line_.null();
     double d = 0;
-    if (v->get_double().get(d) || std::floor(d) != d) refuse(std::string("'") + name + "' must be a whole number");
+    if (v->get_double().get(d) || std::floor(d) != d) refuse("backupWhyNotWhole", name);
     if (!(d >= -limit && d <= limit))
-      refuse(std::string("'") + name + "' must lie between " + std::to_string(static_cast<long>(-limit)) + " and " +
-             std::to_string(static_cast<long>(limit)));
+      refuse("backupWhyBetween", {{"name", name},
+                                  {"first", std::to_string(static_cast<long>(-limit))},
+                                  {"last", std::to_string(static_cast<long>(limit))}});
     line_.text(std::to_string(static_cast<long long>(d)));
   }
 

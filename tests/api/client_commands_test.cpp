@@ -122,7 +122,7 @@ TEST_F(ClientCommands, ClockChangePicksAreKeptWhileTheyMeanSomething) {
                        {"timezone", "Europe/Berlin"},
                        {"country", "Germany"}};
   const auto natalUtc = [&](const std::string& id) {
-    return result("chartView", {{"kind", "natal"}, {"clientId", id}})["view"]["chart"]["birthUtc"];
+    return result("chartView", {{"kind", "natal"}, {"clientId", id}})["chart"]["birthUtc"];
   };
   // The repeated 02:30 of 31 October 2021, read at its first (summer-time) offset.
   Json fold =

@@ -95,7 +95,9 @@ TEST(ChartCommand, ClockChangesAndOffsets) {
     EXPECT_EQ(j["localTime"]["offset"], c.used) << c.date << " " << c.offset;
     EXPECT_EQ(j["birthUtc"], c.birthUtc) << c.date << " " << c.offset;
     EXPECT_EQ(r.err.find("warning:") != std::string::npos, c.warned) << r.err;
-    if (c.warned) EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    if (c.warned) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
   }
 }
 

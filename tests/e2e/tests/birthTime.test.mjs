@@ -24,7 +24,7 @@ describe('birth times at a clock change', () => {
   const stored = async (name) =>
     (await server.call('loadWorkspaceData')).result.clients.find((client) => client.name === name);
   const natalUtc = async (id) =>
-    (await server.call('chartView', { kind: 'natal', clientId: id })).result.view.chart.birthUtc;
+    (await server.call('chartView', { kind: 'natal', clientId: id })).result.chart.birthUtc;
 
   it('names the skipped hour, keeps the pick and charts with it; a repeated hour likewise', async () => {
     await openWorkspace(page, server);

@@ -42,7 +42,9 @@ export function ClientFormModal({
     onFieldsChange((f) => ({
       ...f,
       [key]: value,
-      ...(key === 'birth_date' || key === 'birth_time' || key === 'pick' ? { birth_utc_offset: null } : {}),
+      ...((key === 'birth_date' || key === 'birth_time' || key === 'pick') && f[key] !== value
+        ? { birth_utc_offset: null }
+        : {}),
     }));
   const pickOffset = useCallback(
     (offset: number | null) => onFieldsChange((f) => ({ ...f, birth_utc_offset: offset })),
