@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "outreach/alert_refresher.h"
 #include "store/database.h"
 
+using orbisk::outreach::AlertRefresher;
 using orbisk::store::Database;
 using orbisk::store::DatabaseOptions;
 using orbisk::store::Json;
@@ -31,9 +33,10 @@ int main(int argc, char** argv) {
   {
     DatabaseOptions options;
     options.dataDir = dir;
-    Database db(options, [] { return std::int64_t{1'772'359'200'000}; });  // 2026-03-01T10:00Z
+    Database db(options);
+    AlertRefresher alerts(db, [] { return std::int64_t{1'772'359'200'000}; });  // 2026-03-01T10:00Z
     const bool opened = db.waitUntilOpened();
-    db.waitForRefreshes();  // the refresh at opening, over an empty table
+    alerts.waitForRefreshes();  // the refresh at opening, over an empty table
     if (!opened) {
       std::fprintf(stderr, "cannot open the database: %s\n", db.state().error.value_or("").c_str());
       status = 1;
@@ -52,11 +55,11 @@ int main(int argc, char** argv) {
           {n});
       for (const char* run : {"empty", "again"}) {
         const auto t0 = std::chrono::steady_clock::now();
-        db.refreshAlerts();
+        alerts.refreshAlerts();
         const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        const auto s = db.lastAlertRefresh();
+        const auto s = alerts.lastAlertRefresh();
         std::printf("%8d  %-6s  %9.1f  %17.1f  %9.1f  %9zu  %8zu\n", n, run, s.scanMs, total - s.scanMs, total, s.found,
-                    db.transitAlerts().size());
+                    alerts.transitAlerts().size());
         std::fflush(stdout);
       }
       // The visible list alone, read again over the main connection.

@@ -74,7 +74,7 @@ void registerBackupCommands(CommandTable& table, Services& services) {
                     {"fileName", file.fileName}};
       return Json{{"text", std::move(file.text)}, {"fileName", std::move(file.fileName)}};
     } catch (const std::exception& e) {
-      store::logDiagnostic("Yedek alınamadı:", e.what());
+      store::logDiagnostic("Failed to export backup:", e.what());
       throw ApiError("failed", e.what());
     }
   });
@@ -105,19 +105,19 @@ void registerBackupCommands(CommandTable& table, Services& services) {
             counts = store::restoreBackup(state->openedDatabase(), *checked);
           }
         } catch (const store::BackupRefusal& e) {
-          store::logDiagnostic("Yedek yüklenirken hata:", e.what());
+          store::logDiagnostic("Failed to restore backup:", e.what());
           if (e.formatInvalid)
             throw ApiError("bad_request", i18n::englishOrTurkish("invalidBackupFile", messageLanguage(args)));
           throw workspace::Refusal("backupRefused", {{"reason", e.message(messageLanguage(args))}});
         } catch (const ApiError&) {
           throw;
         } catch (const std::exception& e) {
-          store::logDiagnostic("Yedek yüklenirken hata:", e.what());
+          store::logDiagnostic("Failed to restore backup:", e.what());
           throw ApiError("failed",
                          i18n::substitute(i18n::text(messageLanguage(args), "backupRefused"), {{"reason", e.what()}}));
         }
-        state->database->releaseRefreshes();
-        state->database->refreshAlerts();
+        state->alerts->releaseRefreshes();
+        state->alerts->refreshAlerts();
         // The outreach views ask for their own pages: the whole alert list (megabytes for a
         // large practice) is not part of the answer.
         return Json{{"restored", true},
@@ -156,11 +156,11 @@ void registerBackupCommands(CommandTable& table, Services& services) {
               try {
                 store::loadSampleData(state->openedDatabase(), messageLanguage(args));
               } catch (const std::exception& e) {
-                store::logDiagnostic("Örnek veri yüklenirken hata:", e.what());
+                store::logDiagnostic("Failed to load sample data:", e.what());
                 throw ApiError("failed", e.what());
               }
-              state->database->releaseRefreshes();
-              state->database->refreshAlerts();
+              state->alerts->releaseRefreshes();
+              state->alerts->refreshAlerts();
               return Json{{"loaded", true}};
             }));
 }

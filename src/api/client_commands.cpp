@@ -156,7 +156,7 @@ void registerClientCommands(CommandTable& table, Services& services) {
   // After a change to a client: the outreach refresh of that client, which runs behind
   // the write (it logs its own failures).
   auto refreshLater = [state](const std::string& id) {
-    if (!id.empty()) state->database->refreshClientAlertsLater(id);
+    if (!id.empty()) state->alerts->refreshClientAlertsLater(id);
   };
   const auto vocabulary = std::make_shared<TagVocabularyCache>();
 

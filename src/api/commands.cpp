@@ -69,8 +69,9 @@ void Services::start(const AppOptions& options) {
   store::DatabaseOptions db;
   db.dataDir = options.dataDir;
   db.databaseUrl = options.databaseUrl;
-  db.holdRefreshes = true;  // until the practice is read (below)
   state->database = std::make_unique<store::Database>(db);
+  // Held until the practice is read (below).
+  state->alerts = std::make_unique<outreach::AlertRefresher>(*state->database, outreach::RefreshClock{}, true);
   state->practice = std::make_unique<workspace::Practice>(*state->database);
   state->practiceWarmUp = std::async(std::launch::async, [s = state.get()] {
     // The practice first, then the outreach scan of the whole practice: side by side
@@ -90,7 +91,7 @@ void Services::start(const AppOptions& options) {
       std::unique_lock lock(s->stopMutex);
       s->stopped.wait_for(lock, OPENING_SCAN_DELAY, [s] { return s->stopping; });
     }
-    s->database->releaseRefreshes();
+    s->alerts->releaseRefreshes();
   });
 
   // ORBISK_NO_KEYRING keeps tests and scripted runs away from the user's real keyring.
@@ -112,6 +113,7 @@ Services::State::~State() {
   }
   stopped.notify_all();
   if (practiceWarmUp.valid()) practiceWarmUp.wait();
+  alerts.reset();    // before the database it reads
   practice.reset();  // before the database it reads
 }
 

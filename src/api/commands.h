@@ -9,6 +9,7 @@
 
 #include "api/app.h"
 #include "api/command_table.h"
+#include "outreach/alert_refresher.h"
 #include "store/database.h"
 #include "store/preferences.h"
 #include "workspace/practice.h"
@@ -29,6 +30,7 @@ struct Services {
 struct Services::State {
   AppOptions options;
   std::unique_ptr<store::Database> database;
+  std::unique_ptr<outreach::AlertRefresher> alerts;  // the outreach refresh, beside the database's work
   std::unique_ptr<store::Preferences> preferences;
   // The practice in memory, read once the database is open (in the background, so the
   // page's first questions find it ready) and brought up to date before every answer.

@@ -68,7 +68,7 @@ ClientJourney loadClientJourney(Services::State& state, const std::string& clien
           {s->sessionDate, s->topic.value_or(""), s->fee ? std::to_string(*s->fee) : "", s->currency.value_or("")});
     return 0;
   });
-  for (const Json& alert : state.database->clientAlerts(clientId))
+  for (const Json& alert : state.alerts->clientAlerts(clientId))
     input.transits.push_back({cell(alert, "target_date"), cell(alert, "transit_name")});
   input.birth = {cell(client, "birth_date"), cell(client, "birth_time"),  cell(client, "timezone"),
                  number(client, "latitude"), number(client, "longitude"), chart::birthTimeOfRow(client).offsetSeconds};

@@ -83,7 +83,7 @@ ai::ModelService modelService(State& state, const std::string& language, const J
 
 std::vector<std::string> transitLines(State& state, const std::string& clientId) {
   std::vector<std::string> lines;
-  for (const Json& alert : state.database->clientAlerts(clientId))
+  for (const Json& alert : state.alerts->clientAlerts(clientId))
     lines.push_back(ai::transitLine(text(alert, "transit_name"), text(alert, "target_date")));
   return lines;
 }

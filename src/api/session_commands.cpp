@@ -86,7 +86,7 @@ void registerSessionCommands(CommandTable& table, Services& services) {
   table.add("loadClientPackages", [state](const Json& args) {
     const std::string clientId = requireId(args, "clientId");
     requireClient(*state, clientId);
-    const auto window = workspace::nextIdealWindow(state->database->clientAlerts(clientId), clientId, base::nowMs());
+    const auto window = workspace::nextIdealWindow(state->alerts->clientAlerts(clientId), clientId, base::nowMs());
     Json cards = state->practice->read([&](const workspace::PracticeData& practice) {
       return workspace::packageCards(workspace::clientPackages(practice, *store::rowIdOf(clientId)));
     });

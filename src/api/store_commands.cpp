@@ -94,9 +94,9 @@ void registerStoreCommands(CommandTable& table, Services& services) {
 
   table.add("refreshAlerts", [state](const Json&) {
     state->database->waitUntilOpened();
-    state->database->releaseRefreshes();  // asked for now: no waiting for the page
-    state->database->refreshAlerts();
-    return Json{{"transitAlerts", state->database->transitAlerts()}};
+    state->alerts->releaseRefreshes();  // asked for now: no waiting for the page
+    state->alerts->refreshAlerts();
+    return Json{{"transitAlerts", state->alerts->transitAlerts()}};
   });
 
   table.add("getPreferences", [state](const Json&) { return state->preferences->loadForPage(); });

@@ -9,6 +9,8 @@
 
 #include "api/app.h"
 #include "base/clock.h"
+#include "outreach/alert_refresh.h"
+#include "outreach/alert_refresher.h"
 #include "store/atomic_file.h"
 #include "store/backup.h"
 #include "store/database.h"
@@ -18,15 +20,14 @@ namespace orbisk::cli {
 
 namespace {
 
-// The practice database of the data folder, with the outreach scan the program runs at
-// opening held back: a backup has no use for it, a restore runs it once it has finished.
-// The opening goes on in the background until opened() is asked.
+// The practice database of the data folder (without the outreach scan the program runs at
+// opening: a backup has no use for it, a restore runs it once it has finished). The
+// opening goes on in the background until opened() is asked.
 std::unique_ptr<store::Database> startOpening(const Options& options) {
   const api::AppOptions app = api::appOptionsFromEnvironment(options.dataDir);
   store::DatabaseOptions db;
   db.dataDir = app.dataDir;
   db.databaseUrl = app.databaseUrl;
-  db.holdRefreshes = true;
   return std::make_unique<store::Database>(db);
 }
 
@@ -159,7 +160,7 @@ int runRestore(const std::vector<std::string>& args) {
   try {
     // The outreach scan of the file's clients starts as soon as they are checked; the
     // restore writes its rows (the file's own outreach rows are not restored).
-    checked.emplace(store::checkBackup(text, base::nowMs()));
+    checked.emplace(store::checkBackup(text, outreach::restoreScan(base::nowMs())));
   } catch (const std::exception& e) {
     std::cerr << "orbisk restore: " << path << " was not restored: " << e.what() << "\n";
     return 1;
@@ -187,10 +188,8 @@ int runRestore(const std::vector<std::string>& args) {
     std::cerr << "orbisk restore: " << path << " was not restored: " << e.what() << "\n";
     return 1;
   }
-  if (!counts.alertsWritten) {  // the scan failed (logged): the whole refresh tries again
-    db->releaseRefreshes();
-    db->refreshAlerts();
-  }
+  if (!counts.alertsWritten)  // the scan failed (logged): the whole refresh tries again
+    outreach::AlertRefresher(*db).refreshAlerts();
   std::cout << "Restored " << counted(counts.clients, "client") << ", " << counted(counts.sessions, "session")
             << " and " << counted(counts.packages, "package") << ".\n";
   return 0;

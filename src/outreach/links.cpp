@@ -50,11 +50,8 @@ std::optional<std::string> whatsAppLink(const std::string& phone, const std::str
   if (digits.empty()) return std::nullopt;
   std::string signature = trimmed(astrologerName);
   if (signature.empty()) signature = i18n::englishOrTurkish("whatsappSignOff", language);
-  const std::string message =
-      language == "tr" ? "Merhaba " + clientName + ", haritanızda önemli bir döngü yaklaşıyor: " + cycleText +
-                             ". Bu geçişi birlikte değerlendirmek için bir seans planlayalım mı? — " + signature
-                       : "Hi " + clientName + ", an important cycle is approaching in your chart: " + cycleText +
-                             ". Shall we schedule a session to navigate this transit together? — " + signature;
+  const std::string message = i18n::substitute(i18n::englishOrTurkish("whatsappTransitInvite", language),
+                                               {{"name", clientName}, {"transit", cycleText}, {"sign", signature}});
   return std::string(WHATSAPP_CHAT_URL) + digits + "?text=" + encodeUriComponent(message);
 }
 

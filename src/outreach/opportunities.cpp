@@ -1,8 +1,5 @@
 #include "outreach/opportunities.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -17,23 +14,6 @@
 namespace orbisk::outreach {
 
 namespace {
-
-std::string lowerCased(const std::string& text) {
-  std::string out;
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    out.reserve(text.size());
-    for (const char c : text) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return out;
-  }
-  icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()).toUTF8String(out);
-  return out;
-}
-
-bool containsAny(const std::string& text, std::initializer_list<const char*> parts) {
-  for (const char* part : parts)
-    if (text.find(part) != std::string::npos) return true;
-  return false;
-}
 
 // The first `count` characters (code points) of a UTF-8 text.
 std::string firstCharacters(const std::string& text, std::size_t count) {
@@ -58,15 +38,19 @@ bool dismissedRecently(const DismissedMap& dismissed, const std::string& key, In
 
 }  // namespace
 
-int templateIndexFor(const std::string& transitName) {
-  const std::string name = lowerCased(transitName);
-  if (containsAny(name, {"saturn", "satürn"})) return 0;
-  if (containsAny(name, {"jupiter", "jüpiter"})) return 1;
-  if (containsAny(name, {"uranus", "uranüs"})) return 2;
-  if (containsAny(name, {"solar", "güneş"})) return 3;
-  if (containsAny(name, {"lunar", "moon", "ay dönüşü", "ay "})) return 4;
-  if (containsAny(name, {"mars"})) return 5;
-  if (containsAny(name, {"nodal", "düğüm"})) return 6;
+int templateIndexFor(store::AlertKind kind) {
+  switch (kind) {
+    case store::AlertKind::Saturn: return 0;
+    case store::AlertKind::Jupiter: return 1;
+    case store::AlertKind::Uranus: return 2;
+    case store::AlertKind::SolarReturn:
+    case store::AlertKind::Solar: return 3;
+    case store::AlertKind::Lunar: return 4;
+    case store::AlertKind::Mars: return 5;
+    case store::AlertKind::Nodal: return 6;
+    case store::AlertKind::Age:
+    case store::AlertKind::Other: break;
+  }
   return 9;
 }
 
@@ -188,8 +172,8 @@ std::vector<Opportunity> buildOpportunities(const PipelineInput& input, Instant 
     auto known = nameAt.find(alert.transitName);
     if (known == nameAt.end()) {
       known = nameAt.emplace(alert.transitName, static_cast<std::uint32_t>(names.size())).first;
-      names.push_back({alert.transitName, static_cast<std::int8_t>(templateIndexFor(alert.transitName)),
-                       alert.transitName == "Solar Return"});
+      names.push_back({alert.transitName, static_cast<std::int8_t>(templateIndexFor(alert.kind)),
+                       alert.kind == store::AlertKind::SolarReturn});
     }
     alertFacts[i] = {at ? static_cast<std::uint32_t>(*at) : NO_CLIENT, known->second};
     ranked.push_back({std::max(0.0, 210.0 - static_cast<double>(*days)) + std::min(value, 3000.0) / 10,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "chart/profection.h"
+#include "store/alert_kind.h"
 
 namespace orbisk::outreach {
 
@@ -44,6 +45,7 @@ struct OutreachAlert {
   std::string id, clientId, transitName, targetDate;  // year-month-day
   std::string status;                                 // 'pending', 'contacted', 'snoozed'
   std::string contactedAt;                            // empty when never contacted
+  store::AlertKind kind = store::AlertKind::Other;    // read from the name with the row
 };
 
 // Dormant and follow-up keys the astrologer closed → the UTC day of the dismissal.
@@ -115,8 +117,8 @@ struct PipelineInput {
   std::function<std::optional<chart::Profection>(const std::string& clientId, Instant at)> profectionAt;
 };
 
-// The e-mail template a transit's name preselects (first matching rule, lower-cased).
-int templateIndexFor(const std::string& transitName);
+// The e-mail template an alert of this kind preselects.
+int templateIndexFor(store::AlertKind kind);
 // "high" up to 7 days away (past rows too), "med" up to 30, else "low".
 const char* transitTier(long long daysRef);
 // ceiling((target day at 00:00 UTC − now) / DAY); nullopt for a date that does not parse.

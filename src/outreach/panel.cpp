@@ -55,7 +55,7 @@ Json rowJson(const Opportunity& o, bool past, std::int64_t now, const PanelSetti
               {"score", o.score}};
   row["canEmail"] = o.client && !o.client->email.empty();
   if (o.isTransit()) {
-    const bool birthday = o.title() == "Solar Return";
+    const bool birthday = o.alert->kind == store::AlertKind::SolarReturn;
     row["alertId"] = o.alertId();
     row["status"] = o.status();
     row["targetDate"] = o.targetDate();

@@ -2,16 +2,17 @@
 // such a document back in place of the practice.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
-#include <map>
 #include <string>
 #include <string_view>
-#include <string_view>
 
+#include "store/alert_repository.h"
 #include "store/store_error.h"
 
 namespace orbisk::store {
@@ -34,6 +35,11 @@ std::string exportBackup(Database& db, std::int64_t nowMs, const BackupSink& sin
 // Larger files are refused before they are parsed: the parsed document takes about
 // twice the text's size in memory.
 inline constexpr std::size_t MAX_BACKUP_BYTES = 256u * 1024 * 1024;
+
+// The outreach scan of a file's active clients: the rows the whole refresh would insert
+// for them, in its order. Once `cancelled` is set it may stop early (the rows are unused).
+using AlertScan =
+    std::function<std::vector<NewAlert>(const std::vector<ScanClient>& clients, const std::atomic<bool>& cancelled)>;
 
 // A file that cannot be restored. The reason is a string-table key with its values (and,
 // for a row, the key and values naming the row), so a page can say it in its language;
@@ -65,7 +71,7 @@ class CheckedBackup {
   const RestoreCounts& counts() const { return counts_; }
 
  private:
-  friend CheckedBackup checkBackup(const std::string& text, std::optional<std::int64_t> scanAtMs);
+  friend CheckedBackup checkBackup(const std::string& text, AlertScan scan);
   friend RestoreCounts restoreBackup(Database& db, const CheckedBackup& checked);
   struct Rows;
   CheckedBackup();
@@ -74,11 +80,10 @@ class CheckedBackup {
 };
 
 // The checks of a restore: throws BackupRefusal saying why, touches nothing. With
-// `scanAtMs`, the outreach scan of the file's active clients starts as soon as they are
-// checked, as the whole refresh at that moment would make it: it needs no database, so it
-// runs beside the rest of the checks and the restore's copy, and the restore writes its
-// rows (see restoreBackup).
-CheckedBackup checkBackup(const std::string& text, std::optional<std::int64_t> scanAtMs = {});
+// `scan`, the outreach scan of the file's active clients starts as soon as they are
+// checked, on a thread of its own: it needs no database, so it runs beside the rest of the
+// checks and the restore's copy, and the restore writes its rows (see restoreBackup).
+CheckedBackup checkBackup(const std::string& text, AlertScan scan = {});
 
 // Wipes the practice and inserts the checked rows as one transaction: a failure leaves
 // the database as it was. The outreach refresh is the caller's to run afterwards, unless

@@ -316,7 +316,7 @@ void requireClient(const IdSet& clientIds, const std::optional<Id>& id, const Ro
 
 // Each check writes the row's COPY line, columns in the order of its member list. An
 // active client also goes into `active` as the outreach scan reads it.
-std::optional<Id> checkClient(RowReader& r, Json& active) {
+std::optional<Id> checkClient(RowReader& r, std::vector<ScanClient>& active) {
   const auto id = r.putUuid("id", true);
   r.putName(base::MAX_CLIENT_NAME_CHARACTERS);
   const auto birth = r.date("birth_date", true);
@@ -342,14 +342,11 @@ std::optional<Id> checkClient(RowReader& r, Json& active) {
   if (status && *status != "active" && *status != "passive") r.refuse("backupWhyStatus", "status", RowReader::shortened(*status));
   r.put(status);
   if (status == "active") {
-    Json offset;
+    std::optional<int> offset;
     std::int64_t seconds = 0;
-    if (const auto v = r.member("birth_utc_offset"); v && !v->get_int64().get(seconds)) offset = seconds;
-    active.push_back(Json{{"id", std::string(*r.text("id", true))},
-                          {"birth_date", *birth},
-                          {"birth_time", *clock},
-                          {"timezone", zone ? Json(std::string(*zone)) : Json()},
-                          {"birth_utc_offset", offset}});
+    if (const auto v = r.member("birth_utc_offset"); v && !v->get_int64().get(seconds))
+      offset = static_cast<int>(seconds);
+    active.push_back({std::string(*r.text("id", true)), *birth, *clock, zone ? std::string(*zone) : std::string(), offset});
   }
   r.putTimestamp("created_at");
   r.putDegrees("latitude", 90);
@@ -414,7 +411,7 @@ bool falsy(const std::optional<element>& v) {
 // The checked rows of each table as COPY text.
 struct CopyData {
   std::string clients, packages, sessions;
-  Json activeClients = Json::array();  // for the outreach scan
+  std::vector<ScanClient> activeClients;  // for the outreach scan
 };
 
 // Hands `data` to `next`'s caller a piece at a time.
@@ -530,7 +527,7 @@ class ParsedBackup {
 
 // The checked rows, and the outreach scan of the active clients when one was asked for.
 struct CheckedBackup::Rows : CopyData {
-  mutable std::future<std::vector<Json>> scan;  // taken by the restore
+  mutable std::future<std::vector<NewAlert>> scan;  // taken by the restore
   std::atomic<bool> cancelled{false};
   // A file refused after its clients, or never restored, stops its scan.
   ~Rows() { cancelled = true; }
@@ -540,15 +537,13 @@ CheckedBackup::CheckedBackup() : rows_(std::make_unique<Rows>()) {}
 CheckedBackup::CheckedBackup(CheckedBackup&&) noexcept = default;
 CheckedBackup::~CheckedBackup() = default;
 
-CheckedBackup checkBackup(const std::string& text, std::optional<std::int64_t> scanAtMs) {
+CheckedBackup checkBackup(const std::string& text, AlertScan scan) {
   CheckedBackup checked;
   CheckedBackup::Rows& rows = *checked.rows_;
   const auto startScan = [&] {
-    if (scanAtMs)
-      rows.scan = std::async(std::launch::async, [&rows, now = *scanAtMs] {
-        // One thread: the checks go on beside it, and the copy after them leaves a core free.
-        return scanTransitRows(rows.activeClients, now, 1, &rows.cancelled);
-      });
+    if (scan)
+      rows.scan = std::async(std::launch::async,
+                             [&rows, scan = std::move(scan)] { return scan(rows.activeClients, rows.cancelled); });
   };
   checked.counts_ = ParsedBackup(text).check(rows, startScan);
   return checked;
@@ -563,14 +558,15 @@ namespace {
 
 // The scan's rows as COPY data for transit_alerts (client_id, transit_name, target_date),
 // each once: the refresh's insert skips a row already there, a COPY would fail on it.
-std::string alertCopyData(const std::vector<Json>& rows) {
+std::string alertCopyData(const std::vector<NewAlert>& rows) {
   std::string out;
   std::set<std::tuple<std::string_view, std::string_view, std::string_view>> seen;
-  for (const Json& row : rows) {
-    const auto text = [&](std::size_t i) { return std::string_view(row[i].get_ref<const std::string&>()); };
-    if (!seen.emplace(text(0), text(1), text(2)).second) continue;
+  for (const NewAlert& row : rows) {
+    if (!seen.emplace(row.clientId, row.transitName, row.targetDate).second) continue;
     CopyLine line(out);
-    for (const Json& value : row) line.text(value.get_ref<const std::string&>());
+    line.text(row.clientId);
+    line.text(row.transitName);
+    line.text(row.targetDate);
     line.end();
   }
   return out;
@@ -581,7 +577,7 @@ std::string alertCopyData(const std::vector<Json>& rows) {
 RestoreCounts restoreBackup(Database& db, const CheckedBackup& checked) {
   const CheckedBackup::Rows& data = *checked.rows_;
   RestoreCounts counts = checked.counts();
-  std::future<std::vector<Json>>& scan = data.scan;
+  std::future<std::vector<NewAlert>>& scan = data.scan;
   db.transaction([&] {
     wipePractice(db);
     // The links between rows are checked above, and the wipe has sent its whole-table

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <exception>
 #include <vector>
@@ -19,46 +18,15 @@ namespace orbisk::store {
 
 namespace {
 
-constexpr int BACKGROUND_NICE = 10;  // scheduling priority of the refresh
-constexpr auto CLIENT_REFRESH_DELAY = std::chrono::milliseconds(300);
 constexpr auto REOPEN_DELAY = std::chrono::seconds(3);             // between openings on a full disk
 constexpr std::int64_t ROOM_TO_REOPEN = 24ll << 20;                // a WAL segment and some
 constexpr const char* CHANGES_CHANNEL = "orbisk_changes";          // the migration's triggers notify it
 constexpr const char* MIGRATION_LOCK_KEY = "7310593858020254569";  // any fixed number, ours alone
 
-// One statement for many parameter lists over two connections at once: two server
-// processes share the work, each taking whole batches. The first failure stops both.
-void queryEachOnBoth(PgLink& first, PgLink& second, const std::string& sql,
-                     const std::function<bool(std::vector<Json>&)>& next) {
-  std::atomic<bool> failed{false};
-  const auto guarded = [&](std::vector<Json>& batch) { return !failed && next(batch); };
-  std::exception_ptr secondFailure;
-  std::thread helper([&] {
-    try {
-      second.queryEach(sql, guarded);
-    } catch (...) {
-      secondFailure = std::current_exception();
-      failed = true;
-    }
-  });
-  std::exception_ptr firstFailure;
-  try {
-    first.queryEach(sql, guarded);
-  } catch (...) {
-    firstFailure = std::current_exception();
-    failed = true;
-  }
-  helper.join();
-  if (firstFailure) std::rethrow_exception(firstFailure);
-  if (secondFailure) std::rethrow_exception(secondFailure);
-}
-
 }  // namespace
 
-Database::Database(DatabaseOptions options, RefreshClock clock)
-    : options_(std::move(options)), clock_(std::move(clock)), refreshesHeld_(options_.holdRefreshes) {
+Database::Database(DatabaseOptions options) : options_(std::move(options)) {
   worker_ = std::thread([this] { workerLoop(); });
-  refresher_ = std::thread([this] { refresherLoop(); });
   post([this] { open(); });
 }
 
@@ -69,10 +37,8 @@ Database::~Database() {
   }
   changed_.notify_all();
   worker_.join();
-  refresher_.join();  // a refresh under way finishes first
   link_.reset();
   asideLink_.reset();
-  for (auto& link : refreshLinks_) link.reset();
   if (cluster_) cluster_->stop();
 }
 
@@ -146,9 +112,8 @@ void Database::open() {
       state_.loading = false;
       state_.error.reset();
       state_.diskFull = false;
-      // The outreach refresh runs once as soon as the database is open; one asked for
-      // while it opened serves as that one.
-      if (refreshAsked_ == refreshStarted_) ++refreshAsked_;
+      // With the state: whoever sees the database open sees what these calls did.
+      for (const auto& [id, opened] : opened_) opened();
     }
     changed_.notify_all();
   } catch (const std::exception& e) {
@@ -229,6 +194,21 @@ bool Database::waitUntilOpened() const {
   return !state_.error;
 }
 
+std::uint64_t Database::whenOpened(std::function<void()> opened) {
+  std::lock_guard lock(mutex_);
+  const std::uint64_t id = ++openedIds_;
+  if (!state_.loading && !state_.error) opened();
+  opened_.emplace_back(id, std::move(opened));
+  return id;
+}
+
+void Database::forgetOpened(std::uint64_t id) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(opened_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Database::connectBeside(std::unique_ptr<PgLink>& link) { keepLinked(link); }
+
 void Database::keepLinked(std::unique_ptr<PgLink>& link) {
   if (link && !link->lostWhileIdle()) return;
   if (!settings_) throw StoreError(NOT_INITIALIZED);
@@ -255,8 +235,8 @@ void Database::keepLinked(std::unique_ptr<PgLink>& link) {
     link->listen(CHANGES_CHANNEL);
     ++relinks_;
   } else if (cluster_ && &link != &asideLink_) {
-    // The refresh's server processes of our own cluster yield to the workspace's, as
-    // its threads do (see refresherLoop).
+    // The server processes of work beside (the outreach refresh) on our own cluster yield
+    // to the workspace's, as that work's threads do.
     const Json pid = link->query("SELECT pg_backend_pid() AS pid", Json::array());
     if (!pid.empty() && pid[0]["pid"].is_number_integer())
       ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid[0]["pid"].get<long long>()), BACKGROUND_NICE);
@@ -394,165 +374,6 @@ void Database::forEachRowAside(const std::string& sql, const Json& params,
   std::lock_guard lock(asideMutex_);
   keepLinked(asideLink_);
   asideLink_->forEachRow(sql, params, each);
-}
-
-void Database::refresherLoop() {
-  // Background work: when the page's answers and the refresh both want a core (the first
-  // refresh of a large practice runs while the page loads), the answers go first. The
-  // scanning threads it starts inherit this.
-  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), BACKGROUND_NICE);
-  for (;;) {
-    std::uint64_t target = 0;
-    std::vector<std::string> clients;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] {
-        return stopping_ ||
-               (!state_.loading && !refreshesHeld_ && (refreshAsked_ > refreshStarted_ || !clientRefreshes_.empty()));
-      });
-      if (stopping_) return;
-      if (refreshAsked_ == refreshStarted_) {
-        // A client's refresh waits a moment: the page's reads that follow the write go
-        // first, and edits in quick succession share one refresh.
-        // A reader waiting for the list brings the moment forward (waitForRefreshes).
-        while (!stopping_ && refreshAsked_ == refreshStarted_ && std::chrono::steady_clock::now() < clientRefreshDue_)
-          changed_.wait_until(lock, clientRefreshDue_);
-        if (stopping_) return;
-      }
-      if (refreshAsked_ > refreshStarted_) {
-        // A whole refresh reads every client as it is now: it covers the ones asked for.
-        target = refreshStarted_ = refreshAsked_;
-        clientRefreshes_.clear();
-      } else {
-        clients.swap(clientRefreshes_);
-        clientRefreshRunning_ = true;
-      }
-    }
-    runRefresh(clients);
-    {
-      std::lock_guard lock(mutex_);
-      if (target) refreshDone_ = target;
-      clientRefreshRunning_ = false;
-    }
-    changed_.notify_all();
-  }
-}
-
-AlertConnection Database::refreshConnection() {
-  // Connected on first use, and again after the server dropped a connection.
-  for (auto& link : refreshLinks_) keepLinked(link);
-  AlertConnection conn;
-  conn.query = [this](const std::string& sql, const Json& params) { return refreshLinks_[0]->query(sql, params); };
-  conn.queryEach = [this](const std::string& sql, const std::function<bool(std::vector<Json>&)>& next) {
-    queryEachOnBoth(*refreshLinks_[0], *refreshLinks_[1], sql, next);
-  };
-  conn.forEachRow = [this](const std::string& sql, const Json& params,
-                           const std::function<void(const RowView&)>& each) {
-    refreshLinks_[0]->forEachRow(sql, params, each);
-  };
-  return conn;
-}
-
-void Database::runRefresh(const std::vector<std::string>& clients) {
-  try {
-    const AlertConnection conn = refreshConnection();
-    const std::int64_t now =
-        clock_
-            ? clock_()
-            : std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-                  .count();
-    const std::int64_t day = now >= 0 ? now / 86'400'000 : (now - 86'399'999) / 86'400'000;
-    std::vector<AlertRow> previous;
-    bool whole = clients.empty();
-    {
-      std::lock_guard lock(mutex_);
-      // Without a whole list of today to start from, only a whole refresh gives one.
-      if (!wholeListRead_ || wholeListDay_ != day) whole = true;
-      if (!whole) previous = transitAlerts_;
-    }
-    AlertRefreshStats stats;
-    std::vector<AlertRow> rows = whole ? refreshTransitAlerts(conn, now, &stats)
-                                       : refreshClientAlerts(conn, clients, now, std::move(previous), &stats);
-    {
-      std::lock_guard lock(mutex_);
-      std::swap(transitAlerts_, rows);
-      ++alertListVersion_;
-      lastRefresh_ = stats;
-      if (whole) {
-        wholeListRead_ = true;
-        wholeListDay_ = day;
-      }
-    }
-    // `rows` now holds the previous list, freed here rather than under the lock.
-  } catch (const std::exception& e) {
-    logDiagnostic("Failed to refresh transit alerts:", e.what());
-  }
-}
-
-void Database::refreshAlerts() {
-  std::unique_lock lock(mutex_);
-  const std::uint64_t target = refreshAsked_ > refreshStarted_ ? refreshAsked_ : ++refreshAsked_;
-  changed_.notify_all();
-  changed_.wait(lock, [&] { return stopping_ || refreshDone_ >= target; });
-}
-
-void Database::refreshClientAlertsLater(const std::string& clientId) {
-  {
-    std::lock_guard lock(mutex_);
-    if (clientRefreshes_.empty()) clientRefreshDue_ = std::chrono::steady_clock::now() + CLIENT_REFRESH_DELAY;
-    if (std::find(clientRefreshes_.begin(), clientRefreshes_.end(), clientId) == clientRefreshes_.end())
-      clientRefreshes_.push_back(clientId);
-  }
-  changed_.notify_all();
-}
-
-void Database::releaseRefreshes() {
-  {
-    std::lock_guard lock(mutex_);
-    refreshesHeld_ = false;
-  }
-  changed_.notify_all();
-}
-
-void Database::waitForRefreshes() {
-  std::unique_lock lock(mutex_);
-  // Someone waits for the list: a client's refresh held back for the reads that follow a
-  // write has no reason to wait any longer.
-  if (!clientRefreshes_.empty()) {
-    clientRefreshDue_ = std::chrono::steady_clock::now();
-    changed_.notify_all();
-  }
-  changed_.wait(lock, [&] {
-    return stopping_ || (refreshDone_ >= refreshAsked_ && clientRefreshes_.empty() && !clientRefreshRunning_);
-  });
-}
-
-Json Database::transitAlerts() const {
-  std::lock_guard lock(mutex_);
-  return alertListJson(transitAlerts_);
-}
-
-void Database::readTransitAlerts(const std::function<void(const std::vector<AlertRow>&)>& read) const {
-  std::lock_guard lock(mutex_);
-  read(transitAlerts_);
-}
-
-std::uint64_t Database::alertListVersion() const {
-  std::lock_guard lock(mutex_);
-  return alertListVersion_;
-}
-
-Json Database::clientAlerts(const std::string& clientId) const {
-  std::lock_guard lock(mutex_);
-  Json out = Json::array();
-  for (const AlertRow& row : transitAlerts_)
-    if (row.clientId == clientId) out.push_back(alertRowJson(row));
-  return out;
-}
-
-AlertRefreshStats Database::lastAlertRefresh() const {
-  std::lock_guard lock(mutex_);
-  return lastRefresh_;
 }
 
 }  // namespace orbisk::store

@@ -8,6 +8,15 @@
 namespace orbisk::outreach {
 namespace {
 
+// A row of the visible list as the program reads it: its kind read from its name.
+OutreachAlert listed(std::string id, std::string clientId, std::string name, std::string date, std::string status,
+                     std::string contactedAt) {
+  const store::AlertKind kind = store::alertKindOf(name);
+  return {
+      std::move(id), std::move(clientId), std::move(name), std::move(date), std::move(status), std::move(contactedAt),
+      kind};
+}
+
 const Instant NOON = *dayStart("2026-12-16") + 12 * 3'600'000;  // 2026-12-16 12:00 UTC
 
 std::string dayOffset(int days) { return utcDate(*dayStart("2026-12-16") + days * DAY_MS); }
@@ -32,7 +41,7 @@ TEST(Pipeline, TransitScoresAndTiersAtTheBoundaries) {
   for (const Case& c : cases) {
     PipelineInput in;
     in.clients = {client("a")};
-    in.alerts = {{"x", "a", "Transit Mars □ Natal Sun", dayOffset(c.days), "pending", ""}};
+    in.alerts = {listed("x", "a", "Transit Mars □ Natal Sun", dayOffset(c.days), "pending", "")};
     if (c.ltv > 0) in.sessions = {{"s", "a", dayOffset(-10), c.ltv, false, "", ""}};
     const auto ops = buildOpportunities(in, NOON);
     ASSERT_EQ(ops.size(), 1u) << c.days;
@@ -135,9 +144,9 @@ TEST(Pipeline, RankedByScoreWithTiesInTheirListOrder) {
                  {"s1", "c1", dayOffset(-130), 333.3, false, "", ""},
                  {"s2", "c2", dayOffset(-61), 12.5, false, "", "Next"}};
   for (int i = 0; i < 300; ++i)
-    in.alerts.push_back({"a" + std::to_string(i), "c" + std::to_string(i % 12), "Transit " + std::to_string(i % 5),
-                         dayOffset((i * 7) % 260 - 30), "pending", ""});
-  in.alerts.push_back({"gone", "not-a-client", "Mars Return", dayOffset(3), "pending", ""});
+    in.alerts.push_back(listed("a" + std::to_string(i), "c" + std::to_string(i % 12),
+                               "Transit " + std::to_string(i % 5), dayOffset((i * 7) % 260 - 30), "pending", ""));
+  in.alerts.push_back(listed("gone", "not-a-client", "Mars Return", dayOffset(3), "pending", ""));
   const auto ops = buildOpportunities(in, NOON);
   ASSERT_EQ(ops.size(), 305u);  // 301 transits, dormant c0 and c1, follow-ups of c0 and c2
   const auto madeAt = [&](const Opportunity& o) -> std::size_t {
@@ -176,14 +185,14 @@ TEST(Pipeline, TemplatePreselectionByName) {
       {"Transit Pluto ☌ Natal Sun", 9},
       {"", 9},
   };
-  for (const auto& [name, index] : cases) EXPECT_EQ(templateIndexFor(name), index) << name;
+  for (const auto& [name, index] : cases) EXPECT_EQ(templateIndexFor(store::alertKindOf(name)), index) << name;
 }
 
 TEST(Pipeline, SolarReturnRowsCarryTheProfectionAtTheTargetDate) {
   PipelineInput in;
   in.clients = {client("a")};
-  in.alerts = {{"1", "a", "Solar Return", "2027-03-02", "pending", ""},
-               {"2", "a", "Saturn Return", "2027-04-01", "pending", ""}};
+  in.alerts = {listed("1", "a", "Solar Return", "2027-03-02", "pending", ""),
+               listed("2", "a", "Saturn Return", "2027-04-01", "pending", "")};
   Instant asked = 0;
   in.profectionAt = [&](const std::string& id, Instant at) -> std::optional<chart::Profection> {
     EXPECT_EQ(id, "a");
@@ -200,13 +209,13 @@ TEST(Grouping, PastAndUpcomingRowsDeduplicatedAndSorted) {
   PipelineInput in;
   in.clients = {client("a"), client("b")};
   in.alerts = {
-      {"a1", "a", "Saturn Return", dayOffset(40), "pending", ""},
-      {"a2", "a", "Saturn Return", dayOffset(12), "pending", ""},  // the nearer one stays
-      {"a3", "a", "Mars Return", dayOffset(3), "contacted", "2026-12-10 10:00:00"},
-      {"a4", "a", "Jupiter Return", dayOffset(-20), "pending", ""},
-      {"a5", "a", "Jupiter Return", dayOffset(-4), "pending", ""},  // the most recent past stays
-      {"a6", "a", "Nodal Return", dayOffset(-9), "pending", ""},
-      {"b1", "b", "Saturn Return", dayOffset(100), "pending", ""},
+      listed("a1", "a", "Saturn Return", dayOffset(40), "pending", ""),
+      listed("a2", "a", "Saturn Return", dayOffset(12), "pending", ""),  // the nearer one stays
+      listed("a3", "a", "Mars Return", dayOffset(3), "contacted", "2026-12-10 10:00:00"),
+      listed("a4", "a", "Jupiter Return", dayOffset(-20), "pending", ""),
+      listed("a5", "a", "Jupiter Return", dayOffset(-4), "pending", ""),  // the most recent past stays
+      listed("a6", "a", "Nodal Return", dayOffset(-9), "pending", ""),
+      listed("b1", "b", "Saturn Return", dayOffset(100), "pending", ""),
   };
   in.sessions = {{"sb", "b", dayOffset(-300), 0, false, "", ""}};
   const auto groups = groupOpportunities(buildOpportunities(in, NOON));

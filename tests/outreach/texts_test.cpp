@@ -16,6 +16,15 @@
 namespace orbisk::outreach {
 namespace {
 
+// A row of the visible list as the program reads it: its kind read from its name.
+OutreachAlert listed(std::string id, std::string clientId, std::string name, std::string date, std::string status,
+                     std::string contactedAt) {
+  const store::AlertKind kind = store::alertKindOf(name);
+  return {
+      std::move(id), std::move(clientId), std::move(name), std::move(date), std::move(status), std::move(contactedAt),
+      kind};
+}
+
 const std::int64_t NOON = *dayStart("2026-12-16") + 12 * 3'600'000;
 
 std::string dayOffset(int days) { return utcDate(*dayStart("2026-12-16") + days * DAY_MS); }
@@ -280,11 +289,11 @@ TEST(DismissedMap, ParsesStoresAndAcceptsOnlyDerivedKeys) {
 
 TEST(Notifications, DueWithinAWeekOncePerDay) {
   const std::vector<OutreachAlert> alerts = {
-      {"today", "a", "Saturn Return", dayOffset(0), "pending", ""},
-      {"week", "b", "Mars Return", dayOffset(7), "snoozed", ""},
-      {"eight", "a", "Jupiter Return", dayOffset(8), "pending", ""},
-      {"past", "a", "Nodal Return", dayOffset(-1), "pending", ""},
-      {"done", "a", "Solar Return", dayOffset(2), "contacted", "2026-12-01"},
+      listed("today", "a", "Saturn Return", dayOffset(0), "pending", ""),
+      listed("week", "b", "Mars Return", dayOffset(7), "snoozed", ""),
+      listed("eight", "a", "Jupiter Return", dayOffset(8), "pending", ""),
+      listed("past", "a", "Nodal Return", dayOffset(-1), "pending", ""),
+      listed("done", "a", "Solar Return", dayOffset(2), "contacted", "2026-12-01"),
   };
   const std::map<std::string, std::string> names = {{"a", "Ada"}};
   std::set<std::string> notified;

@@ -8,6 +8,8 @@
 #include <map>
 #include <thread>
 
+#include "outreach/alert_refresh.h"
+#include "outreach/alert_refresher.h"
 #include "store/backup.h"
 #include "store/backup_values.h"
 #include "store/sample_data.h"
@@ -476,16 +478,17 @@ TEST_F(Backup, RestoreBesideOutreachRefreshes) {
     (i < 20 ? clients : newClients).push_back(c);
   }
   restoreBackup(*db, fileOf(clients, Ordered::array()));
+  outreach::AlertRefresher alerts(*db);
   std::atomic<bool> stop{false};
   std::thread refresher([&] {
-    while (!stop) db->refreshAlerts();
+    while (!stop) alerts.refreshAlerts();
   });
   for (int round = 0; round < 4; ++round) {
     EXPECT_NO_THROW(restoreBackup(*db, fileOf(round % 2 ? clients : newClients, Ordered::array())));
   }
   stop = true;
   refresher.join();
-  db->refreshAlerts();
+  alerts.refreshAlerts();
   const Json stray = db->query(
       "SELECT COUNT(*) AS n FROM transit_alerts a WHERE NOT EXISTS (SELECT 1 FROM clients c WHERE c.id = a.client_id)");
   EXPECT_EQ(stray[0]["n"], 0);
@@ -497,9 +500,10 @@ TEST_F(Backup, RestoreBesideOutreachRefreshes) {
 // rows a whole refresh at the same moment writes for the restored practice.
 TEST(BackupScan, RestoreWithItsScanWritesWhatAWholeRefreshWould) {
   constexpr std::int64_t NOW = 1'772'359'200'000;  // 2026-03-01T10:00:00Z
-  auto db = std::make_unique<Database>(TestCluster::get().freshDatabase("restorescan"), [] { return NOW; });
+  auto db = std::make_unique<Database>(TestCluster::get().freshDatabase("restorescan"));
   ASSERT_TRUE(db->waitUntilOpened());
-  db->waitForRefreshes();
+  outreach::AlertRefresher alerts(*db, [] { return NOW; });
+  alerts.waitForRefreshes();
   Ordered clients = Ordered::array();
   const struct {
     const char* status;  // nullptr: none in the file
@@ -521,14 +525,15 @@ TEST(BackupScan, RestoreWithItsScanWritesWhatAWholeRefreshWould) {
     if (r.zone) c["timezone"] = r.zone;
     clients.push_back(c);
   }
-  const RestoreCounts counts = restoreBackup(*db, checkBackup(fileOf(clients, Ordered::array()), NOW));
+  const RestoreCounts counts =
+      restoreBackup(*db, checkBackup(fileOf(clients, Ordered::array()), outreach::restoreScan(NOW)));
   EXPECT_TRUE(counts.alertsWritten);
   const char* const ALERTS =
       "SELECT client_id, transit_name, target_date, status, dismissed FROM transit_alerts ORDER BY 1, 2, 3";
   const Json restored = db->query(ALERTS);
   EXPECT_GT(restored.size(), 10u);
   db->query("DELETE FROM transit_alerts");
-  db->refreshAlerts();
+  alerts.refreshAlerts();
   EXPECT_EQ(restored, db->query(ALERTS));
 }
 

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <thread>
 
+#include "outreach/alert_refresher.h"
 #include "store/server_process.h"
 #include "store/test_cluster.h"
 
@@ -133,7 +134,8 @@ TEST(PrivateCluster, RunOutlivingTheOneThatStartedTheServerCarriesOn) {
     ASSERT_TRUE(first->waitUntilOpened()) << first->state().error.value_or("");
     Database second(options);
     ASSERT_TRUE(second.waitUntilOpened()) << second.state().error.value_or("");
-    second.waitForRefreshes();
+    outreach::AlertRefresher alerts(second);
+    alerts.waitForRefreshes();
     EXPECT_FALSE(second.cluster()->startedServer());
     second.query(
         "INSERT INTO clients (name, birth_date, birth_time, birth_place) VALUES ('Before', '1990-01-02', '03:04', "
@@ -142,8 +144,8 @@ TEST(PrivateCluster, RunOutlivingTheOneThatStartedTheServerCarriesOn) {
     first.reset();  // stops the server it started
     EXPECT_EQ(second.query("SELECT name FROM clients"), Json::parse(R"([{"name": "Before"}])"));
     EXPECT_TRUE(second.cluster()->startedServer());
-    second.refreshAlerts();  // the refresh's own connections come back too
-    EXPECT_FALSE(second.transitAlerts().empty());
+    alerts.refreshAlerts();  // the refresh's own connections come back too
+    EXPECT_FALSE(alerts.transitAlerts().empty());
   }
   fs::remove_all(dir);
 }

@@ -131,46 +131,6 @@ TEST(Database, OpeningFailureLeavesTheErrorAndRefusesQueries) {
   } catch (const StoreError& e) {
     EXPECT_STREQ(e.what(), "Database not initialized");
   }
-  db.refreshAlerts();  // swallows its failure
-  EXPECT_EQ(db.transitAlerts(), Json::array());
-}
-
-TEST(Database, OutreachListHoldsOnlyRowsStillToActOn) {
-  auto db = openReady(TestCluster::get().freshDatabase("alerts"));
-  // Passive: the scan adds no rows of its own.
-  const std::string id = db->query(
-      "INSERT INTO clients (name, birth_date, birth_time, birth_place, status) VALUES "
-      "('Ada', '1990-01-02', '03:04', 'Paris', 'passive') RETURNING id")[0]["id"];
-  const char* add =
-      "INSERT INTO transit_alerts (client_id, transit_name, target_date, dismissed, snooze_until) VALUES ($1, "
-      "$2, $3, $4, $5)";
-  db->query(add, {id, "later", "2026-09-01", false, nullptr});
-  db->query(add, {id, "dismissed", "2026-01-01", true, nullptr});
-  db->query(add, {id, "snoozed ahead", "2026-01-02", false, "2999-01-01"});
-  db->query(add, {id, "snooze over", "2026-01-03", false, "2000-01-01"});
-  db->query(add, {id, "sooner", "2026-02-01", false, nullptr});
-  db->refreshAlerts();
-  std::vector<std::string> names;
-  for (const auto& a : db->transitAlerts()) {
-    names.push_back(a["transit_name"]);
-    EXPECT_EQ(a["client_name"], "Ada");
-  }
-  EXPECT_EQ(names, (std::vector<std::string>{"snooze over", "sooner", "later"}));
-}
-
-TEST(Database, OutreachListIsLoadedOnceTheDatabaseOpens) {
-  const auto options = TestCluster::get().freshDatabase("alerts-open");
-  {
-    auto db = openReady(options);
-    const std::string id = db->query(
-        "INSERT INTO clients (name, birth_date, birth_time, birth_place, status) VALUES "
-        "('Ada', '1990-01-02', '03:04', 'Paris', 'passive') RETURNING id")[0]["id"];
-    db->query("INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, 'x', '2026-01-01')", {id});
-  }
-  Database db(options);
-  ASSERT_TRUE(db.waitUntilOpened());
-  db.waitForRefreshes();
-  EXPECT_EQ(db.transitAlerts().size(), 1u);
 }
 
 }  // namespace

@@ -100,12 +100,10 @@ class TestCluster : public ::testing::Environment {
   std::unique_ptr<store::PrivateCluster> cluster_;
 };
 
-// Opens a database and waits until it is ready (fails the test otherwise) and its first
-// outreach refresh is over, so that refresh never runs into what the test does next.
+// Opens a database and waits until it is ready (fails the test otherwise).
 inline std::unique_ptr<store::Database> openReady(const store::DatabaseOptions& options) {
   auto db = std::make_unique<store::Database>(options);
   EXPECT_TRUE(db->waitUntilOpened()) << db->state().error.value_or("");
-  db->waitForRefreshes();
   return db;
 }
 

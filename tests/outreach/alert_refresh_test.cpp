@@ -11,24 +11,35 @@
 
 #include "chart/timezone.h"
 #include "chart/transit_scan.h"
+#include "outreach/alert_refresher.h"
 #include "store/diagnostic_log.h"
 #include "store/log_capture.h"
 #include "store/test_cluster.h"
 
-namespace orbisk::store {
+namespace orbisk::outreach {
 namespace {
 
+using store::Database;
+using store::DatabaseOptions;
 using testing::TestCluster;
 
 // 2026-03-01T10:00:00Z: the window runs from 30 January to 27 September 2026.
 constexpr std::int64_t NOW = 1'772'359'200'000;
 
-// A database whose refreshes run at NOW, open and ready, its first refresh over.
-std::unique_ptr<Database> openAtNow(const DatabaseOptions& options) {
-  auto db = std::make_unique<Database>(options, [] { return NOW; });
-  EXPECT_TRUE(db->waitUntilOpened()) << db->state().error.value_or("");
-  db->waitForRefreshes();
-  return db;
+// A database and its refresher, whose refreshes run at NOW (or by `clock`), open and
+// ready, the first refresh over.
+struct Opened {
+  std::unique_ptr<Database> db;
+  std::unique_ptr<AlertRefresher> alerts;
+};
+Opened openAtNow(
+    const DatabaseOptions& options, RefreshClock clock = [] { return NOW; }) {
+  Opened run;
+  run.db = std::make_unique<Database>(options);
+  EXPECT_TRUE(run.db->waitUntilOpened()) << run.db->state().error.value_or("");
+  run.alerts = std::make_unique<AlertRefresher>(*run.db, std::move(clock));
+  run.alerts->waitForRefreshes();
+  return run;
 }
 
 std::string addClient(Database& db, const std::string& name, const std::string& date, const std::string& time,
@@ -51,10 +62,10 @@ std::multiset<std::pair<std::string, std::string>> storedAlerts(Database& db, co
 using testing::LogCapture;
 
 TEST(AlertRefresh, StoresWhatTheScannerFindsForEachActiveClient) {
-  auto db = openAtNow(TestCluster::get().freshDatabase("scan"));
+  auto [db, alerts] = openAtNow(TestCluster::get().freshDatabase("scan"));
   const std::string may = addClient(*db, "May", "1985-05-17", "14:20:00");
   const std::string zoned = addClient(*db, "Zoned", "1972-11-03", "23:45:00", "active", "Asia/Tokyo");
-  db->refreshAlerts();
+  alerts->refreshAlerts();
 
   const chart::TransitTable table = chart::buildTransitTable(NOW - chart::SCAN_LOOKBACK_MS, chart::SCAN_DAYS);
   for (const auto& [id, date, time, zone] :
@@ -76,14 +87,14 @@ TEST(AlertRefresh, StoresWhatTheScannerFindsForEachActiveClient) {
   EXPECT_EQ(rows[0]["dismissed"], false);
 
   // The visible list carries the client's name, sorted by date; a second refresh adds nothing.
-  const Json list = db->transitAlerts();
+  const Json list = alerts->transitAlerts();
   const std::size_t count = list.size();
   ASSERT_GT(count, 0u);
   for (std::size_t i = 1; i < count; ++i) EXPECT_LE(list[i - 1]["target_date"], list[i]["target_date"]);
   EXPECT_TRUE(list[0].contains("client_name"));
-  db->refreshAlerts();
-  EXPECT_EQ(db->transitAlerts().size(), count);
-  EXPECT_EQ(db->lastAlertRefresh().clients, 2u);
+  alerts->refreshAlerts();
+  EXPECT_EQ(alerts->transitAlerts().size(), count);
+  EXPECT_EQ(alerts->lastAlertRefresh().clients, 2u);
 }
 
 // The list as a set of rows, whatever the order of rows with the same date.
@@ -97,12 +108,12 @@ std::map<std::string, Json> byId(const Json& list) {
 // a new client scanned, a client made active scanned, a deleted or passive client's rows
 // gone or kept, and rows of untouched clients promoted or removed by the shared steps.
 TEST(AlertRefresh, RefreshOfChangedClientsEqualsAWholeRefresh) {
-  auto db = openAtNow(TestCluster::get().freshDatabase("one-client"));
+  auto [db, alerts] = openAtNow(TestCluster::get().freshDatabase("one-client"));
   const std::string kept = addClient(*db, "Kept", "1985-05-17", "14:20:00");
   const std::string leaving = addClient(*db, "Leaving", "1972-11-03", "23:45:00", "active", "Asia/Tokyo");
   const std::string waking = addClient(*db, "Waking", "1990-01-02", "03:04:00", "passive");
   const std::string resting = addClient(*db, "Resting", "1969-07-20", "20:17:00");
-  db->refreshAlerts();
+  alerts->refreshAlerts();
 
   const std::string added = addClient(*db, "Added", "2001-09-09", "09:09:00", "active", "Europe/Istanbul");
   db->query("UPDATE clients SET status = 'active' WHERE id = $1", {waking});
@@ -118,33 +129,33 @@ TEST(AlertRefresh, RefreshOfChangedClientsEqualsAWholeRefresh) {
   db->query("INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, 'Yaş 40', '2026-04-01')",
             {kept});
 
-  for (const auto& id : {added, waking, resting, leaving}) db->refreshClientAlertsLater(id);
-  db->waitForRefreshes();
-  const Json afterClients = db->transitAlerts();
+  for (const auto& id : {added, waking, resting, leaving}) alerts->refreshClientAlertsLater(id);
+  alerts->waitForRefreshes();
+  const Json afterClients = alerts->transitAlerts();
   // Only changed active clients were scanned (the four may have run in more than one go).
-  EXPECT_LE(db->lastAlertRefresh().clients, 2u);
+  EXPECT_LE(alerts->lastAlertRefresh().clients, 2u);
   const Json storedBefore = db->query("SELECT id FROM transit_alerts ORDER BY id");
 
-  db->refreshAlerts();
-  EXPECT_EQ(byId(afterClients), byId(db->transitAlerts()));
+  alerts->refreshAlerts();
+  EXPECT_EQ(byId(afterClients), byId(alerts->transitAlerts()));
   EXPECT_EQ(db->query("SELECT id FROM transit_alerts ORDER BY id"), storedBefore);  // nothing left to insert
   for (std::size_t i = 1; i < afterClients.size(); ++i)
     EXPECT_LE(afterClients[i - 1]["target_date"], afterClients[i]["target_date"]);
   EXPECT_FALSE(storedAlerts(*db, added).empty());
   EXPECT_FALSE(storedAlerts(*db, waking).empty());
-  EXPECT_EQ(db->clientAlerts(leaving), Json::array());
-  for (const Json& row : db->clientAlerts(kept)) EXPECT_EQ(row["client_name"], "Kept");
+  EXPECT_EQ(alerts->clientAlerts(leaving), Json::array());
+  for (const Json& row : alerts->clientAlerts(kept)) EXPECT_EQ(row["client_name"], "Kept");
 }
 
 TEST(AlertRefresh, PassiveClientKeepsItsRowsAndGetsNoNewOnes) {
-  auto db = openAtNow(TestCluster::get().freshDatabase("passive"));
+  auto [db, alerts] = openAtNow(TestCluster::get().freshDatabase("passive"));
   const std::string id = addClient(*db, "Pat", "1985-05-17", "14:20:00");
-  db->refreshAlerts();
+  alerts->refreshAlerts();
   const auto before = storedAlerts(*db, id);
   ASSERT_FALSE(before.empty());
   db->query("UPDATE clients SET status = 'passive' WHERE id = $1", {id});
   db->query("DELETE FROM transit_alerts WHERE client_id = $1 AND transit_name = 'Solar Return'", {id});
-  db->refreshAlerts();
+  alerts->refreshAlerts();
   auto expected = before;
   const auto solarReturn = expected.find({"Solar Return", "2026-05-17"});
   ASSERT_NE(solarReturn, expected.end());
@@ -153,17 +164,17 @@ TEST(AlertRefresh, PassiveClientKeepsItsRowsAndGetsNoNewOnes) {
 }
 
 TEST(AlertRefresh, YasAlertsAreRemovedWhoeverMadeThem) {
-  auto db = openAtNow(TestCluster::get().freshDatabase("yas"));
+  auto [db, alerts] = openAtNow(TestCluster::get().freshDatabase("yas"));
   const std::string id = addClient(*db, "Ali", "1990-01-02", "03:04:00", "passive");
   for (const char* name : {"Yaş 30", "Satürn Yaşı", "Kept"})
     db->query("INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, $2, '2026-04-01')",
               {id, name});
-  db->refreshAlerts();
+  alerts->refreshAlerts();
   EXPECT_EQ(storedAlerts(*db, id), (std::multiset<std::pair<std::string, std::string>>{{"Kept", "2026-04-01"}}));
 }
 
 TEST(AlertRefresh, ContactedAlertWithALaterSessionBecomesBooked) {
-  auto db = openAtNow(TestCluster::get().freshDatabase("booked"));
+  auto [db, alerts] = openAtNow(TestCluster::get().freshDatabase("booked"));
   const std::string booked = addClient(*db, "Booked", "1990-01-02", "03:04:00", "passive");
   const std::string waiting = addClient(*db, "Waiting", "1990-01-02", "03:04:00", "passive");
   for (const auto& id : {booked, waiting})
@@ -177,30 +188,30 @@ TEST(AlertRefresh, ContactedAlertWithALaterSessionBecomesBooked) {
       "INSERT INTO sessions (client_id, session_date, created_at) VALUES ($1, '2026-01-05', now() - interval "
       "'5 days')",
       {waiting});
-  db->refreshAlerts();
+  alerts->refreshAlerts();
   const auto row = [&](const std::string& id) {
     return db->query("SELECT status, dismissed FROM transit_alerts WHERE client_id = $1", {id})[0];
   };
   EXPECT_EQ(row(booked), Json::parse(R"({"status":"booked","dismissed":true})"));
   EXPECT_EQ(row(waiting), Json::parse(R"({"status":"contacted","dismissed":false})"));
-  const Json list = db->transitAlerts();
+  const Json list = alerts->transitAlerts();
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["client_name"], "Waiting");
 }
 
 TEST(AlertRefresh, FailureIsLoggedAndThePreviousListStays) {
-  auto db = openAtNow(TestCluster::get().freshDatabase("fail"));
+  auto [db, alerts] = openAtNow(TestCluster::get().freshDatabase("fail"));
   const std::string id = addClient(*db, "Fay", "1985-05-17", "14:20:00");
-  db->refreshAlerts();
-  const Json before = db->transitAlerts();
+  alerts->refreshAlerts();
+  const Json before = alerts->transitAlerts();
   ASSERT_FALSE(before.empty());
   // The promotion step needs the sessions table: the refresh fails after the scan.
   db->query("ALTER TABLE sessions RENAME TO sessions_away");
   db->query("DELETE FROM transit_alerts WHERE transit_name = 'Solar Return'");
   LogCapture log;
-  db->refreshAlerts();
+  alerts->refreshAlerts();
   EXPECT_NE(log.text().find("Failed to refresh transit alerts:"), std::string::npos) << log.text();
-  EXPECT_EQ(db->transitAlerts(), before);
+  EXPECT_EQ(alerts->transitAlerts(), before);
   // Rows inserted before the failure stay.
   EXPECT_EQ(db->query("SELECT count(*) AS n FROM transit_alerts WHERE transit_name = 'Solar Return'")[0]["n"], 1);
   db->query("ALTER TABLE sessions_away RENAME TO sessions");
@@ -211,21 +222,21 @@ TEST(AlertRefresh, FailureIsLoggedAndThePreviousListStays) {
 // cannot compute and one it cannot read. The other clients still get their alerts, from
 // the whole refresh and from a refresh of the changed clients alike.
 TEST(AlertRefresh, ClientsWhoseChartCannotBeComputedAreSkippedAndLogged) {
-  auto db = openAtNow(TestCluster::get().freshDatabase("skip"));
+  auto [db, alerts] = openAtNow(TestCluster::get().freshDatabase("skip"));
   const std::string before = addClient(*db, "Before", "1985-05-17", "14:20:00");
   const std::string far = addClient(*db, "Far", "9999-12-31", "12:00:00");
   const std::string endless = addClient(*db, "Endless", "infinity", "12:00:00");
   const std::string after = addClient(*db, "After", "1972-11-03", "23:45:00", "active", "Asia/Tokyo");
 
   LogCapture log;
-  db->refreshAlerts();
+  alerts->refreshAlerts();
   EXPECT_FALSE(storedAlerts(*db, before).empty());
   EXPECT_FALSE(storedAlerts(*db, after).empty());
   EXPECT_TRUE(storedAlerts(*db, far).empty());
-  EXPECT_EQ(db->lastAlertRefresh().clients, 2u);
-  EXPECT_EQ(db->lastAlertRefresh().skipped, 2u);
+  EXPECT_EQ(alerts->lastAlertRefresh().clients, 2u);
+  EXPECT_EQ(alerts->lastAlertRefresh().skipped, 2u);
   std::set<std::string> listed;
-  for (const Json& row : db->transitAlerts()) listed.insert(row["client_id"].get<std::string>());
+  for (const Json& row : alerts->transitAlerts()) listed.insert(row["client_id"].get<std::string>());
   EXPECT_EQ(listed, (std::set<std::string>{before, after}));
   for (const auto& id : {far, endless})
     EXPECT_NE(log.text().find("Transit scan skipped a client: " + id), std::string::npos) << log.text();
@@ -233,22 +244,23 @@ TEST(AlertRefresh, ClientsWhoseChartCannotBeComputedAreSkippedAndLogged) {
   EXPECT_EQ(log.text().find("Far"), std::string::npos) << "names stay out of the log";
 
   const std::string added = addClient(*db, "Added", "2001-09-09", "09:09:00", "active", "Europe/Istanbul");
-  for (const auto& id : {far, added, endless}) db->refreshClientAlertsLater(id);
-  db->waitForRefreshes();
-  EXPECT_FALSE(db->clientAlerts(added).empty());
+  for (const auto& id : {far, added, endless}) alerts->refreshClientAlertsLater(id);
+  alerts->waitForRefreshes();
+  EXPECT_FALSE(alerts->clientAlerts(added).empty());
   EXPECT_FALSE(storedAlerts(*db, added).empty());
 }
 
 TEST(AlertRefresh, RunsWhenTheDatabaseOpens) {
   const auto options = TestCluster::get().freshDatabase("open");
   {
-    auto db = openAtNow(options);
+    auto [db, alerts] = openAtNow(options);
     addClient(*db, "Ola", "1985-05-17", "14:20:00");
   }
-  Database db(options, [] { return NOW; });
+  Database db(options);
+  AlertRefresher alerts(db, [] { return NOW; });
   ASSERT_TRUE(db.waitUntilOpened());
-  db.waitForRefreshes();
-  EXPECT_FALSE(db.transitAlerts().empty());
+  alerts.waitForRefreshes();
+  EXPECT_FALSE(alerts.transitAlerts().empty());
   EXPECT_GT(db.query("SELECT count(*) AS n FROM transit_alerts")[0]["n"].get<int>(), 0);
 }
 
@@ -256,33 +268,34 @@ TEST(AlertRefresh, RunsWhenTheDatabaseOpens) {
 // up (here by its clock, which it reads first) does not hold up a read.
 TEST(AlertRefresh, StatementsDoNotWaitForARefresh) {
   const auto options = TestCluster::get().freshDatabase("side-by-side");
-  addClient(*openAtNow(options), "Ola", "1985-05-17", "14:20:00");
+  addClient(*openAtNow(options).db, "Ola", "1985-05-17", "14:20:00");
 
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  Database db(options, [released] {
+  Database db(options);
+  AlertRefresher alerts(db, [released] {
     released.wait();
     return NOW;
   });
   ASSERT_TRUE(db.waitUntilOpened());
   auto read = db.queryAsync("SELECT count(*) AS n FROM clients");
   const bool answered = read.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-  const bool refreshedMeanwhile = !db.transitAlerts().empty();
+  const bool refreshedMeanwhile = !alerts.transitAlerts().empty();
   release.set_value();
   EXPECT_TRUE(answered);
   if (answered) {
     EXPECT_EQ(read.get()[0]["n"], 1);
   }
   EXPECT_FALSE(refreshedMeanwhile);
-  db.waitForRefreshes();
-  EXPECT_FALSE(db.transitAlerts().empty());
+  alerts.waitForRefreshes();
+  EXPECT_FALSE(alerts.transitAlerts().empty());
 }
 
 // Refreshes asked for from many threads at once, and by a second run on the same
 // database: no duplicate rows, and every caller sees the full list when its call returns.
 TEST(AlertRefresh, ConcurrentRefreshesNeitherDuplicateNorCorrupt) {
   const auto options = TestCluster::get().freshDatabase("concurrent");
-  auto db = openAtNow(options);
+  auto [db, alerts] = openAtNow(options);
   for (int i = 0; i < 20; ++i)
     addClient(*db, "C" + std::to_string(i),
               "19" + std::to_string(50 + i) + "-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10),
@@ -297,9 +310,10 @@ TEST(AlertRefresh, ConcurrentRefreshesNeitherDuplicateNorCorrupt) {
 
   std::vector<std::size_t> seen(8);
   std::vector<std::thread> callers;
+  AlertRefresher& mine = *alerts;
   for (std::size_t k = 0; k < seen.size(); ++k)
     callers.emplace_back([&, k] {
-      Database& target = k % 2 ? *other : *db;
+      AlertRefresher& target = k % 2 ? *other.alerts : mine;
       target.refreshAlerts();
       seen[k] = target.transitAlerts().size();
     });
@@ -312,8 +326,59 @@ TEST(AlertRefresh, ConcurrentRefreshesNeitherDuplicateNorCorrupt) {
   const std::size_t total = counts[0]["total"].get<std::size_t>();
   EXPECT_GT(total, 320u);
   for (std::size_t n : seen) EXPECT_EQ(n, total);
-  EXPECT_EQ(db->transitAlerts().size(), total);
+  EXPECT_EQ(alerts->transitAlerts().size(), total);
+}
+
+TEST(AlertRefresh, OutreachListHoldsOnlyRowsStillToActOn) {
+  auto [db, alerts] = openAtNow(TestCluster::get().freshDatabase("alerts"), {});
+  // Passive: the scan adds no rows of its own.
+  const std::string id = db->query(
+      "INSERT INTO clients (name, birth_date, birth_time, birth_place, status) VALUES "
+      "('Ada', '1990-01-02', '03:04', 'Paris', 'passive') RETURNING id")[0]["id"];
+  const char* add =
+      "INSERT INTO transit_alerts (client_id, transit_name, target_date, dismissed, snooze_until) VALUES ($1, "
+      "$2, $3, $4, $5)";
+  db->query(add, {id, "later", "2026-09-01", false, nullptr});
+  db->query(add, {id, "dismissed", "2026-01-01", true, nullptr});
+  db->query(add, {id, "snoozed ahead", "2026-01-02", false, "2999-01-01"});
+  db->query(add, {id, "snooze over", "2026-01-03", false, "2000-01-01"});
+  db->query(add, {id, "sooner", "2026-02-01", false, nullptr});
+  alerts->refreshAlerts();
+  std::vector<std::string> names;
+  for (const auto& a : alerts->transitAlerts()) {
+    names.push_back(a["transit_name"]);
+    EXPECT_EQ(a["client_name"], "Ada");
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"snooze over", "sooner", "later"}));
+}
+
+TEST(AlertRefresh, OutreachListIsLoadedOnceTheDatabaseOpens) {
+  const auto options = TestCluster::get().freshDatabase("alerts-open");
+  {
+    auto db = testing::openReady(options);
+    const std::string id = db->query(
+        "INSERT INTO clients (name, birth_date, birth_time, birth_place, status) VALUES "
+        "('Ada', '1990-01-02', '03:04', 'Paris', 'passive') RETURNING id")[0]["id"];
+    db->query("INSERT INTO transit_alerts (client_id, transit_name, target_date) VALUES ($1, 'x', '2026-01-01')", {id});
+  }
+  Database db(options);
+  AlertRefresher alerts(db);
+  ASSERT_TRUE(db.waitUntilOpened());
+  alerts.waitForRefreshes();
+  EXPECT_EQ(alerts.transitAlerts().size(), 1u);
+}
+
+// A database that never opened: a refresh asked for fails, is logged, and leaves the list empty.
+TEST(AlertRefresh, RefreshOfADatabaseThatFailedToOpenIsSwallowed) {
+  LogCapture log;
+  DatabaseOptions options;
+  options.databaseUrl = "host=/nonexistent/orbisk-socket-dir port=5432 user=orbisk";
+  Database db(options);
+  AlertRefresher alerts(db);
+  EXPECT_FALSE(db.waitUntilOpened());
+  alerts.refreshAlerts();  // swallows its failure
+  EXPECT_EQ(alerts.transitAlerts(), Json::array());
 }
 
 }  // namespace
-}  // namespace orbisk::store
+}  // namespace orbisk::outreach

@@ -1,4 +1,4 @@
-#include "store/alert_refresh.h"
+#include "outreach/alert_refresh.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,32 +13,20 @@
 #include <set>
 #include <thread>
 
+#include "chart/birth_time.h"
 #include "chart/chart_error.h"
 #include "chart/timezone.h"
 #include "chart/transit_scan.h"
 #include "store/diagnostic_log.h"
-#include "store/pg_link.h"
-#include "store/store_error.h"
 
-namespace orbisk::store {
+namespace orbisk::outreach {
 
 namespace {
 
-constexpr const char* ACTIVE_CLIENTS_SQL = "SELECT * FROM clients WHERE status = 'active'";
-constexpr const char* ACTIVE_CLIENTS_OF_SQL = "SELECT * FROM clients WHERE status = 'active' AND id = ANY($1::uuid[])";
-
-constexpr const char* INSERT_ALERT_SQL =
-    "INSERT INTO transit_alerts (client_id, transit_name, target_date)\n"
-    "VALUES ($1, $2, $3)\n"
-    "ON CONFLICT (client_id, transit_name, target_date) DO NOTHING";
-
-constexpr const char* DELETE_YAS_SQL = "DELETE FROM transit_alerts WHERE transit_name LIKE '%Yaş%' RETURNING id";
-
-// A contacted alert whose client has a session created after the contact was booked.
-constexpr const char* PROMOTE_BOOKED_SQL =
-    "UPDATE transit_alerts a SET status = 'booked', dismissed = TRUE WHERE a.status = 'contacted' AND "
-    "a.contacted_at IS NOT NULL AND EXISTS (SELECT 1 FROM sessions s WHERE s.client_id = a.client_id AND "
-    "s.created_at > a.contacted_at) RETURNING a.id";
+using store::AlertRepository;
+using store::AlertRow;
+using store::NewAlert;
+using store::ScanClient;
 
 // Clients per unit of scanning work handed to a scanning thread.
 constexpr std::size_t CHUNK = 128;
@@ -49,11 +37,6 @@ double msBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-std::string textOr(const Json& row, const char* column) {
-  const auto it = row.find(column);
-  return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // The scan runs beside the inserts: scanning threads hand over the rows of each chunk of
 // clients, the writers take them chunk by chunk, in chunk order. Every run writes its rows
 // in the same order (birth order, then id) and a commit group never spans two chunks, so
@@ -62,7 +45,7 @@ std::string textOr(const Json& row, const char* column) {
 class RowChannel {
  public:
   explicit RowChannel(int producers) : producers_(producers) {}
-  void push(std::size_t chunk, std::vector<Json> rows) {
+  void push(std::size_t chunk, std::vector<NewAlert> rows) {
     std::lock_guard lock(mutex_);
     pending_.emplace(chunk, std::move(rows));
     ready_.notify_all();
@@ -75,7 +58,7 @@ class RowChannel {
     ready_.notify_all();
   }
   // The next chunk's rows; false once every producer is done and nothing is left.
-  bool pop(std::vector<Json>& out) {
+  bool pop(std::vector<NewAlert>& out) {
     std::unique_lock lock(mutex_);
     ready_.wait(lock, [&] { return pending_.count(next_) || producers_ == 0; });
     auto it = pending_.find(next_);
@@ -94,7 +77,7 @@ class RowChannel {
  private:
   std::mutex mutex_;
   std::condition_variable ready_;
-  std::map<std::size_t, std::vector<Json>> pending_;
+  std::map<std::size_t, std::vector<NewAlert>> pending_;
   std::size_t next_ = 0;
   int producers_;
   std::exception_ptr failure_;
@@ -103,27 +86,30 @@ class RowChannel {
 // A client whose chart cannot be computed (a birth date from before the forms checked it,
 // or written by hand) is left out of the scan, so every other client still gets its
 // alerts. The log names the client by id only.
-void logSkipped(const Json& client, const std::string& why) {
-  logDiagnostic("Transit scan skipped a client:", textOr(client, "id") + ": " + why);
+void logSkipped(const ScanClient& client, const std::string& why) {
+  store::logDiagnostic("Transit scan skipped a client:", client.id + ": " + why);
 }
 
-// Scans `clients` at `nowMs` on up to `maxThreads` threads (two at most) and inserts what
-// it finds, scanning beside the inserts.
-void scanAndInsert(const AlertConnection& conn, const Json& allClients, std::int64_t nowMs, AlertRefreshStats& s,
-                   unsigned maxThreads = 2) {
-  Json clients = Json::array();
+// Where the scan's rows go, a batch at a time (see AlertRepository::insertAll).
+using RowSink = std::function<void(const std::function<bool(std::vector<NewAlert>&)>& next)>;
+
+// Scans `clients` at `nowMs` on up to `maxThreads` threads (two at most) and hands what it
+// finds to `insert`, scanning beside the inserts.
+void scanAndInsert(const RowSink& insert, const std::vector<ScanClient>& allClients, std::int64_t nowMs,
+                   AlertRefreshStats& s, unsigned maxThreads = 2) {
+  std::vector<const ScanClient*> clients;
   std::vector<chart::Instant> births;
+  clients.reserve(allClients.size());
   births.reserve(allClients.size());
-  for (const Json& client : allClients) {
+  for (const ScanClient& client : allClients) {
     // A client without a zone is scanned with the local time read as UTC.
-    const auto birth =
-        chart::localToUtc(textOr(client, "birth_date"), textOr(client, "birth_time"), textOr(client, "timezone"));
+    const auto birth = chart::birthUtc({client.birthDate, client.birthTime, client.timezone, client.utcOffsetSeconds});
     if (!birth) {
       logSkipped(client, "the birth date cannot be read");
       ++s.skipped;
       continue;
     }
-    clients.push_back(client);
+    clients.push_back(&client);
     births.push_back(*birth);
   }
   if (clients.empty()) return;
@@ -134,7 +120,7 @@ void scanAndInsert(const AlertConnection& conn, const Json& allClients, std::int
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     if (births[a] != births[b]) return births[a] < births[b];
-    return textOr(clients[a], "id") < textOr(clients[b], "id");
+    return clients[a]->id < clients[b]->id;
   });
 
   const auto scanStart = Clock::now();
@@ -156,14 +142,14 @@ void scanAndInsert(const AlertConnection& conn, const Json& allClients, std::int
       try {
         for (std::size_t chunk; !stop && (chunk = nextChunk++) * CHUNK < order.size();) {
           const std::size_t first = chunk * CHUNK;
-          std::vector<Json> rows;
+          std::vector<NewAlert> rows;
           for (std::size_t i = first; i < std::min(order.size(), first + CHUNK); ++i) {
             const std::size_t c = order[i];
             try {
               for (const chart::FoundTransit& t : chart::findClientAspects(chart::natalLongitudes(births[c]), table))
-                rows.push_back(Json::array({clients[c]["id"], t.transit_name, t.target_date}));
+                rows.push_back({clients[c]->id, t.transit_name, t.target_date});
             } catch (const chart::ChartError& e) {
-              logSkipped(clients[c], e.what());
+              logSkipped(*clients[c], e.what());
               ++skipped;
             }
           }
@@ -186,14 +172,14 @@ void scanAndInsert(const AlertConnection& conn, const Json& allClients, std::int
     RowChannel& channel;
     ~Join() {
       stop = true;
-      std::vector<Json> drain;
+      std::vector<NewAlert> drain;
       while (channel.pop(drain)) {
       }
       for (auto& t : threads) t.join();
     }
   } join{scanners, stop, channel};
 
-  conn.queryEach(INSERT_ALERT_SQL, [&](std::vector<Json>& batch) { return channel.pop(batch); });
+  insert([&](std::vector<NewAlert>& batch) { return channel.pop(batch); });
   if (const auto failure = channel.failure()) std::rethrow_exception(failure);
   s.clients = clients.size() - skipped;
   s.skipped += skipped;
@@ -201,67 +187,63 @@ void scanAndInsert(const AlertConnection& conn, const Json& allClients, std::int
   s.scanMs = static_cast<double>(scanEndNs.load()) / 1e6;
 }
 
-std::vector<AlertRow> readAlertList(const AlertConnection& conn, bool forClients, const Json& params) {
-  std::vector<AlertRow> rows;
-  conn.forEachRow(alertListSql(forClients), params, [&](const RowView& row) { rows.push_back(alertRowOf(row)); });
-  return rows;
-}
-
-std::set<std::string> idsOf(const Json& rows) {
-  std::set<std::string> ids;
-  for (const Json& row : rows) ids.insert(textOr(row, "id"));
-  return ids;
+RowSink insertInto(AlertRepository& alerts) {
+  return [&alerts](const std::function<bool(std::vector<NewAlert>&)>& next) { alerts.insertAll(next); };
 }
 
 }  // namespace
 
-std::vector<AlertRow> refreshTransitAlerts(const AlertConnection& conn, std::int64_t nowMs, AlertRefreshStats* stats) {
+std::vector<AlertRow> refreshTransitAlerts(AlertRepository& alerts, std::int64_t nowMs, AlertRefreshStats* stats) {
   AlertRefreshStats local;
   AlertRefreshStats& s = stats ? *stats : local;
   s = {};
   const auto start = Clock::now();
-  scanAndInsert(conn, conn.query(ACTIVE_CLIENTS_SQL, Json::array()), nowMs, s);
-  conn.query(DELETE_YAS_SQL, Json::array());
-  conn.query(PROMOTE_BOOKED_SQL, Json::array());
-  std::vector<AlertRow> list = readAlertList(conn, false, Json::array());
+  scanAndInsert(insertInto(alerts), alerts.activeClients(), nowMs, s);
+  alerts.removeAgeAlerts();
+  alerts.promoteBooked();
+  std::vector<AlertRow> list = alerts.visibleList();
   s.totalMs = msBetween(start, Clock::now());
   return list;
 }
 
-std::vector<Json> scanTransitRows(const Json& clients, std::int64_t nowMs, unsigned threads,
-                                  const std::atomic<bool>* cancelled) {
+std::vector<NewAlert> scanTransitRows(const std::vector<ScanClient>& clients, std::int64_t nowMs, unsigned threads,
+                                      const std::atomic<bool>* cancelled) {
   AlertRefreshStats unused;
-  std::vector<Json> rows;
-  AlertConnection collect;
-  collect.queryEach = [&](const std::string&, const std::function<bool(std::vector<Json>&)>& next) {
-    for (std::vector<Json> batch; !(cancelled && *cancelled) && next(batch); batch.clear())
+  std::vector<NewAlert> rows;
+  const RowSink collect = [&](const std::function<bool(std::vector<NewAlert>&)>& next) {
+    for (std::vector<NewAlert> batch; !(cancelled && *cancelled) && next(batch); batch.clear())
       rows.insert(rows.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
   };
   scanAndInsert(collect, clients, nowMs, unused, threads);
   return rows;
 }
 
-std::vector<AlertRow> refreshClientAlerts(const AlertConnection& conn, const std::vector<std::string>& clientIds,
+store::AlertScan restoreScan(std::int64_t nowMs) {
+  return [nowMs](const std::vector<ScanClient>& clients, const std::atomic<bool>& cancelled) {
+    // One thread: the checks go on beside it, and the copy after them leaves a core free.
+    return scanTransitRows(clients, nowMs, 1, &cancelled);
+  };
+}
+
+std::vector<AlertRow> refreshClientAlerts(AlertRepository& alerts, const std::vector<std::string>& clientIds,
                                           std::int64_t nowMs, std::vector<AlertRow> previous,
                                           AlertRefreshStats* stats) {
   AlertRefreshStats local;
   AlertRefreshStats& s = stats ? *stats : local;
   s = {};
   const auto start = Clock::now();
-  std::string idArray = "{";
-  for (const auto& id : clientIds) idArray += (idArray.size() > 1 ? "," : "") + id;
-  const Json ids = Json::array({idArray + "}"});
-  scanAndInsert(conn, conn.query(ACTIVE_CLIENTS_OF_SQL, ids), nowMs, s);
+  scanAndInsert(insertInto(alerts), alerts.activeClients(clientIds), nowMs, s);
   // Both statements may touch other clients' rows: those leave the list too.
-  std::set<std::string> gone = idsOf(conn.query(DELETE_YAS_SQL, Json::array()));
-  gone.merge(idsOf(conn.query(PROMOTE_BOOKED_SQL, Json::array())));
+  std::set<std::string> gone;
+  for (auto& id : alerts.removeAgeAlerts()) gone.insert(std::move(id));
+  for (auto& id : alerts.promoteBooked()) gone.insert(std::move(id));
   const std::set<std::string> changedClients(clientIds.begin(), clientIds.end());
   std::erase_if(previous,
                 [&](const AlertRow& row) { return gone.count(row.id) || changedClients.count(row.clientId); });
-  for (AlertRow& row : readAlertList(conn, true, ids)) previous.push_back(std::move(row));
-  sortAlertList(previous);
+  for (AlertRow& row : alerts.visibleList(clientIds)) previous.push_back(std::move(row));
+  store::sortAlertList(previous);
   s.totalMs = msBetween(start, Clock::now());
   return previous;
 }
 
-}  // namespace orbisk::store
+}  // namespace orbisk::outreach
