@@ -22,8 +22,8 @@ std::string elementSystem(const std::string& language) {
 }
 
 TEST(ChartPrompts, PlacementAndAspectBodies) {
-  const ElementFacts venus{false, "Venus", "Taurus", 12.9, true, 7, "domicile"};
-  const ElementFacts saturn{true, "Saturn", "Pisces", 3.2, false, std::nullopt, ""};
+  const ElementFacts venus{false, "Venus", "Taurus", 12.9, true, 7, "domicile", ""};
+  const ElementFacts saturn{true, "Saturn", "Pisces", 3.2, false, std::nullopt, "", ""};
   const std::string head = "CLIENT: Ada Lovelace\nCHART: Natal Chart\n";
   expectBody(placementPrompt(NAMES, venus, "en"),
              {elementSystem("English"),
@@ -73,8 +73,8 @@ TEST(ChartPrompts, PlacementAndAspectBodies) {
 TEST(ChartPrompts, SynthesisSendsTheFourteenTightestAspectsAndTheFraming) {
   SynthesisInput in;
   in.names = {"Ada", "Harmonic 7"};
-  in.placements = {{false, "Sun", "Aries", 15.5, false, std::nullopt, ""},
-                   {false, "Mars", "Leo", 2, true, std::nullopt, ""}};
+  in.placements = {{false, "Sun", "Aries", 15.5, false, std::nullopt, "", ""},
+                   {false, "Mars", "Leo", 2, true, std::nullopt, "", ""}};
   for (int i = 16; i >= 1; --i) in.aspects.push_back({"Sun", "trine", "B" + std::to_string(i), i * 0.5});
   in.balance = "Fire 2 / Earth 0 / Air 0 / Water 0 — Cardinal 1 / Fixed 1 / Mutable 0";
   in.framing = framingText(ChartFrame::Harmonic, 7);
@@ -110,9 +110,9 @@ TEST(ChartPrompts, SynthesisSendsTheFourteenTightestAspectsAndTheFraming) {
 TEST(ChartPrompts, SynthesisOfAnUnframedChartWithAngles) {
   SynthesisInput in;
   in.names = {"Ada", "Natal Chart"};
-  in.angles = {{false, "Ascendant", "Virgo", 28.7, false, std::nullopt, ""},
-               {false, "Midheaven", "Gemini", 1.1, false, std::nullopt, ""}};
-  in.placements = {{false, "Venus", "Taurus", 12.9, false, 9, "domicile"}};
+  in.angles = {{false, "Ascendant", "Virgo", 28.7, false, std::nullopt, "", ""},
+               {false, "Midheaven", "Gemini", 1.1, false, std::nullopt, "", ""}};
+  in.placements = {{false, "Venus", "Taurus", 12.9, false, 9, "domicile", ""}};
   in.sect = "Nocturnal (night chart), sect light Moon";
   in.shape = "Bowl";
   in.profection = "Age 36, profected house 1 in Virgo, Lord of the Year Mercury (natal house 8, Aries)";
