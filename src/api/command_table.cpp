@@ -4,7 +4,6 @@
 
 #include "api/memory_release.h"
 #include "base/row_id.h"
-#include "store/diagnostic_log.h"
 
 namespace orbisk::api {
 
@@ -57,7 +56,7 @@ Json CommandTable::call(std::string_view name, const Json& args) const {
     return errorReply(e.code, e.what());
   } catch (const Json::exception& e) {
     // An argument of a shape no check foresaw: the library's own text is for the log.
-    store::logDiagnostic("Command refused:", std::string(name) + ": " + e.what());
+    if (diagnostics_) diagnostics_("Command refused:", std::string(name) + ": " + e.what());
     return errorReply(ErrorCode::badRequest, "An argument has the wrong type or form.");
   } catch (const std::exception& e) {
     return errorReply(ErrorCode::failed, e.what());

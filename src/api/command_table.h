@@ -34,8 +34,14 @@ class CommandTable {
   // call from any thread; the operations serialise their own database work.
   Json call(std::string_view name, const Json& args) const;
 
+  // Where a library's own text goes when an argument had a shape no check foresaw: the
+  // user gets a plain message, the log the detail. The table itself knows no log.
+  using DiagnosticSink = std::function<void(std::string_view prefix, std::string_view text)>;
+  void setDiagnosticSink(DiagnosticSink sink) { diagnostics_ = std::move(sink); }
+
  private:
   std::map<std::string, Handler, std::less<>> handlers_;
+  DiagnosticSink diagnostics_;
 };
 
 }  // namespace orbisk::api

@@ -157,6 +157,7 @@ void registerAppCommands(CommandTable& table, Services&) {
 
 void registerAllCommands(CommandTable& table, Services& services) {
   services.state->commands = &table;
+  table.setDiagnosticSink(store::logDiagnostic);
   registerAppCommands(table, services);
   registerStoreCommands(table, services);
   registerSessionCommands(table, services);

@@ -339,7 +339,8 @@ std::optional<Id> checkClient(RowReader& r, std::vector<ScanClient>& active) {
   r.put(zone);
   for (const char* name : {"country", "tags"}) r.putText(name);
   const auto status = r.text("status");
-  if (status && *status != "active" && *status != "passive") r.refuse("backupWhyStatus", "status", RowReader::shortened(*status));
+  if (status && *status != "active" && *status != "passive")
+    r.refuse("backupWhyStatus", "status", RowReader::shortened(*status));
   r.put(status);
   if (status == "active") {
     std::optional<int> offset;
