@@ -27,7 +27,7 @@ const JourneyInput& longHistory() {
       in.sessions.push_back({date(1947 + i * 80 / 500, 1 + i % 12, 1 + i % 28), "Session " + std::to_string(i),
                              std::to_string(100 + i % 50), "$"});
     for (int i = 0; i < 40; ++i) in.transits.push_back({date(2026 + i / 12, 1 + i % 12, 15), "Saturn square Sun"});
-    in.birth = {"1946-07-04", "06:30", "America/New_York", 40.71, -74.01};
+    in.birth = {"1946-07-04", "06:30", "America/New_York", 40.71, -74.01, std::nullopt};
     return in;
   }();
   return input;

@@ -75,7 +75,8 @@ AlertRow alertRowOf(const RowView& row) {
 ScanClient scanClientOf(const RowView& row) {
   std::optional<int> offset;
   if (!row.isNull(4)) offset = std::stoi(std::string(row.text(4)));
-  return {std::string(row.text(0)), std::string(row.text(1)), std::string(row.text(2)), std::string(row.text(3)), offset};
+  return {std::string(row.text(0)), std::string(row.text(1)), std::string(row.text(2)), std::string(row.text(3)),
+          offset};
 }
 
 // A uuid[] parameter.

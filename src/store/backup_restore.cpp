@@ -347,7 +347,8 @@ std::optional<Id> checkClient(RowReader& r, std::vector<ScanClient>& active) {
     std::int64_t seconds = 0;
     if (const auto v = r.member("birth_utc_offset"); v && !v->get_int64().get(seconds))
       offset = static_cast<int>(seconds);
-    active.push_back({std::string(*r.text("id", true)), *birth, *clock, zone ? std::string(*zone) : std::string(), offset});
+    active.push_back(
+        {std::string(*r.text("id", true)), *birth, *clock, zone ? std::string(*zone) : std::string(), offset});
   }
   r.putTimestamp("created_at");
   r.putDegrees("latitude", 90);

@@ -418,7 +418,7 @@ TEST(ChartWheel, AngularCuspLinesStopShortOfWhatSitsOnThem) {
 }
 
 TEST(ChartWheel, AHeliocentricViewShowsNoAngles) {
-  const ChartClient ada{"Ada", "1990-05-17", "14:30", "Istanbul", "Europe/Istanbul", 41.01, 28.97};
+  const ChartClient ada{"Ada", "1990-05-17", "14:30", "Istanbul", "Europe/Istanbul", 41.01, 28.97, std::nullopt};
   const ChartContext ctx{BIRTH + 1000 * DAY_MS, 1993};
   EXPECT_TRUE(viewHasAngles(natalView(ada, ctx)));
   EXPECT_TRUE(viewHasAngles(draconicView(ada, ctx)));

@@ -20,7 +20,9 @@ const char* const FE0E = "\xEF\xB8\x8E";
 
 Instant day(const char* date) { return *calendarDateMs(date); }
 
-JourneyBirth located(const char* date, const char* time, const char* zone) { return {date, time, zone, 51.5, -0.13}; }
+JourneyBirth located(const char* date, const char* time, const char* zone) {
+  return {date, time, zone, 51.5, -0.13, std::nullopt};
+}
 
 // "kind date title" for each event, in order.
 std::vector<std::string> summary(const JourneyData& data) {
@@ -159,7 +161,7 @@ TEST(BuildJourney, ReturnsRunFromTheOldestSessionOrTwoYearsBackToNextYear) {
        {},
        located("2025-08-01", "12:00", "UTC"),
        {"2025-08-01", "2026-08-01", "2027-08-01"}},
-      {"no coordinates: no returns", {}, {"1990-05-17", "11:30", "UTC", std::nullopt, std::nullopt}, {}},
+      {"no coordinates: no returns", {}, {"1990-05-17", "11:30", "UTC", std::nullopt, std::nullopt, std::nullopt}, {}},
       {"a birth date that does not parse: no returns", {}, located("unknown", "", "UTC"), {}},
   };
   for (const Case& c : cases) {
@@ -182,7 +184,7 @@ TEST(BuildJourney, ABirthdayOnTheOutreachListShowsOnceAsTheSolarReturn) {
   EXPECT_EQ(std::count(events.begin(), events.end(), "transit 2027-05-17 Jupiter trine Sun"), 1);
 
   // Without coordinates no return is computed: the outreach row is the only one, and stays.
-  in.birth = {"1990-05-17", "11:30", "UTC", std::nullopt, std::nullopt};
+  in.birth = {"1990-05-17", "11:30", "UTC", std::nullopt, std::nullopt, std::nullopt};
   EXPECT_EQ(summary(buildJourney(in, NOW, "en")),
             (std::vector<std::string>{"transit 2026-05-18 Solar Return", "transit 2027-05-17 Jupiter trine Sun"}));
 }

@@ -50,6 +50,7 @@ const std::vector<Column> kExpectedColumns = {
     {"clients.created_at", "timestamp without time zone", true, "CURRENT_TIMESTAMP"},
     {"clients.latitude", "double precision", true, ""},
     {"clients.longitude", "double precision", true, ""},
+    {"clients.birth_utc_offset", "integer", true, ""},
     {"clients.timezone", "text", true, ""},
     {"clients.country", "text", true, ""},
     {"clients.tags", "text", true, ""},
