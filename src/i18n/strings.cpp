@@ -98,9 +98,10 @@ std::string text(std::string_view code, std::string_view key) {
 }
 
 const std::vector<std::string>& knownPlaceholders() {
-  static const std::vector<std::string> names = {
-      "age", "amount", "astrologer", "chart",  "date", "dir",   "first", "house", "id",      "last", "lord",
-      "n",   "name",   "path",       "reason", "sign", "table", "time",  "total", "transit", "value"};
+  static const std::vector<std::string> names = {"age",   "amount", "astrologer", "chart",   "date", "dir",
+                                                 "first", "house",  "id",         "last",    "lord", "n",
+                                                 "name",  "offset", "path",       "reason",  "sign", "system",
+                                                 "table", "time",   "total",      "transit", "utc",  "value"};
   return names;
 }
 

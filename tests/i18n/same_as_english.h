@@ -15,8 +15,8 @@ inline const std::set<std::string>& sameAsEnglishAnywhere() {
       "houseSystemRegiomontanus",  // Johannes Müller, called Regiomontanus
       "whatsAppTitle",             // the service's name
       // The composer's field hints are the same fixed texts in every language.
-      "composerSubjectPlaceholder",
-      "composerBodyPlaceholder",
+      "composerSubjectPlaceholder", "composerBodyPlaceholder",
+      "birthTimeCandidate",  // "UTC+02:00 · 00:30 UTC": an offset and a clock time
   };
   return keys;
 }
