@@ -383,18 +383,16 @@ describe('clients and birth places', () => {
       time: '23:59',
       placeTyped: '<img src=x onerror=window.__pwned=2>',
     });
-    // What the form refuses it says, and keeps what was typed.
-    for (const [field, value, message] of [
-      ['e.g. Jane Smith', null, 'The name is too long: at most 120 characters.'],
-      ['e.g. jane@example.com', 'not-an-email', 'Please enter a valid e-mail address, for example name@example.com.'],
-    ]) {
-      if (value !== null) await modal.getByPlaceholder(field).fill(value);
-      const said = nextDialog();
-      await modal.getByRole('button', { name: 'Save Client' }).click();
-      assert.equal(await said, message);
-      if (value === null) await modal.getByPlaceholder(field).fill(hostile);
-      else await modal.getByPlaceholder(field).fill('');
-    }
+    // The name field stops at the limit the core holds (the core's refusal of a longer
+    // name sent by other means is an api test); a mistyped e-mail is refused and said.
+    const nameField = modal.getByPlaceholder('e.g. Jane Smith');
+    assert.equal((await nameField.inputValue()).length, 120);
+    await nameField.fill(hostile);
+    await modal.getByPlaceholder('e.g. jane@example.com').fill('not-an-email');
+    const said = nextDialog();
+    await modal.getByRole('button', { name: 'Save Client' }).click();
+    assert.equal(await said, 'Please enter a valid e-mail address, for example name@example.com.');
+    await modal.getByPlaceholder('e.g. jane@example.com').fill('');
     await modal.getByRole('button', { name: 'Save Client' }).click();
     await page.getByRole('dialog').waitFor({ state: 'detached' });
     const shown = sidebar().locator('.client-entry-name', { hasText: 'Zoë' });
