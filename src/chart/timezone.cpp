@@ -108,7 +108,7 @@ std::optional<Instant> wallClock(std::string_view date, std::string_view time) {
                     orDefault(field(hm, 1), 0));
 }
 
-// The two passes of the spec'd rule: whatever they reach, also in a gap or a repeated hour.
+// The two passes of the default rule: whatever they reach, also in a gap or a repeated hour.
 Instant twoPasses(Instant naive, std::string_view zone) {
   Instant guess = naive;
   for (int pass = 0; pass < 2; ++pass) {

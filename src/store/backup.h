@@ -44,7 +44,7 @@ using AlertScan =
 // A file that cannot be restored. The reason is a string-table key with its values (and,
 // for a row, the key and values naming the row), so a page can say it in its language;
 // what() says it in English, as the command line and the log show it. `formatInvalid`
-// marks the Part's "invalid format" case (clients or sessions missing).
+// marks the "invalid format" case (clients or sessions missing).
 struct BackupRefusal : StoreError {
   using Values = std::map<std::string, std::string>;
   BackupRefusal(std::string key, Values values, std::string whereKey = "", Values whereValues = {},

@@ -60,6 +60,14 @@ std::optional<std::string> nullWhenEmptyText(const std::string& text) {
   return text.empty() ? std::nullopt : std::optional<std::string>(text);
 }
 
+// The place as a pick or a lookup gave it: time zone and country may be empty text.
+void placeFrom(const PlacePick& place, store::ClientValues& values) {
+  values.latitude = place.latitude;
+  values.longitude = place.longitude;
+  values.timezone = place.timezone;
+  values.country = place.country;
+}
+
 store::ClientValues formValues(const ClientForm& form) {
   store::ClientValues v;
   v.name = form.name;
@@ -79,13 +87,7 @@ store::Client Practice::addClient(const ClientForm& form, const GeocodingOptions
   checkClientForm(form);
   const std::optional<PlacePick> place = form.pick ? form.pick : geocodePlace(geocoding, form.birthPlace);
   store::ClientValues values = formValues(form);
-  if (place) {
-    // As the pick or lookup gave them: time zone and country may be empty text.
-    values.latitude = place->latitude;
-    values.longitude = place->longitude;
-    values.timezone = place->timezone;
-    values.country = place->country;
-  }
+  if (place) placeFrom(*place, values);
   values.birthUtcOffset =
       chart::keptOffset(values.birthDate, values.birthTime, values.timezone.value_or(""), form.birthUtcOffset);
   std::lock_guard writing(syncMutex_);
@@ -107,12 +109,8 @@ store::Client Practice::updateClient(const RowId& id, const ClientForm& form, co
     values.timezone = form.pick->timezone;
     values.country = nullWhenEmptyText(form.pick->country);
   } else if (trimText(form.birthPlace) != trimText(stored->birthPlace)) {
-    if (const auto found = geocodePlace(geocoding, form.birthPlace)) {
-      values.latitude = found->latitude;
-      values.longitude = found->longitude;
-      values.timezone = found->timezone;
-      values.country = found->country;
-    }  // nothing found: all four NULL
+    if (const auto found = geocodePlace(geocoding, form.birthPlace)) placeFrom(*found, values);
+    // nothing found: all four NULL
   } else {
     values.latitude = stored->latitude;
     values.longitude = stored->longitude;
